@@ -1,0 +1,55 @@
+// The single-byte code pages of the program's text files and the caliper's
+// letter mapping. Every text file the program reads or writes goes through
+// this module.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+namespace tablovane {
+
+enum class CodePage { Windows1250, Windows1251, Windows1252 };
+
+// Windows-1250 for Czech (4000) and Polish (9000), Windows-1251 for
+// Russian (5000), Windows-1252 for every other language.
+CodePage codePageForLanguage(int languageOffset);
+
+// The caliper letter mapping is not applied for Czech and Russian.
+bool caliperMappingApplies(int languageOffset);
+
+QString decodeText(QByteArrayView bytes, CodePage codePage);
+// Characters the code page cannot hold are written as "?".
+QByteArray encodeText(QStringView text, CodePage codePage);
+
+// Encodes text for the caliper: Ä Ö Å ä ö å become the bytes 0x8E 0x99 0x8F
+// 0x84 0x94 0x86 (unless the language is Czech or Russian), everything else
+// the bytes of the language's code page.
+QByteArray ToCaliperChars(QStringView text, int languageOffset);
+
+// Decodes bytes from the caliper: the six caliper codes become the letters
+// (unless the language is Czech or Russian), every other byte the
+// character of the language's code page.
+QString FromCaliperChars(QByteArrayView bytes, int languageOffset);
+
+// Codec bound to one language, for readers and writers of one run.
+class TextCodec
+{
+public:
+    explicit TextCodec(int languageOffset);
+
+    int languageOffset() const { return m_languageOffset; }
+    CodePage codePage() const { return m_codePage; }
+
+    QString decode(QByteArrayView bytes) const { return decodeText(bytes, m_codePage); }
+    QByteArray encode(QStringView text) const { return encodeText(text, m_codePage); }
+    QByteArray encodeForCaliper(QStringView text) const { return ToCaliperChars(text, m_languageOffset); }
+    QString decodeFromCaliper(QByteArrayView bytes) const { return FromCaliperChars(bytes, m_languageOffset); }
+
+private:
+    int m_languageOffset;
+    CodePage m_codePage;
+};
+
+} // namespace tablovane

@@ -1,0 +1,141 @@
+// Program validation rules.
+#include "validation.h"
+
+#include "common/fields.h"
+#include "i18n/stringtable.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace tablovane {
+
+namespace {
+
+// The general numeric test: optional blanks, an optional sign, digits with
+// an optional decimal point and an optional exponent.
+bool isNumericText(const QString &text)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eEdD][+-]?\\d+)?\\s*$"));
+    return re.match(text).hasMatch();
+}
+
+bool askIfOperandOk(QString part)
+{
+    if (part.isEmpty())
+        return false;
+    const qsizetype quotes = part.count(u'"');
+    if (quotes != 0 && quotes != 2)
+        return false;
+    part.remove(u'"');
+    return isNumericText(part);
+}
+
+} // namespace
+
+bool isValidAskIf(const QString &condition)
+{
+    const QString text = trimSpaces(condition);
+    qsizetype p = -1;
+    int operators = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'>' || c == u'<' || c == u'=' || c == u'!') {
+            ++operators;
+            p = i;
+        }
+    }
+    if (operators != 1)
+        return false;
+    return askIfOperandOk(text.left(p)) && askIfOperandOk(text.mid(p + 1));
+}
+
+ValidationResult ValidateProgram(CaliperProgram &program, const StringTable &strings, int languageOffset)
+{
+    auto text = [&](int id) { return strings.text(languageOffset, id); };
+    auto headerFail = [&](QString message, ValidationFocus::Target target, int row) {
+        ValidationResult r;
+        r.ok = false;
+        r.message = std::move(message);
+        r.focus.target = target;
+        r.focus.row = row;
+        return r;
+    };
+    auto measureFail = [&](QString message, int field, MeasureLine line) {
+        ValidationResult r;
+        r.ok = false;
+        r.message = std::move(message);
+        r.focus.target = ValidationFocus::Target::MeasureCell;
+        r.focus.field = field;
+        r.focus.line = line;
+        return r;
+    };
+    using T = ValidationFocus::Target;
+
+    for (int row = 0; row < kHeaderRowCount; ++row) {
+        HeaderField &h = program.headers[row];
+        if (isBlank(h.name))
+            continue;
+        if (h.type < 0)
+            return headerFail(text(139), T::HeaderType, row);
+        if (h.type == headertype::Txt) {
+            h.decimals.clear();
+            if (!firstSlotFilled(program.headerList(row)))
+                return headerFail(text(140), T::HeaderValues, row);
+        }
+        const double length = readNumber(h.length);
+        if (length < 1)
+            return headerFail(text(141), T::HeaderLength, row);
+        if (h.type == headertype::Num && length > 8)
+            return headerFail(text(242), T::HeaderLength, row);
+        if (h.type != headertype::Num && length > 10)
+            return headerFail(text(142), T::HeaderLength, row);
+        const double decimals = readNumber(h.decimals);
+        if (decimals > 0 && !(length > decimals + 1))
+            return headerFail(text(143), T::HeaderDecimals, row);
+    }
+
+    const QString blank = QStringLiteral(" ");
+    for (int field = 1; field <= kMeasureFieldCount; ++field) {
+        MeasureField &m = program.measure(field);
+        if (isBlank(m.name))
+            continue;
+        if (m.type < 0)
+            return measureFail(text(139), field, MeasureLine::Type);
+        if (m.type == measuretype::Txt) {
+            m.decimals = m.minValue = m.maxValue = m.step = blank;
+            if (!firstSlotFilled(program.measureList(field)))
+                return measureFail(text(140), field, MeasureLine::List);
+        }
+        if (m.type == measuretype::Gps && program.gpsKind(field) < 0)
+            return measureFail(QStringLiteral("GPS-data type not selected"), field, MeasureLine::List);
+        const double length = readNumber(m.length);
+        if (length < 1)
+            return measureFail(text(141), field, MeasureLine::Length);
+        if (m.type != measuretype::Gps && length > 8)
+            return measureFail(text(242), field, MeasureLine::Length);
+        const double decimals = readNumber(m.decimals);
+        if (decimals > 0 && !(length > decimals + 1))
+            return measureFail(text(143), field, MeasureLine::Decimals);
+        double digits = length;
+        if (!isBlank(m.decimals))
+            digits = length - decimals - 1;
+        const double limit = std::pow(10.0, digits);
+        const QString exceeds = text(243);
+        const double minValue = readNumber(m.minValue);
+        const double maxValue = readNumber(m.maxValue);
+        if (limit < minValue + 1)
+            return measureFail(text(121) + u' ' + exceeds, field, MeasureLine::Min);
+        if (limit < maxValue + 1)
+            return measureFail(text(122) + u' ' + exceeds, field, MeasureLine::Max);
+        if (maxValue > 0 && minValue > maxValue)
+            return measureFail(text(248), field, MeasureLine::Max);
+        if (limit < readNumber(m.defaultValue) + 1)
+            return measureFail(text(125) + u' ' + exceeds, field, MeasureLine::Default);
+        if (!isBlank(m.askIf) && !isValidAskIf(m.askIf))
+            return measureFail(text(252), field, MeasureLine::AskIf);
+    }
+    return {};
+}
+
+} // namespace tablovane

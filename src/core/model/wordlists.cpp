@@ -1,0 +1,93 @@
+// Word files and word lines.
+#include "wordlists.h"
+
+#include "codec/codepage.h"
+#include "common/atomicfile.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace tablovane {
+
+WordFileNames wordFileNames(int languageOffset)
+{
+    switch (languageOffset) {
+    case 4000: return {QStringLiteral("InterpreterWordsCZ.txt"), QStringLiteral("ExtraWordsCZ.txt"), true};
+    case 5000: return {QStringLiteral("InterpreterWordsRU.txt"), QStringLiteral("ExtraWordsRU.txt"), true};
+    case 9000: return {QStringLiteral("InterpreterWordsPO.txt"), QStringLiteral("ExtraWordsPO.txt"), true};
+    default: return {QStringLiteral("InterpreterWords.txt"), QStringLiteral("ExtraWords.txt"), false};
+    }
+}
+
+bool wordColumn(const QString &line, int column, QString *word)
+{
+    if (column < 0)
+        return false;
+    qsizetype start = 0;
+    for (int c = 0;; ++c) {
+        const qsizetype tab = line.indexOf(u'\t', start);
+        if (tab < 0)
+            return false;
+        if (c == column) {
+            *word = line.mid(start, tab - start);
+            return true;
+        }
+        start = tab + 1;
+    }
+}
+
+QByteArray MakeWordLine(const QString &line, int kind, int n, int column, int languageOffset)
+{
+    QString word;
+    if (!wordColumn(line, column, &word))
+        word = QStringLiteral(" ");
+    return ToCaliperChars(QStringLiteral("W,%1,%2,%3").arg(kind).arg(n).arg(word), languageOffset);
+}
+
+namespace {
+
+bool appendWordFile(const QString &path, int kind, bool perLanguageFile, int languageOffset,
+                    QList<QByteArray> &out)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFile::NoError)
+        return false;
+    const CodePage cp = codePageForLanguage(languageOffset);
+    QList<QByteArray> lines = splitTextLines(bytes);
+    if (!perLanguageFile && !lines.isEmpty())
+        lines.removeFirst(); // the title line
+    const int column = perLanguageFile ? 0 : languageOffset / 1000;
+    int n = 1;
+    for (const QByteArray &raw : lines) {
+        QString line = decodeText(raw, cp);
+        if (perLanguageFile)
+            line += u'\t';
+        out.append(MakeWordLine(line, kind, n, column, languageOffset));
+        ++n;
+    }
+    return true;
+}
+
+} // namespace
+
+WordLinesResult buildWordLines(const QString &directory, int languageOffset)
+{
+    WordLinesResult result;
+    const WordFileNames names = wordFileNames(languageOffset);
+    const QDir dir(directory);
+    result.lines.append(QByteArray("W,0,0,") + QByteArray::number(languageOffset / 1000));
+    const QString interpreter = dir.filePath(names.interpreter);
+    if (!appendWordFile(interpreter, 1, names.perLanguageFile, languageOffset, result.lines)) {
+        result.missingFile = interpreter;
+        return result;
+    }
+    const QString extra = dir.filePath(names.extra);
+    if (!appendWordFile(extra, 2, names.perLanguageFile, languageOffset, result.lines))
+        result.missingFile = extra;
+    return result;
+}
+
+} // namespace tablovane

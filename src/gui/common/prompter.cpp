@@ -1,0 +1,88 @@
+// The real message boxes, file dialogs and print dialog.
+#include "prompter.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStringList>
+
+namespace tablovane {
+
+QString dialogFilter(const QString &pipeFilter)
+{
+    const QStringList parts = pipeFilter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters.append(QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(u';', u' ')));
+    return filters.join(QStringLiteral(";;"));
+}
+
+Prompter::Answer WidgetPrompter::message(QWidget *parent, const QString &title, const QString &text, Icon icon,
+                                         Buttons buttons)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (icon) {
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    switch (buttons) {
+    case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Cancel: return Answer::Cancel;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return buttons == Buttons::OkCancel ? Answer::Ok : (buttons == Buttons::YesNo ? Answer::No : Answer::Ok);
+    }
+}
+
+namespace {
+
+QString runFileDialog(QWidget *parent, const QString &title, const QString &initialPath, const QString &filter,
+                      QFileDialog::AcceptMode mode)
+{
+    QFileDialog dialog(parent, title);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setNameFilter(dialogFilter(filter));
+    const QFileInfo initial(initialPath);
+    dialog.setDirectory(initial.absolutePath());
+    if (!initial.fileName().contains(u'*'))
+        dialog.selectFile(initial.fileName());
+    // No question before an existing file is replaced.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+QString WidgetPrompter::openFileName(QWidget *parent, const QString &title, const QString &initialPath,
+                                     const QString &filter)
+{
+    return runFileDialog(parent, title, initialPath, filter, QFileDialog::AcceptOpen);
+}
+
+QString WidgetPrompter::saveFileName(QWidget *parent, const QString &title, const QString &initialPath,
+                                     const QString &filter)
+{
+    return runFileDialog(parent, title, initialPath, filter, QFileDialog::AcceptSave);
+}
+
+bool WidgetPrompter::print(QWidget *parent, QPrinter &printer)
+{
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace tablovane

@@ -1,0 +1,66 @@
+// A prompter for tests: answers come from queues filled by the test, and
+// every prompt is recorded so that the test can check what the user saw.
+#pragma once
+
+#include "common/prompter.h"
+
+#include <QList>
+#include <QPrinter>
+#include <QQueue>
+#include <QString>
+#include <functional>
+
+namespace tablovane {
+
+class ScriptedPrompter : public Prompter
+{
+public:
+    struct Message
+    {
+        QString title;
+        QString text;
+        Icon icon;
+        Buttons buttons;
+    };
+    struct FileRequest
+    {
+        bool save;
+        QString title;
+        QString initialPath;
+        QString filter;
+    };
+
+    QQueue<Answer> answers;       // for message(); Ok when empty
+    QQueue<QString> fileNames;    // for the file dialogs; "" (cancel) when empty
+    bool printAccepted = false;
+    std::function<void(QPrinter &)> onPrint; // lets a test set the printer's output file
+
+    QList<Message> messages;
+    QList<FileRequest> fileRequests;
+    int printRequests = 0;
+
+    Answer message(QWidget *, const QString &title, const QString &text, Icon icon, Buttons buttons) override
+    {
+        messages.append({title, text, icon, buttons});
+        return answers.isEmpty() ? Answer::Ok : answers.dequeue();
+    }
+    QString openFileName(QWidget *, const QString &title, const QString &initialPath, const QString &filter) override
+    {
+        fileRequests.append({false, title, initialPath, filter});
+        return fileNames.isEmpty() ? QString() : fileNames.dequeue();
+    }
+    QString saveFileName(QWidget *, const QString &title, const QString &initialPath, const QString &filter) override
+    {
+        fileRequests.append({true, title, initialPath, filter});
+        return fileNames.isEmpty() ? QString() : fileNames.dequeue();
+    }
+    bool print(QWidget *, QPrinter &printer) override
+    {
+        ++printRequests;
+        if (printAccepted && onPrint)
+            onPrint(printer);
+        return printAccepted;
+    }
+};
+
+} // namespace tablovane
