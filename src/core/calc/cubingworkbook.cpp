@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryFile>
 #include <cmath>
@@ -45,6 +46,8 @@ struct PicturePlacement
 
 std::optional<PicturePlacement> placePicture(const QString &path)
 {
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return std::nullopt;
     QImageReader reader(path);
     const QImage image = reader.read();
     if (image.isNull())

@@ -180,7 +180,9 @@ std::optional<QString> CubingTableWindow::coefficientCellText(const QString &typ
     const auto value = decimalNumberOf(text);
     if (!value || *value < 0 || *value > 9999.995)
         return std::nullopt;
-    return QLocale().toString(*value, 'f', 2);
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(*value, 'f', 2);
 }
 
 QString CubingTableWindow::coefficientFile() const
