@@ -89,33 +89,34 @@ size_t accumulatorIndex(int species, int form, int diameterClass)
 }
 
 // The results table while it grows by whole rows; the last row is row R.
+// The table's storage grows in steps of many rows, since each resize of a
+// TextGrid visits every row.
 class ResultRows
 {
 public:
     void add(int count)
     {
-        for (int i = 0; i < count; ++i)
-            m_rows.emplace_back();
+        m_last += count;
+        if (m_last > m_grid.rowCount())
+            m_grid.resize(std::max(m_last, m_grid.rowCount() + kGrowth), kColumns);
     }
-    int last() const { return int(m_rows.size()); }
+    int last() const { return m_last; }
     // Columns after the eighth do not reach the results.
     void set(int column, int row, const QString &text)
     {
         if (column >= 1 && column <= kColumns)
-            m_rows[size_t(row - 1)][size_t(column - 1)] = text;
+            m_grid.setCell(column, row, text);
     }
-    TextGrid grid() const
+    TextGrid take()
     {
-        TextGrid grid(last(), kColumns);
-        for (int r = 1; r <= last(); ++r)
-            for (int c = 1; c <= kColumns; ++c)
-                if (!m_rows[size_t(r - 1)][size_t(c - 1)].isEmpty())
-                    grid.setCell(c, r, m_rows[size_t(r - 1)][size_t(c - 1)]);
-        return grid;
+        m_grid.resize(m_last, kColumns);
+        return std::move(m_grid);
     }
 
 private:
-    std::vector<std::array<QString, kColumns>> m_rows;
+    static constexpr int kGrowth = 4096;
+    TextGrid m_grid{0, kColumns};
+    int m_last = 0;
 };
 
 // Writes the names of `count` definitions into row `namesRow` and their
@@ -235,7 +236,7 @@ CubingResult RunCubing(const CalculationData &data, const CubingCoefficients &co
         }
     }
 
-    result.table = rows.grid();
+    result.table = rows.take();
     result.ok = true;
     return result;
 }

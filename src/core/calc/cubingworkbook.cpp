@@ -72,7 +72,14 @@ double numberOrZero(const QString &text)
 class Workbook
 {
 public:
-    explicit Workbook(const QByteArray &path) : m_book(workbook_new(path.constData())) {}
+    // Rows are written in order, so the library keeps only the current row
+    // in memory (texts are then stored in the cells themselves).
+    explicit Workbook(const QByteArray &path)
+    {
+        lxw_workbook_options options = {};
+        options.constant_memory = LXW_TRUE;
+        m_book = workbook_new_opt(path.constData(), &options);
+    }
     ~Workbook()
     {
         if (m_book)
@@ -87,7 +94,7 @@ public:
     }
 
 private:
-    lxw_workbook *m_book;
+    lxw_workbook *m_book = nullptr;
 };
 
 } // namespace

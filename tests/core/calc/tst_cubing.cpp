@@ -398,7 +398,7 @@ void TestCubing::workbookCellsAndFormulas()
     QCOMPARE(cells["B13"].value, QStringLiteral("10"));
     QCOMPARE(cells["E13"].value, QStringLiteral("43.73"));
     QCOMPARE(cells["A7"].value, QStringLiteral("1"));
-    QCOMPARE(cells["D13"].type, QStringLiteral("s"));
+    QVERIFY(cells["D13"].type == QLatin1String("s") || cells["D13"].type == QLatin1String("inlineStr"));
     QCOMPARE(book.text(0, "D13"), QStringLiteral("Pine"));
     QCOMPARE(book.text(0, "C7"), QStringLiteral("15.3.2014"));
     QCOMPARE(book.text(0, "A15"), QStringLiteral("Total"));
