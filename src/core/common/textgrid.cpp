@@ -1,15 +1,24 @@
 // Table of texts.
 #include "textgrid.h"
 
+#include <algorithm>
+
 namespace tablovane {
 
 void TextGrid::resize(int rows, int columns)
 {
     rows = std::max(rows, 0);
     columns = std::max(columns, 0);
+    const int keptRows = std::min(rows, m_rows);
     m_cells.resize(rows);
-    for (auto &row : m_cells)
-        row.resize(columns);
+    // Only rows that change width are touched, so that growing the table a
+    // row at a time stays linear.
+    if (columns != m_columns) {
+        for (int r = 0; r < keptRows; ++r)
+            m_cells[r].resize(columns);
+    }
+    for (int r = keptRows; r < rows; ++r)
+        m_cells[r].resize(columns);
     m_rows = rows;
     m_columns = columns;
 }
