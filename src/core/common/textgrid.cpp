@@ -50,12 +50,14 @@ QString fixedWidthText(const TextGrid &grid)
 {
     QString out;
     out.reserve(qsizetype(grid.rowCount()) * (grid.columnCount() * 12 + 2));
+    // Appended in place: a large report has hundreds of thousands of cells.
+    const QLatin1StringView blanks("            ");
     for (int r = 1; r <= grid.rowCount(); ++r) {
         for (int c = 1; c <= grid.columnCount(); ++c) {
             const QString text = grid.cell(c, r);
-            out += text.left(12);
-            if (text.size() < 12)
-                out += QString(12 - text.size(), u' ');
+            const qsizetype kept = std::min<qsizetype>(text.size(), 12);
+            out.append(text.constData(), kept);
+            out.append(blanks.first(12 - kept));
         }
         out += QLatin1String("\r\n");
     }
