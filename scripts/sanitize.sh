@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 TABLOVANE_SANITIZE=1 TABLOVANE_FUZZ=1 bash scripts/deps.sh
 BUILD_DIR=build-san
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-  CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTABLOVANE_SANITIZE=ON -DTABLOVANE_FUZZ=ON
 fi
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
