@@ -8,8 +8,8 @@
 #include "common/fields.h"
 
 #include <QHash>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 namespace tablovane {
@@ -44,7 +44,16 @@ std::optional<float> lotFactor(const QString &text)
         return 0.0f;
     if (!decimalNumberOf(text))
         return std::nullopt;
-    return std::strtof(text.trimmed().toLatin1().constData(), nullptr);
+    // Converted straight to single precision (not through a double), and
+    // whatever the C locale's decimal separator.
+    const QByteArray digits = text.trimmed().toLatin1();
+    const char *first = digits.constData();
+    if (*first == '+')
+        ++first;
+    float value = 0;
+    if (std::from_chars(first, digits.constData() + digits.size(), value).ec != std::errc())
+        return std::nullopt;
+    return value;
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // Strict number reading for the calculations.
 #include "strictnumber.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 namespace tablovane {
@@ -85,8 +85,13 @@ std::optional<double> decimalNumberOf(QStringView text)
     }
     if (i != n)
         return std::nullopt;
-    const double value = std::strtod(buf.c_str(), nullptr);
-    if (!std::isfinite(value))
+    // from_chars, unlike strtod, does not follow the C locale, which the
+    // application takes from the user's environment.
+    double value = 0;
+    const char *first = buf.data();
+    if (*first == '+')
+        ++first;
+    if (std::from_chars(first, buf.data() + buf.size(), value).ec != std::errc() || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
