@@ -68,6 +68,9 @@ bool typeIs(const QString &type, QLatin1String kind)
     return type.endsWith(QLatin1Char('/') + kind);
 }
 
+// Workbook parts are small; a larger claim means a damaged or hostile file.
+constexpr zip_uint64_t kMaxEntrySize = 256u * 1024 * 1024;
+
 struct ZipDeleter
 {
     void operator()(zip_t *archive) const { zip_discard(archive); }
@@ -111,6 +114,10 @@ bool WorkbookPackage::loadBytes(const QByteArray &zipBytes, QString *error)
         zip_stat_t stat;
         if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) != 0) {
             *error = QString::fromUtf8(zip_strerror(archive.get()));
+            return false;
+        }
+        if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > kMaxEntrySize) {
+            *error = QStringLiteral("%1 is too large").arg(QString::fromUtf8(stat.name));
             return false;
         }
         Entry entry;
