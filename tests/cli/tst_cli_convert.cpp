@@ -103,7 +103,7 @@ void TestCliConvert::failures_data()
                                       << "Caliper and Pc version not compatible!\nCal v.2.4\nPc v.2.5\n";
     QTest::newRow("malformed, German")
         << QByteArray("V,CAL25\r\n") << QStringList{"--format", "csv", "--language", "3000"} << 1
-        << "Error on transferfile\n";
+        << QString::fromUtf8("Fehler in der Übertragungsdatei\n");
     QTest::newRow("raw of a mismatch is stored") << mismatch << QStringList{"--format", "raw"} << 0 << "";
     QTest::newRow("no input file") << QByteArray() << QStringList{"--format", "txt"} << 1
                                    << "The transfer file %1 could not be read.\n";

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -54,6 +55,9 @@ ResultsWindow::ResultsWindow(AppContext &context, Prompter &prompter, QWidget *p
     m_grid = new QTableWidget(this);
     m_grid->setObjectName(QStringLiteral("vaSpread1"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One line per row, as in a spreadsheet.
+    m_grid->setWordWrap(false);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
 
     auto *printButton = new QPushButton(context.loadText(200), this);
     printButton->setObjectName(QStringLiteral("cmdPrint"));
@@ -79,17 +83,21 @@ ResultsWindow::ResultsWindow(AppContext &context, Prompter &prompter, QWidget *p
 
 void ResultsWindow::setTable(const TextGrid &table)
 {
-    m_grid->setUpdatesEnabled(false);
     m_grid->clearContents();
     setSize(table.rowCount(), table.columnCount());
-    for (int r = 1; r <= table.rowCount(); ++r) {
-        for (int c = 1; c <= table.columnCount(); ++c) {
-            const QString text = table.cell(c, r);
-            if (!text.isEmpty())
-                m_grid->setItem(r - 1, c - 1, new QTableWidgetItem(text));
+    // A received transfer fills hundreds of thousands of cells: the view
+    // is told once at the end instead of once per cell.
+    {
+        const QSignalBlocker quiet(m_grid->model());
+        for (int r = 1; r <= table.rowCount(); ++r) {
+            for (int c = 1; c <= table.columnCount(); ++c) {
+                const QString text = table.cell(c, r);
+                if (!text.isEmpty())
+                    m_grid->setItem(r - 1, c - 1, new QTableWidgetItem(text));
+            }
         }
     }
-    m_grid->setUpdatesEnabled(true);
+    m_grid->viewport()->update();
 }
 
 TextGrid ResultsWindow::table() const
