@@ -35,8 +35,10 @@ HeaderEditor::HeaderEditor(AppContext &context, CaliperProgram &program, QWidget
         box->setGeometry(rect);
         return box;
     };
-    buildFrame(frame("fraHeader1", batch + QStringLiteral(" 1 && 2"), twipsRect(0, 600, 4695, 3135)), 0, 10, false);
-    buildFrame(frame("fraHeader2", batch + QStringLiteral(" 3 && 4"), twipsRect(4800, 600, 4695, 3135)), 10, 10,
+    // The header frames end where the lot frame begins (3120 rather than 3135
+    // twips high, so that they do not overlap it).
+    buildFrame(frame("fraHeader1", batch + QStringLiteral(" 1 && 2"), twipsRect(0, 600, 4695, 3120)), 0, 10, false);
+    buildFrame(frame("fraHeader2", batch + QStringLiteral(" 3 && 4"), twipsRect(4800, 600, 4695, 3120)), 10, 10,
                false);
     m_headerDisplay = frame("fraHeaderDisplay", QString(), twipsRect(9600, 600, 3615, 1845));
     buildDisplay(m_headerDisplay, 0);
