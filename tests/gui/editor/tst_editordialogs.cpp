@@ -3,6 +3,7 @@
 #include "editor/gpsdialog.h"
 #include "editor/languagewindow.h"
 #include "editor/valueswindow.h"
+#include "i18n/stringtable.h"
 #include "testhelpers.h"
 
 #include <QAction>
@@ -337,7 +338,10 @@ void TestEditorDialogs::languageSaveFailureIsReported()
     window.option(3000)->click();
     window.okButton()->click();
     QCOMPARE(f.prompter.messages.size(), 2);
-    QCOMPARE(f.prompter.messages[1].text, QStringLiteral("Error while saving settings!"));
+    // Both messages are in the newly chosen language.
+    QCOMPARE(f.prompter.messages[0].text, StringTable::builtIn().text(3000, 172));
+    QCOMPARE(f.prompter.messages[1].text, StringTable::builtIn().text(3000, 170));
+    QVERIFY(f.prompter.messages[1].text != StringTable::builtIn().text(1000, 170));
     QCOMPARE(context.languageOffset(), 3000);
 }
 
@@ -392,7 +396,8 @@ void TestEditorDialogs::gpsDialogTexts()
 {
     EditorFixture f(5000);
     GpsDialog dialog(f.context, NewProgram(), 100);
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("Gps-data"));
+    QCOMPARE(dialog.windowTitle(), f.context.loadText(205));
+    QVERIFY(dialog.windowTitle() != StringTable::builtIn().text(1000, 205));
     QCOMPARE(dialog.option(0)->text(), f.context.loadText(206));
     QCOMPARE(dialog.option(6)->text(), f.context.loadText(212));
     QCOMPARE(dialog.okButton()->text(), QStringLiteral("OK"));
