@@ -125,7 +125,8 @@ int main(int argc, char *argv[])
     bool ok = true;
 
     const struct { int offset; const char *tag; const Names *names; } runs[] = {
-        {1000, "en", &kEnglish}, {5000, "ru", &kRussian}, {4000, "cs", &kEnglish}, {9000, "pl", &kEnglish}};
+        {1000, "en", &kEnglish}, {5000, "ru", &kRussian}, {4000, "cs", &kEnglish},
+        {9000, "pl", &kEnglish}, {3000, "de", &kEnglish},  {6000, "fr", &kEnglish}};
     for (const auto &run : runs) {
         AppContext context(SettingsStore(work.filePath(QStringLiteral("settings.ini"))), programDir, work.path());
         context.setLanguageOffset(run.offset);

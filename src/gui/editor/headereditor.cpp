@@ -2,6 +2,7 @@
 #include "headereditor.h"
 
 #include "app/appcontext.h"
+#include "captionfit.h"
 #include "common/fields.h"
 #include "editor/previews.h"
 #include "twips.h"
@@ -37,25 +38,29 @@ HeaderEditor::HeaderEditor(AppContext &context, CaliperProgram &program, QWidget
     };
     // The header frames end where the lot frame begins (3120 rather than 3135
     // twips high, so that they do not overlap it).
-    buildFrame(frame("fraHeader1", batch + QStringLiteral(" 1 && 2"), twipsRect(0, 600, 4695, 3120)), 0, 10, false);
-    buildFrame(frame("fraHeader2", batch + QStringLiteral(" 3 && 4"), twipsRect(4800, 600, 4695, 3120)), 10, 10,
-               false);
+    buildFrame(frame("fraHeader1", batch + QStringLiteral(" 1 && 2"), twipsRect(0, 600, 4695, 3120)), 0, 10);
+    buildFrame(frame("fraHeader2", batch + QStringLiteral(" 3 && 4"), twipsRect(4800, 600, 4695, 3120)), 10, 10);
     m_headerDisplay = frame("fraHeaderDisplay", QString(), twipsRect(9600, 600, 3615, 1845));
     buildDisplay(m_headerDisplay, 0);
-    buildFrame(frame("fraLot", context.loadText(238), twipsRect(0, 3720, 4695, 1815)), kFirstLotRow, 5, true);
+    buildFrame(frame("fraLot", context.loadText(238), twipsRect(0, 3720, 4695, 1815)), kFirstLotRow, 5);
     m_lotDisplay = frame("fraLotDisplay", context.loadText(239), twipsRect(4800, 3720, 4695, 1845));
     buildDisplay(m_lotDisplay, 5);
     showGroup(1);
 }
 
-void HeaderEditor::buildFrame(QGroupBox *frame, int firstRow, int rowCount, bool lot)
+void HeaderEditor::buildFrame(QGroupBox *frame, int firstRow, int rowCount)
 {
-    // Column titles; they may reach into the next column's free space.
-    const struct { int id; int left; int width; } titles[] = {
-        {113, 120, 1215}, {114, 1440, 900}, {115, 2400, 600}, {116, 3000, 1000}};
+    // Column titles. The length title ends over the right edge of its box
+    // and may reach left over the type list, so that a long translation
+    // does not run into the decimals title; that one may use the value
+    // button column, which has no title.
+    const struct { int id; int left; int width; Qt::Alignment align; } titles[] = {
+        {113, 120, 1215, Qt::AlignLeft}, {114, 1440, 540, Qt::AlignLeft},
+        {115, 1980, 915, Qt::AlignRight}, {116, 3000, 1600, Qt::AlignLeft}};
     for (const auto &t : titles) {
         auto *title = new QLabel(m_context.loadText(t.id), frame);
         title->setTextFormat(Qt::PlainText);
+        title->setAlignment(t.align | Qt::AlignVCenter);
         title->setGeometry(twipsRect(t.left, 240, t.width, kRowHeight));
     }
     for (int i = 0; i < rowCount; ++i) {
@@ -87,7 +92,9 @@ void HeaderEditor::buildFrame(QGroupBox *frame, int firstRow, int rowCount, bool
 
         row.values = new QPushButton(m_context.loadText(117), frame);
         row.values->setObjectName(QStringLiteral("cmdValues_%1").arg(r));
-        row.values->setGeometry(lot ? twipsRect(3480, top, 1140, kRowHeight) : twipsRect(3420, top, 1200, kRowHeight));
+        // From the decimals box to the frame's edge, in the lot rows as in
+        // the header rows, for the longer translations of "Gps-data".
+        row.values->setGeometry(twipsRect(3405, top, 1260, kRowHeight));
         row.values->setAutoDefault(false);
 
         for (QWidget *w : {static_cast<QWidget *>(row.name), static_cast<QWidget *>(row.type),
@@ -122,7 +129,8 @@ void HeaderEditor::buildDisplay(QGroupBox *frame, int firstLine)
         auto *name = new QLabel(frame);
         name->setObjectName(QStringLiteral("lblMname_%1").arg(line));
         name->setTextFormat(Qt::PlainText);
-        name->setGeometry(twipsRect(120, kTops[i], 1335, kRowHeight));
+        // Up to the format label, wide enough for the GPS kind names.
+        name->setGeometry(twipsRect(120, kTops[i], 1770, kRowHeight));
         auto *format = new QLabel(frame);
         format->setObjectName(QStringLiteral("lblHformat_%1").arg(line));
         format->setTextFormat(Qt::PlainText);
@@ -168,8 +176,10 @@ void HeaderEditor::refreshRow(int row)
     Row &w = m_rows[row];
     {
         const QSignalBlocker b1(w.name), b2(w.length), b3(w.decimals), b4(w.type);
-        if (w.name->text() != h.name)
+        if (w.name->text() != h.name) {
             w.name->setText(h.name);
+            w.name->setCursorPosition(0); // a long GPS kind name shows its beginning
+        }
         if (w.length->text() != h.length)
             w.length->setText(h.length);
         if (w.decimals->text() != h.decimals)
@@ -181,6 +191,7 @@ void HeaderEditor::refreshRow(int row)
     w.length->setEnabled(!gps);
     w.decimals->setEnabled(!gps);
     w.values->setText(m_context.loadText(gps ? 205 : 117));
+    fitButtonCaption(w.values);
     QPalette palette = w.values->parentWidget()->palette();
     if (firstSlotFilled(m_program.headerList(row)))
         palette.setColor(QPalette::Button, highlightColour());

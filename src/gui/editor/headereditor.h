@@ -74,7 +74,7 @@ private:
         QPushButton *values = nullptr;
     };
 
-    void buildFrame(QGroupBox *frame, int firstRow, int rowCount, bool lot);
+    void buildFrame(QGroupBox *frame, int firstRow, int rowCount);
     void buildDisplay(QGroupBox *frame, int firstLine);
     void renderLine(int row);
     void typeChosen(int row, int typeIndex);

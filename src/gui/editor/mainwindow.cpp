@@ -198,22 +198,28 @@ void MainWindow::buildProgramStrip(QWidget *area)
     auto *strip = new QWidget(area);
     strip->setObjectName(QStringLiteral("fraProgram"));
     strip->setGeometry(twipsRect(0, 0, 13215, 600));
-    auto label = [strip](const char *name, const QString &caption, const QRect &rect) {
+    // The boxes stand at 1920 and 5400 twips, or further right when a
+    // translated label needs the room.
+    const QFontMetrics metrics(font());
+    auto label = [&](const char *name, const QString &caption, int left) {
         auto *l = new QLabel(caption, strip);
         l->setObjectName(QLatin1String(name));
         l->setTextFormat(Qt::PlainText);
-        l->setGeometry(rect);
+        l->setGeometry(left, twips(165), metrics.horizontalAdvance(caption) + 2, twips(300));
         return l;
     };
-    label("lblProgramName", text(189), twipsRect(120, 165, 1740, 300));
+    QLabel *nameLabel = label("lblProgramName", text(189), twips(120));
     m_programName = new QLineEdit(strip);
     m_programName->setObjectName(QStringLiteral("txtProgramName"));
-    m_programName->setGeometry(twipsRect(1920, 150, 1290, 330));
+    m_programName->setGeometry(std::max(twips(1920), nameLabel->geometry().right() + 7), twips(150), twips(1290),
+                               twips(330));
     new TypingValidator(m_programName, TypingValidator::programText(10));
-    label("lblProgramDescription", text(190), twipsRect(3420, 165, 1920, 300));
+    QLabel *descriptionLabel = label("lblProgramDescription", text(190),
+                                     std::max(twips(3420), m_programName->geometry().right() + 16));
     m_programDescription = new QLineEdit(strip);
     m_programDescription->setObjectName(QStringLiteral("txtProgramDescription"));
-    m_programDescription->setGeometry(twipsRect(5400, 150, 2430, 330));
+    m_programDescription->setGeometry(std::max(twips(5400), descriptionLabel->geometry().right() + 7), twips(150),
+                                      twips(2430), twips(330));
     new TypingValidator(m_programDescription, TypingValidator::programText(20));
 
     auto *recorder = new FocusRecorder(this, [this](QWidget *w) { recordFocus(w); });
@@ -371,9 +377,12 @@ void MainWindow::openProgram()
 
 bool MainWindow::validateProgram()
 {
+    m_grid->commitEditing();
+    const CaliperProgram before = m_program;
     const ValidationResult result = ValidateProgram(m_program, m_context.strings(), m_context.languageOffset());
     // The check blanks properties a TXT field does not use; show them so.
-    showProgram();
+    if (m_program != before)
+        showProgram();
     if (result.ok)
         return true;
     m_prompter.message(this, kProductName, result.message, Prompter::Icon::Warning);
@@ -435,6 +444,7 @@ void MainWindow::sendProgram()
 
 void MainWindow::receiveData()
 {
+    m_grid->commitEditing();
     if (m_commands.receive)
         m_commands.receive(m_program, windowTitle().mid(17));
     else

@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyle>
 
 namespace tablovane {
 
@@ -28,7 +29,14 @@ MeasureGrid::MeasureGrid(MeasureGridModel *model, QWidget *parent)
     verticalHeader()->setDefaultSectionSize(19);
     verticalHeader()->setSectionsClickable(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    horizontalHeader()->setDefaultSectionSize(68);
+    // Columns wide enough for the List captions and the longest type name.
+    const QFontMetrics metrics(font());
+    int column = 68;
+    for (const QString &caption : model->listCaptions())
+        column = std::max(column, metrics.horizontalAdvance(caption) + 12);
+    column = std::max(column, metrics.horizontalAdvance(measureTypeName(measuretype::Calc50)) +
+                                  style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 12);
+    horizontalHeader()->setDefaultSectionSize(column);
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setFixedHeight(19);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -40,6 +48,21 @@ MeasureGrid::MeasureGrid(MeasureGridModel *model, QWidget *parent)
 void MeasureGrid::setActiveCell(int field, MeasureLine line)
 {
     setCurrentIndex(m_model->cellIndex(field, line));
+}
+
+void MeasureGrid::commitEditing()
+{
+    if (state() != EditingState)
+        return;
+    const auto editors = viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget *editor : editors) {
+        // The open editor is the visible one; closed ones wait to be deleted.
+        if (editor->isVisible()) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+            return;
+        }
+    }
 }
 
 int MeasureGrid::activeField() const

@@ -21,6 +21,9 @@ public:
     // Makes the cell of `field` on `line` the active cell.
     void setActiveCell(int field, MeasureLine line);
     int activeField() const;
+    // Hands an open cell editor's text to the program, as leaving the cell
+    // does (the menu commands read the program while a cell may be open).
+    void commitEditing();
     MeasureLine activeLine() const;
 
 signals:

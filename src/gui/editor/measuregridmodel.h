@@ -43,6 +43,8 @@ public:
 
     bool isLocked(int field, MeasureLine line) const;
     QString listCaption(int field) const;
+    // Every caption a List button can show.
+    QStringList listCaptions() const { return {m_texts.values, m_texts.gpsData, QStringLiteral("Calc")}; }
     QColor listColour(int field) const;
     // Typing rules of a text line of the field: limit and refused characters.
     int typingLimit(int field, MeasureLine line) const;

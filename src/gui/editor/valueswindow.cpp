@@ -73,10 +73,17 @@ ValuesWindow::ValuesWindow(AppContext &context, Prompter &prompter, QWidget *par
     for (int i = 0; i < kValueSlotCount; ++i)
         m_grid->setItem(i, 0, new QTableWidgetItem());
 
-    auto button = [this](const char *name, int id, int top) {
+    // The buttons stand at 2520 twips, 1455 wide; a longer translated
+    // caption widens them to the left and the grid gives way.
+    const QFontMetrics metrics(font());
+    int buttonWidth = twips(1455);
+    for (int id : {138, 131, 247, 246})
+        buttonWidth = std::max(buttonWidth, metrics.horizontalAdvance(context.loadText(id)) + 16);
+    const int buttonLeft = twips(2520 + 1455) - buttonWidth;
+    auto button = [&](const char *name, int id, int top) {
         auto *b = new QPushButton(m_context.loadText(id), this);
         b->setObjectName(QLatin1String(name));
-        b->setGeometry(twipsRect(2520, top, 1455, 495));
+        b->setGeometry(buttonLeft, twips(top), buttonWidth, twips(495));
         b->setAutoDefault(false);
         return b;
     };
@@ -84,6 +91,7 @@ ValuesWindow::ValuesWindow(AppContext &context, Prompter &prompter, QWidget *par
     m_cancel = button("cmdCancel", 131, 720);
     m_load = button("cmdLoad", 247, 4080);
     m_save = button("cmdSave", 246, 4680);
+    m_grid->setFixedWidth(std::min(m_grid->width(), buttonLeft - twips(75) - m_grid->x()));
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_load, &QPushButton::clicked, this, &ValuesWindow::loadList);

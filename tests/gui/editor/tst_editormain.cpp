@@ -64,6 +64,7 @@ private slots:
     void saveValidatesFirst_data();
     void saveValidatesFirst();
     void saveCancelledWritesNothing();
+    void saveTakesAnOpenCellEdit();
     void failedSaveTellsAndKeepsTitle_data();
     void failedSaveTellsAndKeepsTitle();
     void sendValidatesAndPassesProgramAndBox();
@@ -369,6 +370,27 @@ void TestEditorMain::saveCancelledWritesNothing()
     QVERIFY(f.prompter.messages.isEmpty());
     QCOMPARE(window.windowTitle(), kNonameTitle);
     QCOMPARE(QDir(f.temp.path()).entryList({QStringLiteral("*.prg"), QStringLiteral("*.PRG")}), QStringList());
+}
+
+void TestEditorMain::saveTakesAnOpenCellEdit()
+{
+    EditorFixture f;
+    MainWindow window(f.context, f.prompter);
+    window.setProgram(validProgram());
+    QVERIFY(showActive(&window));
+    MeasureGrid *grid = window.measureGrid();
+    grid->setFocus();
+    grid->setActiveCell(2, MeasureLine::Name);
+    for (QChar c : QStringLiteral("Vol"))
+        typeText(QApplication::focusWidget(), QString(c));
+    QVERIFY(QApplication::focusWidget() != grid); // the cell's editor is open
+    // The menu is used while the cell is still being edited.
+    action(window, "mnuFileSave")->trigger();
+    QCOMPARE(window.program().measure(2).name, QStringLiteral("Vol"));
+    QCOMPARE(f.prompter.messages.size(), 1);
+    QCOMPARE(f.prompter.messages[0].text, QStringLiteral("Type is required field"));
+    QCOMPARE(grid->activeField(), 2);
+    QCOMPARE(grid->activeLine(), MeasureLine::Type);
 }
 
 void TestEditorMain::failedSaveTellsAndKeepsTitle_data()
