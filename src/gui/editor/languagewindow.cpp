@@ -42,7 +42,11 @@ LanguageWindow::LanguageWindow(AppContext &context, Prompter &prompter, QWidget 
         group->addButton(option, offset);
         m_options[offset / 1000] = option;
     }
-    connect(group, &QButtonGroup::idClicked, this, [this](int offset) { m_tempKieli = offset; });
+    // A click or the arrow keys pick a language.
+    connect(group, &QButtonGroup::idToggled, this, [this](int offset, bool checked) {
+        if (checked)
+            m_tempKieli = offset;
+    });
 
     m_ok = new QPushButton(this);
     m_ok->setObjectName(QStringLiteral("cmdOk"));
