@@ -4,12 +4,14 @@
 #include "calc/cubing.h"
 #include "calc/spreadsheetcell.h"
 #include "common/atomicfile.h"
+#include "common/workbookerror.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <cmath>
 #include <vector>
 #include <xlsxwriter.h>
@@ -210,9 +212,10 @@ CubingWorkbookResult WriteCubingWorkbook(const CubingResult &results, int measur
         }
     }
 
+    errno = 0;
     const lxw_error closed = book.close();
     if (closed != LXW_NO_ERROR) {
-        outcome.error = QString::fromUtf8(lxw_strerror(closed));
+        outcome.error = workbookErrorText(closed, errno);
         return outcome;
     }
     QFile written(scratch.fileName());

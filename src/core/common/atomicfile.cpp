@@ -28,18 +28,23 @@ bool writeWhole(QFileDevice &file, QByteArrayView content, QString *error)
     return true;
 }
 
-SaveOutcome saveFileAtomically(const QString &path, const QByteArray &content)
+namespace {
+
+// Saves what `writeBody` writes into the open file: a regular file (or a
+// new one) is replaced only once the body is complete; a device or pipe,
+// which cannot be replaced, is written directly and stays what it was.
+template <typename WriteBody>
+SaveOutcome saveWith(const QString &path, WriteBody writeBody)
 {
-    if (QFileInfo(path).isDir())
-        return {false, QStringLiteral("%1 is a folder").arg(path)};
     const QFileInfo info(path);
+    if (info.isDir())
+        return {false, QStringLiteral("%1 is a folder").arg(path)};
+    QString error;
     if (info.exists() && !info.isFile()) {
-        // A device or pipe cannot be replaced; write to it directly.
         QFile device(path);
         if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return {false, device.errorString()};
-        QString error;
-        if (!writeWhole(device, content, &error))
+        if (!writeBody(device, &error))
             return {false, error};
         return {true, QString()};
     }
@@ -48,14 +53,35 @@ SaveOutcome saveFileAtomically(const QString &path, const QByteArray &content)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return {false, file.errorString()};
-    QString error;
-    if (!writeWhole(file, content, &error)) {
+    if (!writeBody(file, &error)) {
         file.cancelWriting();
         return {false, error};
     }
     if (!file.commit())
         return {false, file.errorString()};
     return {true, QString()};
+}
+
+} // namespace
+
+SaveOutcome saveFileAtomically(const QString &path, const QByteArray &content)
+{
+    return saveWith(path, [&](QFileDevice &file, QString *error) { return writeWhole(file, content, error); });
+}
+
+SaveOutcome saveFileAtomically(const QString &path, QIODevice &source)
+{
+    return saveWith(path, [&](QFileDevice &file, QString *error) {
+        QByteArray chunk;
+        while (!(chunk = source.read(1 << 20)).isEmpty()) {
+            if (!writeWhole(file, chunk, error))
+                return false;
+        }
+        if (source.atEnd())
+            return true;
+        *error = source.errorString();
+        return false;
+    });
 }
 
 QList<QByteArray> splitTextLines(const QByteArray &bytes)

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QFileDevice;
+class QIODevice;
 
 namespace tablovane {
 
@@ -18,6 +19,9 @@ struct SaveOutcome
 };
 
 SaveOutcome saveFileAtomically(const QString &path, const QByteArray &content);
+// The same with the content read from `source` (open for reading) to its
+// end, piece by piece, so that a large file is never held in memory whole.
+SaveOutcome saveFileAtomically(const QString &path, QIODevice &source);
 
 // Writes all of `content` to an open file, going on after a short write, so
 // that a disk that fills up is reported with the system's reason ("No space

@@ -3,17 +3,18 @@
 #include "transferwriters.h"
 
 #include "common/atomicfile.h"
+#include "common/workbookerror.h"
 #include "i18n/stringtable.h"
 #include "transfer/plainnumber.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace tablovane {
 
@@ -85,30 +86,14 @@ lxw_error writeCells(lxw_worksheet *sheet, const TransferTable &table, const QLi
     return LXW_NO_ERROR;
 }
 
-// Copies the finished workbook over the chosen file in one step.
+// Copies the finished workbook over the chosen file in one step (or, for
+// a device, into it).
 SaveOutcome replaceWith(const QString &path, const QString &workbook)
 {
     QFile source(workbook);
     if (!source.open(QIODevice::ReadOnly))
         return {false, source.errorString()};
-    QSaveFile target(path);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return {false, target.errorString()};
-    QByteArray chunk;
-    QString error;
-    while (!(chunk = source.read(1 << 20)).isEmpty()) {
-        if (!writeWhole(target, chunk, &error)) {
-            target.cancelWriting();
-            return {false, error};
-        }
-    }
-    if (source.error() != QFileDevice::NoError) {
-        target.cancelWriting();
-        return {false, source.errorString()};
-    }
-    if (!target.commit())
-        return {false, target.errorString()};
-    return {true, QString()};
+    return saveFileAtomically(path, source);
 }
 
 } // namespace
@@ -198,11 +183,13 @@ TransferOutputResult MakeExcelFile(const TransferTable &table, const QString &pa
         error = writeCells(sheet, table, isDate, dateFormat);
     }
     // Closing also frees the workbook, so it runs after a failure too.
+    errno = 0;
     const lxw_error closed = workbook_close(workbook);
-    if (error == LXW_NO_ERROR)
-        error = closed;
+    const int systemError = errno;
     if (error != LXW_NO_ERROR)
         return failed(QString::fromUtf8(lxw_strerror(error)));
+    if (closed != LXW_NO_ERROR)
+        return failed(workbookErrorText(closed, systemError));
 
     const SaveOutcome outcome = replaceWith(path, scratch.fileName());
     if (!outcome)
