@@ -3,8 +3,8 @@
 
 #include "calc/strictnumber.h"
 #include "common/fields.h"
+#include "common/readfile.h"
 
-#include <QFile>
 #include <limits>
 
 namespace tablovane {
@@ -288,17 +288,12 @@ CalculationLoadResult readCalculationData(qint16 calculationNumber, const QByteA
 CalculationLoadResult LoadCalculationData(qint16 calculationNumber, const QString &path, CodePage codePage,
                                           CalculationData &data)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const ReadOutcome read = readWholeFile(path);
+    if (!read) {
         data.reset();
         return {CalculationLoadResult::Status::ReadError, 0};
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        data.reset();
-        return {CalculationLoadResult::Status::ReadError, 0};
-    }
-    return readCalculationData(calculationNumber, bytes, codePage, data);
+    return readCalculationData(calculationNumber, read.bytes, codePage, data);
 }
 
 } // namespace tablovane

@@ -2,9 +2,9 @@
 #include "workbookpackage.h"
 
 #include "calc/spreadsheetcell.h"
+#include "common/readfile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QXmlStreamReader>
 #include <memory>
 #include <zip.h>
@@ -80,12 +80,12 @@ struct ZipDeleter
 
 bool WorkbookPackage::load(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+    const ReadOutcome read = readWholeFile(path);
+    if (!read) {
+        *error = read.error;
         return false;
     }
-    return loadBytes(file.readAll(), error);
+    return loadBytes(read.bytes, error);
 }
 
 bool WorkbookPackage::loadBytes(const QByteArray &zipBytes, QString *error)

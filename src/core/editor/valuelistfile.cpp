@@ -3,8 +3,7 @@
 
 #include "codec/codepage.h"
 #include "common/fields.h"
-
-#include <QFile>
+#include "common/readfile.h"
 
 namespace tablovane {
 
@@ -42,13 +41,10 @@ QByteArray valueListFileBytes(const QStringList &entries, int languageOffset)
 
 ValueListReadResult readValueListFile(const QString &path, int languageOffset)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const ReadOutcome read = readWholeFile(path);
+    if (!read)
         return {};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFile::NoError)
-        return {};
-    return {true, parseValueListFile(bytes, languageOffset)};
+    return {true, parseValueListFile(read.bytes, languageOffset)};
 }
 
 SaveOutcome writeValueListFile(const QString &path, const QStringList &entries, int languageOffset)

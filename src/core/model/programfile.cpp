@@ -4,9 +4,9 @@
 #include "codec/codepage.h"
 #include "common/atomicfile.h"
 #include "common/fields.h"
+#include "common/readfile.h"
 #include "model/wordlists.h"
 
-#include <QFile>
 #include <QStringList>
 #include <algorithm>
 #include <limits>
@@ -230,19 +230,13 @@ ProgramReadResult parseProgramFile(const QByteArray &bytes, int languageOffset, 
 
 ProgramReadResult ReadProgramFile(const QString &path, int languageOffset, const QString &gpsCaption)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const ReadOutcome read = readWholeFile(path);
+    if (!read) {
         ProgramReadResult r;
         r.status = ProgramReadResult::Status::CannotOpen;
         return r;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFile::NoError) {
-        ProgramReadResult r;
-        r.status = ProgramReadResult::Status::CannotOpen;
-        return r;
-    }
-    return parseProgramFile(bytes, languageOffset, gpsCaption);
+    return parseProgramFile(read.bytes, languageOffset, gpsCaption);
 }
 
 } // namespace tablovane

@@ -7,6 +7,7 @@
 #include "calc/strictnumber.h"
 #include "common/atomicfile.h"
 #include "common/prompter.h"
+#include "common/readfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -201,19 +202,16 @@ void CubingTableWindow::loadCoefficientFile()
     const QString shipped = m_context.dataFile(QStringLiteral("cubic.val"));
     if (!QFileInfo::exists(path) && QFileInfo(shipped).absoluteFilePath() != QFileInfo(path).absoluteFilePath())
         QFile::copy(shipped, path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const ReadOutcome read = readWholeFile(path);
+    if (!read) {
         m_prompter.message(this, kApplicationTitle, QString::fromUtf8(kOpenError), Prompter::Icon::Critical);
         return;
     }
-    const QByteArray bytes = file.readAll();
-    const CubingCoefficients table = parseCubicFile(bytes);
+    const CubingCoefficients table = parseCubicFile(read.bytes);
     for (int row = 1; row <= CubingCoefficients::kClasses; ++row)
         for (int form = 1; form <= CubingCoefficients::kForms; ++form)
             if (!table.text(row, form).isEmpty())
                 setCoefficientText(row, form, table.text(row, form));
-    if (file.error() != QFileDevice::NoError)
-        m_prompter.message(this, kApplicationTitle, QString::fromUtf8(kOpenError), Prompter::Icon::Critical);
 }
 
 qint16 CubingTableWindow::ask()

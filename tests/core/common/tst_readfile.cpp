@@ -1,0 +1,78 @@
+// Every reader of a file the user picks, given something that is not a
+// file: a device that never ends, a pipe that waits for a writer, a folder.
+// Each refuses it at once with its usual failure, instead of reading until
+// memory runs out or waiting for ever.
+#include "calc/calculationdata.h"
+#include "calc/stock.h"
+#include "common/readfile.h"
+#include "editor/valuelistfile.h"
+#include "model/programfile.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+
+using namespace tablovane;
+
+class TestReadFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void notAFile_data();
+    void notAFile();
+    void sizeLimit();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestReadFile::initTestCase()
+{
+    QVERIFY(mkfifo(QFile::encodeName(m_dir.filePath(QStringLiteral("pipe"))).constData(), 0600) == 0);
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("folder.prg"))));
+}
+
+void TestReadFile::notAFile_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("endless device") << QStringLiteral("/dev/zero");
+    QTest::newRow("pipe without a writer") << m_dir.filePath(QStringLiteral("pipe"));
+    QTest::newRow("folder") << m_dir.filePath(QStringLiteral("folder.prg"));
+}
+
+void TestReadFile::notAFile()
+{
+    QFETCH(QString, path);
+    const ReadOutcome read = readWholeFile(path);
+    QVERIFY(!read.ok);
+    QCOMPARE(read.error, QStringLiteral("not a file"));
+
+    QCOMPARE(ReadProgramFile(path, 1000, QStringLiteral("Gps")).status, ProgramReadResult::Status::CannotOpen);
+    QVERIFY(!readValueListFile(path, 1000).ok);
+    CalculationData data;
+    const CalculationLoadResult loaded = LoadCalculationData(kAnyCalculation, path, CodePage::Windows1252, data);
+    QCOMPARE(loaded.status, CalculationLoadResult::Status::ReadError);
+    QCOMPARE(loaded.messageId(), 186);
+    const StockClassTableResult classes = ReadStockClassTable(path, 1000);
+    QVERIFY(!classes.ok);
+    QCOMPARE(classes.error.text, QStringLiteral("The class table %1 cannot be read: not a file").arg(path));
+}
+
+void TestReadFile::sizeLimit()
+{
+    const QString path = m_dir.filePath(QStringLiteral("trees.RAW"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("D,0,0,1,75\r\n") == 12);
+    file.close();
+    QCOMPARE(readWholeFile(path, 12).bytes, QByteArray("D,0,0,1,75\r\n"));
+    const ReadOutcome tooLarge = readWholeFile(path, 11);
+    QVERIFY(!tooLarge.ok);
+    QCOMPARE(tooLarge.error, QStringLiteral("too large"));
+    QVERIFY(!readWholeFile(m_dir.filePath(QStringLiteral("gone.RAW"))).ok);
+}
+
+QTEST_GUILESS_MAIN(TestReadFile)
+#include "tst_readfile.moc"
