@@ -41,6 +41,9 @@ public:
     int printRequests = 0;
     QStringList shownWindows;                  // captions of the windows shown modal
     std::function<void(QDialog &)> onShowModal; // lets a test look at (and use) the window
+    // Runs as a file dialog closes with a name, so that a test can change
+    // the disk between the dialog and what the program does with the file.
+    std::function<void(const QString &)> onFileChosen;
 
     Answer message(QWidget *, const QString &title, const QString &text, Icon icon, Buttons buttons) override
     {
@@ -50,12 +53,12 @@ public:
     QString openFileName(QWidget *, const QString &title, const QString &initialPath, const QString &filter) override
     {
         fileRequests.append({false, title, initialPath, filter});
-        return fileNames.isEmpty() ? QString() : fileNames.dequeue();
+        return chosen();
     }
     QString saveFileName(QWidget *, const QString &title, const QString &initialPath, const QString &filter) override
     {
         fileRequests.append({true, title, initialPath, filter});
-        return fileNames.isEmpty() ? QString() : fileNames.dequeue();
+        return chosen();
     }
     bool print(QWidget *, QPrinter &printer) override
     {
@@ -69,6 +72,15 @@ public:
         shownWindows.append(window.windowTitle());
         if (onShowModal)
             onShowModal(window);
+    }
+
+private:
+    QString chosen()
+    {
+        const QString name = fileNames.isEmpty() ? QString() : fileNames.dequeue();
+        if (!name.isEmpty() && onFileChosen)
+            onFileChosen(name);
+        return name;
     }
 };
 
