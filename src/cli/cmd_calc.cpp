@@ -11,11 +11,11 @@
 #include "calc/stock.h"
 #include "calc/stockreport.h"
 #include "common/atomicfile.h"
+#include "common/readfile.h"
 #include "common/textgrid.h"
 #include "i18n/stringtable.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLocale>
 
 namespace tablovane::cli {
@@ -51,12 +51,12 @@ int runCubing(const QStringList &argList)
         return kExitUsage;
     }
     const StringTable &strings = StringTable::builtIn();
-    QFile coefficientFile(args.options.value(QStringLiteral("coefficients")));
-    if (!coefficientFile.open(QIODevice::ReadOnly)) {
+    const ReadOutcome coefficientFile = readWholeFile(args.options.value(QStringLiteral("coefficients")));
+    if (!coefficientFile) {
         printErr(QString::fromUtf8(cubingtexts::kOpenError));
         return kExitFailure;
     }
-    const CubingCoefficients coefficients = parseCubicFile(coefficientFile.readAll());
+    const CubingCoefficients coefficients = parseCubicFile(coefficientFile.bytes);
 
     CalculationData data;
     if (!loadRaw(kCubingCalculation, args.positional.first(), language, data))

@@ -2,11 +2,11 @@
 // as a text report, workbook, raw copy or tab-separated text.
 #include "command.h"
 
+#include "common/readfile.h"
 #include "i18n/stringtable.h"
 #include "transfer/transferoutput.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLocale>
 
 namespace tablovane::cli {
@@ -46,16 +46,12 @@ int runConvert(const QStringList &argList)
     }
 
     const QString input = args.positional.first();
-    QFile file(input);
-    if (!file.open(QIODevice::ReadOnly)) {
+    ReadOutcome read = readWholeFile(input);
+    if (!read) {
         printErr(StringTable::builtIn().text(language, 343).arg(QDir::toNativeSeparators(input)));
         return kExitFailure;
     }
-    QByteArray transfer = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        printErr(StringTable::builtIn().text(language, 343).arg(QDir::toNativeSeparators(input)));
-        return kExitFailure;
-    }
+    QByteArray transfer = std::move(read.bytes);
     // As the reception keeps it: up to the first DC3, if there is one.
     const qsizetype end = transfer.indexOf(kDC3);
     if (end >= 0)
