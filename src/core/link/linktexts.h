@@ -4,13 +4,13 @@
 
 namespace tablovane::linktext {
 
-inline constexpr int UploadConnectionLost = 370;    // %1 the system's reason
+inline constexpr int UploadConnectionLost = 370;
 inline constexpr int WakeTimeout = 371;             // %1 seconds
-inline constexpr int ReceptionConnectionLost = 372; // %1 the system's reason, %2 bytes kept
+inline constexpr int ReceptionConnectionLost = 372; // %1 bytes kept
 inline constexpr int StatusConnectionLost = 373;
 inline constexpr int ReceptionSilence = 374;        // %1 seconds
 inline constexpr int PartialTransferStored = 375;   // %1 bytes
-inline constexpr int ConnectionLost = 376;          // %1 the system's reason
+inline constexpr int ConnectionLost = 376;
 inline constexpr int NothingReceived = 377;
 
 } // namespace tablovane::linktext

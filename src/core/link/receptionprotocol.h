@@ -17,6 +17,7 @@ class ReceptionProtocol : public QObject
     Q_OBJECT
 public:
     enum class State { Idle, Waiting, Receiving, Finished };
+    Q_ENUM(State)
     enum class Outcome {
         Complete,   // DC3 arrived; the buffer holds everything before it
         Cancelled,
