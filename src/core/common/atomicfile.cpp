@@ -1,6 +1,7 @@
 // Atomic file replacement and line splitting.
 #include "atomicfile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QSaveFile>
@@ -11,6 +12,16 @@ SaveOutcome saveFileAtomically(const QString &path, const QByteArray &content)
 {
     if (QFileInfo(path).isDir())
         return {false, QStringLiteral("%1 is a folder").arg(path)};
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        // A device or pipe cannot be replaced; write to it directly.
+        QFile device(path);
+        if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return {false, device.errorString()};
+        if (device.write(content) != content.size() || !device.flush())
+            return {false, device.errorString()};
+        return {true, QString()};
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {false, file.errorString()};

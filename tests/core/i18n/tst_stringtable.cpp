@@ -1,0 +1,174 @@
+// The built-in string table: every text the program shows exists in all ten
+// languages, survives its language's code page and keeps the placeholders,
+// file patterns and layout of the English text.
+#include "codec/codepage.h"
+#include "i18n/stringtable.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace tablovane;
+
+namespace {
+
+// Every id the windows and messages of the program take from the table.
+constexpr int kProgramIds[] = {
+    101, 103, 106, 107, 108, 109, 110, 112, 113, 114, 115, 116, 117, 118, 119, 121, 122,
+    123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139,
+    140, 141, 142, 143, 144, 145, 148, 151, 157, 158, 159, 160, 161, 162, 163, 164, 165,
+    166, 167, 168, 170, 171, 172, 177, 178, 186, 187, 188, 189, 190, 191, 193, 197, 198,
+    199, 200, 201, 202, 204, 205, 206, 207, 208, 209, 210, 211, 212, 223, 235, 238, 239,
+    241, 242, 243, 244, 245, 246, 247, 248, 250, 252, 253, 254, 255, 256, 257, 258,
+};
+
+// Abbreviations that read the same in every language, Russian included.
+constexpr int kInternationalIds[] = {204, 210};
+
+// The program's ids plus every id of any table file compiled in.
+QList<int> allIds()
+{
+    QList<int> ids(std::begin(kProgramIds), std::end(kProgramIds));
+    for (int id : StringTable::builtIn().ids())
+        if (!ids.contains(id))
+            ids.append(id);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+void addLanguageRows()
+{
+    QTest::addColumn<int>("offset");
+    for (const Language &l : kLanguages)
+        QTest::newRow(l.englishName) << l.offset;
+}
+
+// What a translation must carry over from the English text unchanged: the
+// %n placeholders, the "(*.TXT)" file patterns, ampersands (a caption would
+// show a stray one as a keyboard mnemonic), the leading blanks of a
+// continued instruction line and the number of an instruction step.
+QStringList formattingOf(const QString &text)
+{
+    static const QRegularExpression placeholder(QStringLiteral("%\\d"));
+    static const QRegularExpression pattern(QStringLiteral("\\(\\*\\.[A-Za-z]+\\)"));
+    static const QRegularExpression lead(QStringLiteral("^( *)(\\d+\\. )?"));
+    QStringList parts;
+    for (const QRegularExpression *re : {&placeholder, &pattern}) {
+        QStringList found;
+        for (auto it = re->globalMatch(text); it.hasNext();)
+            found.append(it.next().captured());
+        found.sort();
+        parts.append(found.join(u' '));
+    }
+    parts.append(QString::number(text.count(u'&')));
+    const auto m = lead.match(text);
+    parts.append(QStringLiteral("lead '%1' step '%2'").arg(m.captured(1), m.captured(2)));
+    return parts;
+}
+
+} // namespace
+
+class TestStringTable : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyIdInEveryLanguage_data() { addLanguageRows(); }
+    void everyIdInEveryLanguage()
+    {
+        QFETCH(int, offset);
+        const StringTable &table = StringTable::builtIn();
+        QStringList missing;
+        for (int id : allIds())
+            if (!table.contains(offset, id) || table.text(offset, id).trimmed().isEmpty())
+                missing.append(QString::number(id));
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("missing or empty: ") + missing.join(u' ')));
+    }
+
+    void latvianIsEnglish()
+    {
+        const StringTable &table = StringTable::builtIn();
+        for (int id : allIds())
+            QCOMPARE(table.text(7000, id), table.text(kEnglishOffset, id));
+    }
+
+    void languageWindowTexts_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("choose");
+        QTest::addColumn<QString>("restart");
+        const struct { int offset; const char *language, *choose, *restart; } rows[] = {
+            {0, "Kieli", "Valitse ohjelmien kieli", "Käynnistä ohjelma uudelleen vaihtaaksesi kielen"},
+            {1000, "Language", "Choose language for programs", "Restart program to change language"},
+            {2000, "Idioma", "Elegir el idioma para programas", "Reiniciar el programa para cambiar el idioma"},
+            {3000, "Sprache", "Sprache fuer Programme auswaehlen", "Zum Aendern der Sprache Programm neu starten"},
+            {4000, "Jazyk", "Zvolte jazyk pro programy", "Nové jazykové nastavení se projeví po restartování programu."},
+            {5000, "Язык", "Выбрать язык для программ", "Перезапустить программу для замены языка"},
+            {6000, "Langue", "Choisissez langue pour les programmes", "Remettez en marche le programme pour changer la langue."},
+            {7000, "Language", "Choose language for programs", "Restart program to change language"},
+            {8000, "Língua", "Escolher a língua para programas", "Reiniciar programa e trocar a língua"},
+            {9000, "Język", "Wybierz język dla programów", "Zrestartuj program aby zmienić język"},
+        };
+        for (const auto &r : rows)
+            QTest::addRow("%d", r.offset) << r.offset << QString::fromUtf8(r.language)
+                                          << QString::fromUtf8(r.choose) << QString::fromUtf8(r.restart);
+    }
+    void languageWindowTexts()
+    {
+        QFETCH(int, offset);
+        QFETCH(QString, language);
+        QFETCH(QString, choose);
+        QFETCH(QString, restart);
+        const StringTable &table = StringTable::builtIn();
+        QCOMPARE(table.text(offset, 168), language);
+        QCOMPARE(table.text(offset, 171), choose);
+        QCOMPARE(table.text(offset, 172), restart);
+    }
+
+    void textsFitTheirCodePage_data() { addLanguageRows(); }
+    void textsFitTheirCodePage()
+    {
+        QFETCH(int, offset);
+        const StringTable &table = StringTable::builtIn();
+        const CodePage cp = codePageForLanguage(offset);
+        for (int id : allIds()) {
+            const QString text = table.text(offset, id);
+            QVERIFY2(decodeText(encodeText(text, cp), cp) == text,
+                     qPrintable(QStringLiteral("id %1: %2").arg(id).arg(text)));
+        }
+    }
+
+    void translationsKeepFormatting_data() { addLanguageRows(); }
+    void translationsKeepFormatting()
+    {
+        QFETCH(int, offset);
+        const StringTable &table = StringTable::builtIn();
+        for (int id : allIds()) {
+            const QString text = table.text(offset, id);
+            QVERIFY2(formattingOf(text) == formattingOf(table.text(kEnglishOffset, id)),
+                     qPrintable(QStringLiteral("id %1: %2").arg(id).arg(text)));
+        }
+    }
+
+    void russianIsCyrillic()
+    {
+        const StringTable &table = StringTable::builtIn();
+        for (int id : kProgramIds) {
+            if (std::find(std::begin(kInternationalIds), std::end(kInternationalIds), id)
+                != std::end(kInternationalIds))
+                continue;
+            const QString text = table.text(5000, id);
+            const bool cyrillic = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+                return c.script() == QChar::Script_Cyrillic;
+            });
+            QVERIFY2(cyrillic, qPrintable(QStringLiteral("id %1: %2").arg(id).arg(text)));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStringTable)
+#include "tst_stringtable.moc"
