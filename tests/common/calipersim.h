@@ -21,6 +21,11 @@ public:
     // the device path it prints first.
     bool start(const QStringList &arguments)
     {
+        stop();
+        m_pending.clear();
+        m_lines.clear();
+        m_checked = 0;
+        m_device.clear();
         m_process.setProgram(QStringLiteral(TABLOVANE_BIN_DIR "/caliper-sim"));
         m_process.setArguments(arguments);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);

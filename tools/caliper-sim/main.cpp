@@ -440,7 +440,17 @@ int runSend(Pty &pty, const SendOptions &options)
     for (;;) {
         waitForOpen(pty.master);
         report("OPENED");
-        sleepMs(options.delayMs);
+        // The user starts the sending on the caliper a moment after the
+        // program opened its port, unless the program gives up first.
+        const double sendAt = nowMs() + options.delayMs;
+        while (nowMs() < sendAt && peerOpen(pty.master))
+            sleepMs(5);
+        if (!peerOpen(pty.master)) {
+            report("CLOSED");
+            if (options.once)
+                return 0;
+            continue;
+        }
         // The last piece of the body travels in one write with DC3 and the
         // bytes after it, so the end mark lands in the middle of a read.
         std::vector<std::string> writes;
@@ -472,6 +482,9 @@ int runSend(Pty &pty, const SendOptions &options)
             sleepUntil(start + sent * msPerByte);
             report(format("SENT bytes=%zu dc3=%s ms=%.1f", sent, tail.empty() ? "no" : "yes", nowMs() - start));
             if (cut && options.vanish) {
+                // The cable is pulled after the bytes have reached the
+                // program; a pseudo-terminal would discard unread ones.
+                sleepMs(200);
                 report("VANISHED");
                 ::close(pty.master);
                 return 0;
