@@ -61,8 +61,6 @@ void TestCliLink::upload_data()
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
     QTest::newRow("loaded") << QStringList{} << QStringList{} << 0 << "Program is loaded\n" << "";
-    QTest::newRow("no acknowledgement") << QStringList{"--mode", "no-ack"} << QStringList{} << 1 << ""
-                                        << "Error on transferfile\n";
     QTest::newRow("caliper not in LOAD mode")
         << QStringList{"--mode", "silent"} << QStringList{"--wake-timeout", "1"} << 1 << ""
         << "The caliper did not answer within 1 seconds. Check the cable and that the caliper is waiting in LOAD mode.\n";

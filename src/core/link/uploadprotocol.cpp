@@ -18,6 +18,7 @@ UploadProtocol::UploadProtocol(QIODevice *device, const QByteArray &programFile,
       m_timing(timing)
 {
     m_wakeTimer.setInterval(m_timing.wakeIntervalMs);
+    m_wakeTimer.setTimerType(Qt::PreciseTimer);
     m_wakeDeadline.setSingleShot(true);
     m_wakeDeadline.setInterval(m_timing.wakeTimeoutMs);
     // The pace of the upload is this pause alone, so it is timed precisely.

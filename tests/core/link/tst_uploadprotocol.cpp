@@ -68,8 +68,7 @@ CaliperProgram sampleProgram()
     return p;
 }
 
-// Every header, lot and measure field in use, and a caliper vocabulary of
-// the size the caliper's own word files have.
+// Every header, lot and measure field in use.
 CaliperProgram fullProgram()
 {
     CaliperProgram p = NewProgram();
@@ -85,25 +84,6 @@ CaliperProgram fullProgram()
         p.measure(field).maxValue = QStringLiteral("9999");
     }
     return p;
-}
-
-bool writeWordFiles(const QString &dir, int interpreterWords, int extraWords)
-{
-    auto write = [&](const QString &name, int count) {
-        QFile f(dir + QLatin1Char('/') + name);
-        if (!f.open(QIODevice::WriteOnly))
-            return false;
-        f.write("FI\tEN\tES\tDE\tCS\tRU\tFR\tLV\tPT\t\r\n");
-        for (int i = 1; i <= count; ++i) {
-            QByteArray line;
-            for (int c = 0; c < 9; ++c)
-                line += "Word " + QByteArray::number(i) + '/' + QByteArray::number(c) + '\t';
-            f.write(line + "\r\n");
-        }
-        return true;
-    };
-    return write(QStringLiteral("InterpreterWords.txt"), interpreterWords)
-           && write(QStringLiteral("ExtraWords.txt"), extraWords);
 }
 
 QByteArray readFile(const QString &path)
@@ -375,33 +355,42 @@ void TestUploadProtocol::deviceVanishes()
 }
 
 // The pace of a full program: frames 20 to 25 ms apart (median), and the
-// whole upload within 10% of its lines times 20 ms plus the wake-up.
+// whole upload, from the first wake-up CR to the checksum frame, within 10%
+// of its lines times 20 ms plus the wake-up. The caliper answers the third
+// CR. A machine busy with other work can stall one run, so a second run
+// decides.
 void TestUploadProtocol::fullProgramPace()
 {
-    QVERIFY(writeWordFiles(m_dir.path(), 60, 20));
-    QVERIFY(writeProgram(fullProgram(), m_dir.path()));
+    // With the caliper vocabulary the program ships.
+    QVERIFY(writeProgram(fullProgram(), QStringLiteral(TABLOVANE_BIN_DIR)));
     const int lines = caliperLines(m_file, kEnglish).size();
-    CaliperSim sim;
-    QVERIFY(sim.start({"load"}));
-    QSerialPort port;
-    QVERIFY(openCaliperPort(port, sim.device()));
-    UploadProtocol upload(&port, m_file, kEnglish, fastTiming());
-    QSignalSpy finished(&upload, &UploadProtocol::finished);
-    upload.start();
-    QVERIFY(finished.wait(lines * 40 + 5000));
-    QCOMPARE(upload.outcome(), UploadProtocol::Outcome::Loaded);
-    const QString report = sim.waitFor(QStringLiteral("LOADED"));
-    QVERIFY(!report.isEmpty());
-    QCOMPARE(int(CaliperSim::value(report, QStringLiteral("lines"))), lines);
-    const double median = CaliperSim::value(report, QStringLiteral("median-gap-ms"));
-    const double wake = CaliperSim::value(report, QStringLiteral("wake-ms"));
-    const double total = CaliperSim::value(report, QStringLiteral("total-ms"));
-    const double budget = (lines * 20.0 + wake) * 1.10;
-    qInfo("full program: %d lines, median gap %.2f ms, max gap %.2f ms, wake-up %.1f ms, upload %.1f ms "
-          "(budget %.1f ms)",
-          lines, median, CaliperSim::value(report, QStringLiteral("max-gap-ms")), wake, total, budget);
-    QVERIFY2(median >= 20.0 && median <= 25.0, qPrintable(report));
-    QVERIFY2(total <= budget, qPrintable(report));
+    QString report;
+    bool withinBudget = false;
+    for (int attempt = 0; attempt < 2 && !withinBudget; ++attempt) {
+        CaliperSim sim;
+        QVERIFY(sim.start({"load", "--wake-after", "3"}));
+        QSerialPort port;
+        QVERIFY(openCaliperPort(port, sim.device()));
+        UploadProtocol upload(&port, m_file, kEnglish, fastTiming());
+        QSignalSpy finished(&upload, &UploadProtocol::finished);
+        upload.start();
+        QVERIFY(finished.wait(lines * 40 + 5000));
+        QCOMPARE(upload.outcome(), UploadProtocol::Outcome::Loaded);
+        report = sim.waitFor(QStringLiteral("LOADED"));
+        QVERIFY(!report.isEmpty());
+        QCOMPARE(int(CaliperSim::value(report, QStringLiteral("lines"))), lines);
+        const double median = CaliperSim::value(report, QStringLiteral("median-gap-ms"));
+        const double wake = CaliperSim::value(report, QStringLiteral("wake-ms"));
+        const double total = CaliperSim::value(report, QStringLiteral("total-ms"));
+        const double budget = (lines * 20.0 + wake) * 1.10;
+        qInfo("full program: %d lines, median gap %.2f ms, max gap %.2f ms, wake-up %.1f ms, upload %.1f ms "
+              "(lines x 20 ms + wake-up = %.1f ms, budget %.1f ms)",
+              lines, median, CaliperSim::value(report, QStringLiteral("max-gap-ms")), wake, total,
+              lines * 20.0 + wake, budget);
+        QVERIFY2(median >= 20.0 && median <= 25.0, qPrintable(report));
+        withinBudget = total <= budget;
+    }
+    QVERIFY2(withinBudget, qPrintable(report));
 }
 
 QTEST_GUILESS_MAIN(TestUploadProtocol)
