@@ -54,7 +54,10 @@ ReceiveWindow::ReceiveWindow(AppContext &context, Prompter &prompter, const Cali
     instructions->setPlainText(lines.join(QLatin1Char('\n')));
     instructions->setReadOnly(true);
     instructions->setEnabled(false);
-    instructions->setMinimumSize(340, 110);
+    instructions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    instructions->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    instructions->setMinimumWidth(340);
+    instructions->setFixedHeight(instructions->fontMetrics().lineSpacing() * 6 + 12);
 
     m_status = new QLabel(context.loadText(135), this);
     m_status->setObjectName(QStringLiteral("lblstatus"));

@@ -46,7 +46,9 @@ UploadWindow::UploadWindow(AppContext &context, Prompter &prompter, const Calipe
     for (int id = 157; id <= 163; ++id)
         instructions += context.loadText(id) + QLatin1Char('\n');
     m_instructions->setPlainText(instructions);
-    m_instructions->setMinimumSize(380, 150);
+    m_instructions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_instructions->setMinimumWidth(380);
+    m_instructions->setFixedHeight(m_instructions->fontMetrics().lineSpacing() * 8 + 12);
 
     auto *portLabel = new QLabel(context.loadText(133), this);
     portLabel->setObjectName(QStringLiteral("Label1"));
