@@ -4,6 +4,7 @@
 
 #include "common/prompter.h"
 
+#include <QDialog>
 #include <QList>
 #include <QPrinter>
 #include <QQueue>
@@ -38,6 +39,8 @@ public:
     QList<Message> messages;
     QList<FileRequest> fileRequests;
     int printRequests = 0;
+    QStringList shownWindows;                  // captions of the windows shown modal
+    std::function<void(QDialog &)> onShowModal; // lets a test look at (and use) the window
 
     Answer message(QWidget *, const QString &title, const QString &text, Icon icon, Buttons buttons) override
     {
@@ -60,6 +63,12 @@ public:
         if (printAccepted && onPrint)
             onPrint(printer);
         return printAccepted;
+    }
+    void showModal(QDialog &window) override
+    {
+        shownWindows.append(window.windowTitle());
+        if (onShowModal)
+            onShowModal(window);
     }
 };
 

@@ -7,8 +7,41 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QTextDocument>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextFragment>
+#include <QTextImageFormat>
 #include <QUrl>
 #include <cstdio>
+
+// Pictures print at their pixel size; a screenshot wider than the text
+// would be cut off, so wide pictures are scaled down to the text width
+// (which also prints them sharper).
+static void shrinkWideImages(QTextDocument &doc, qreal maxWidth)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || !fragment.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat format = fragment.charFormat().toImageFormat();
+            const QVariant resource = doc.resource(QTextDocument::ImageResource, QUrl(format.name()));
+            QImage image = resource.value<QImage>();
+            if (image.isNull())
+                image.load(QUrl(format.name()).isRelative() ? doc.baseUrl().resolved(QUrl(format.name())).toLocalFile()
+                                                            : QUrl(format.name()).toLocalFile());
+            if (image.isNull() || image.width() <= maxWidth)
+                continue;
+            format.setWidth(maxWidth);
+            format.setHeight(maxWidth * image.height() / image.width());
+            QTextCursor cursor(&doc);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(format);
+        }
+    }
+}
 
 int main(int argc, char *argv[])
 {
@@ -30,6 +63,7 @@ int main(int argc, char *argv[])
     doc.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 10));
     doc.setMarkdown(QString::fromUtf8(in.readAll()));
     doc.setMetaInformation(QTextDocument::DocumentTitle, args[3]);
+    shrinkWideImages(doc, 470.0);
 
     QPdfWriter pdf(args[2]);
     pdf.setTitle(args[3]);

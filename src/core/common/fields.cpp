@@ -1,6 +1,7 @@
 // Field splitting and lenient number reading.
 #include "fields.h"
 
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -93,7 +94,14 @@ double readNumber(QStringView text)
         if (expDigits)
             buf += exp;
     }
-    double value = std::strtod(buf.c_str(), nullptr);
+    // from_chars ignores the C locale, which the application sets from the
+    // user's environment (a decimal comma would stop strtod at the point).
+    double value = 0.0;
+    const char *first = buf.data();
+    if (*first == '+')
+        ++first;
+    if (std::from_chars(first, buf.data() + buf.size(), value).ec != std::errc())
+        return 0.0;
     if (!std::isfinite(value))
         return 0.0;
     return value;

@@ -1,15 +1,24 @@
 // Table of texts.
 #include "textgrid.h"
 
+#include <algorithm>
+
 namespace tablovane {
 
 void TextGrid::resize(int rows, int columns)
 {
     rows = std::max(rows, 0);
     columns = std::max(columns, 0);
+    const int keptRows = std::min(rows, m_rows);
     m_cells.resize(rows);
-    for (auto &row : m_cells)
-        row.resize(columns);
+    // Only rows that change width are touched, so that growing the table a
+    // row at a time stays linear.
+    if (columns != m_columns) {
+        for (int r = 0; r < keptRows; ++r)
+            m_cells[r].resize(columns);
+    }
+    for (int r = keptRows; r < rows; ++r)
+        m_cells[r].resize(columns);
     m_rows = rows;
     m_columns = columns;
 }
@@ -41,12 +50,14 @@ QString fixedWidthText(const TextGrid &grid)
 {
     QString out;
     out.reserve(qsizetype(grid.rowCount()) * (grid.columnCount() * 12 + 2));
+    // Appended in place: a large report has hundreds of thousands of cells.
+    const QLatin1StringView blanks("            ");
     for (int r = 1; r <= grid.rowCount(); ++r) {
         for (int c = 1; c <= grid.columnCount(); ++c) {
             const QString text = grid.cell(c, r);
-            out += text.left(12);
-            if (text.size() < 12)
-                out += QString(12 - text.size(), u' ');
+            const qsizetype kept = std::min<qsizetype>(text.size(), 12);
+            out.append(text.constData(), kept);
+            out.append(blanks.first(12 - kept));
         }
         out += QLatin1String("\r\n");
     }

@@ -1,6 +1,7 @@
 // The real message boxes, file dialogs and print dialog.
 #include "prompter.h"
 
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -77,6 +78,11 @@ QString WidgetPrompter::saveFileName(QWidget *parent, const QString &title, cons
                                      const QString &filter)
 {
     return runFileDialog(parent, title, initialPath, filter, QFileDialog::AcceptSave);
+}
+
+void Prompter::showModal(QDialog &window)
+{
+    window.exec();
 }
 
 bool WidgetPrompter::print(QWidget *parent, QPrinter &printer)

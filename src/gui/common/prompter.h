@@ -6,6 +6,7 @@
 #include <QString>
 
 class QWidget;
+class QDialog;
 class QPrinter;
 
 namespace tablovane {
@@ -30,6 +31,9 @@ public:
                                  const QString &filter) = 0;
     // The system print dialog for `printer`; true when the user chose to print.
     virtual bool print(QWidget *parent, QPrinter &printer) = 0;
+    // Shows one of the program's own windows modal (the results window)
+    // and returns once the user has closed it.
+    virtual void showModal(QDialog &window);
 };
 
 // Turns "Calliper programs|*.prg" into the dialog filter "Calliper programs (*.prg)".

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class QPrinter;
 class QTableWidget;
 
 namespace tablovane {
@@ -23,11 +24,28 @@ public:
     void setTable(const TextGrid &table);
     TextGrid table() const;
 
+    // Single cells for the parts that build a table in the window; writing
+    // outside the table grows it.
+    void setSize(int rows, int columns);
+    int rowCount() const;
+    int columnCount() const;
+    void setCell(int column, int row, const QString &text);
+    QString cell(int column, int row) const;
+    void clearTable();
+
     // The commands of the window's buttons (public for tests).
     void print();
     void saveAs();
 
+    // The print layout: the fixed-width text in a fixed-pitch font, as many
+    // 12-character columns as fit across a page (the rest on the following
+    // pages), as many rows as fit down, the whole once per copy asked for
+    // when the printer does not make the copies itself.
+    static void printTable(QPrinter &printer, const TextGrid &table);
+
 private:
+    void labelColumns();
+
     AppContext &m_context;
     Prompter &m_prompter;
     QTableWidget *m_grid = nullptr;

@@ -1,0 +1,20 @@
+// A message of a calculation: its string id (also the number shown with
+// it) and its text in the user's language with the details filled in.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tablovane {
+
+struct CalcMessage
+{
+    int id = 0;
+    QString text;
+    bool isEmpty() const { return id == 0; }
+};
+
+// The string `id` at `languageOffset` with %1, %2 ... replaced by `args`.
+CalcMessage calcMessage(int languageOffset, int id, const QStringList &args = {});
+
+} // namespace tablovane

@@ -1,0 +1,61 @@
+// TransferFile: the record-per-line text the caliper sends at the end of a
+// measuring job, read line by line with the caliper letters mapped back.
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace tablovane {
+
+class TransferFile
+{
+public:
+    // What a line holds, by its first character.
+    enum class Record {
+        Version,      // V: the caliper's version
+        HeaderField,  // T: definition of a header field
+        LotField,     // E: definition of a lot field
+        MeasureField, // M: definition of a measure field
+        Header,       // H: one header
+        Lot,          // W or the byte 0xD2 ("Ò" in Windows-1252): one lot
+        Tree,         // D: one measured tree
+        Other,        // anything else, empty lines included: ignored
+    };
+
+    // `bytes` must outlive the reader. The language chooses the code page
+    // and whether the caliper letters are mapped back.
+    TransferFile(QByteArrayView bytes, int languageOffset);
+
+    // The next line: its record kind and its text. A line ends at CR LF or
+    // at a CR alone; a lone LF belongs to the line. False at the end.
+    bool readLine(Record &record, QString &text);
+
+    // The kind of a raw line. The lot letter 0xD2 is tested on the byte, so
+    // that it is recognised whatever the code page decodes it to.
+    static Record recordOf(QByteArrayView line);
+
+    // Fields are read from the third character on (the letter and the
+    // separator after it are skipped).
+    static constexpr int kFirstFieldPosition = 3;
+
+private:
+    QByteArrayView m_bytes;
+    qsizetype m_next = 0;
+    int m_languageOffset;
+};
+
+// Reads the comma-separated fields of one transfer line one after another.
+class TransferFields
+{
+public:
+    explicit TransferFields(const QString &line) : m_line(line) {}
+    QString next();
+    // Fields remain while the position has not passed the end of the line.
+    bool more() const { return m_position <= m_line.size(); }
+
+private:
+    const QString &m_line;
+    int m_position = TransferFile::kFirstFieldPosition;
+};
+
+} // namespace tablovane

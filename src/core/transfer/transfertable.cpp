@@ -1,0 +1,23 @@
+// Field definitions of a transfer.
+#include "transfertable.h"
+
+#include "common/fields.h"
+#include "transfer/plainnumber.h"
+
+namespace tablovane {
+
+bool TransferFieldDef::hasValueList() const
+{
+    return !valueList.isEmpty() && !isBlank(valueList.first());
+}
+
+bool transferTypeCode(const QString &typeText, int *code)
+{
+    const PlainNumber number = parsePlainNumber(trimSpaces(typeText));
+    if (!number.ok || number.value > 1e9 || number.value < -1e9)
+        return false;
+    *code = static_cast<int>(roundHalfEven(number.value));
+    return true;
+}
+
+} // namespace tablovane

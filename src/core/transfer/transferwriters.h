@@ -1,0 +1,46 @@
+// The writers of a converted transfer: the fixed-width text report, the
+// tab-separated text, the raw copy and the workbook (MakeExcelFile).
+// Every file is replaced only once it is completely written.
+#pragma once
+
+#include "transfer/transferoutput.h"
+#include "transfer/transfertable.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace tablovane {
+
+// Fixed-width text: every cell exactly 12 characters, one line per row
+// ended by CR LF, in the language's code page.
+TransferOutputResult writeTextReport(const TextGrid &grid, const QString &path, int languageOffset);
+
+// Tab-separated text: the cells of a row joined by tabs (all columns, the
+// empty ones included), one line per row ended by CR LF.
+TransferOutputResult writeTabSeparated(const TextGrid &grid, const QString &path, int languageOffset);
+
+// The transfer exactly as received: the caliper letters keep their codes.
+TransferOutputResult writeRawTransfer(const QByteArray &transfer, const QString &path, int languageOffset);
+
+// The workbook (.xlsx) of a flat table: numbers as numbers, the dates of
+// the date columns as real dates with the format "m/d/yyyy", everything
+// else as text (a text starting with "=" too); columns A to CA 15 wide.
+TransferOutputResult MakeExcelFile(const TransferTable &table, const QString &path, int languageOffset);
+
+// The columns (1-based) that hold a header or lot date field: for each
+// date position i of the definitions and each start b of the column-start
+// lists, column b + i - 1. False when a type examined is not a number.
+bool workbookDateColumns(const TransferTable &table, QList<int> *columns);
+
+// The spreadsheet name of column n: A to Z, then AA, AB ... ZZ (702), and
+// three letters beyond. Empty for n < 1.
+QString ColumnLetter(int n);
+
+// The number format of the date columns.
+inline constexpr char kWorkbookDateFormat[] = "m/d/yyyy";
+// Columns A to CA are 15 characters wide.
+inline constexpr int kWorkbookWideColumns = 79;
+inline constexpr double kWorkbookColumnWidth = 15;
+
+} // namespace tablovane

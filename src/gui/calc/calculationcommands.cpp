@@ -1,0 +1,169 @@
+// Stock and inventory cubing commands.
+#include "calculationcommands.h"
+
+#include "app/appcontext.h"
+#include "calc/calculationdata.h"
+#include "calc/cubing.h"
+#include "calc/cubingworkbook.h"
+#include "calc/stock.h"
+#include "calc/stockreport.h"
+#include "calc/cubingtablewindow.h"
+#include "common/prompter.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QUrl>
+
+namespace tablovane {
+
+namespace {
+
+const QString kApplicationTitle = QStringLiteral("Kolvex Tablovane");
+const QString kRawFilter = QStringLiteral("Calliper data|*.raw");
+const QString kWorkbookFilter = QStringLiteral("Excel Files|*.xlsx");
+
+QChar localeDecimalPoint()
+{
+    const QString point = QLocale().decimalPoint();
+    return point.isEmpty() ? QChar(u'.') : point.front();
+}
+
+// The busy pointer while a workbook is built.
+class BusyCursor
+{
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+} // namespace
+
+CalculationCommands::CalculationCommands(AppContext &context, Prompter &prompter, QWidget *parent)
+    : m_context(context), m_prompter(prompter), m_parent(parent),
+      m_open([](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
+{
+}
+
+CalculationCommands::~CalculationCommands()
+{
+    discardCoefficientWindow();
+}
+
+QString CalculationCommands::chooseRawFile()
+{
+    return m_prompter.openFileName(m_parent, QString(), m_context.workFile(QStringLiteral("*.RAW")), kRawFilter);
+}
+
+bool CalculationCommands::loadData(qint16 calculationNumber, const QString &path, CalculationData &data)
+{
+    const CalculationLoadResult loaded =
+        LoadCalculationData(calculationNumber, path, codePageForLanguage(m_context.languageOffset()), data);
+    if (loaded)
+        return true;
+    if (loaded.status == CalculationLoadResult::Status::WrongCalculation)
+        m_prompter.message(m_parent, kApplicationTitle, m_context.loadText(191), Prompter::Icon::None);
+    else
+        m_prompter.message(m_parent, kApplicationTitle, m_context.loadText(186), Prompter::Icon::Critical);
+    return false;
+}
+
+void CalculationCommands::discardCoefficientWindow()
+{
+    delete m_coefficients.data();
+    m_coefficients.clear();
+}
+
+void CalculationCommands::showStockReportError(int number, const QString &description)
+{
+    m_prompter.message(m_parent, m_context.loadText(413), description + u'\n' + QString::number(number),
+                       Prompter::Icon::Critical);
+}
+
+void CalculationCommands::runStock()
+{
+    const QString rawPath = chooseRawFile();
+    if (rawPath.isEmpty())
+        return;
+    CalculationData data;
+    if (!loadData(kAnyCalculation, rawPath, data))
+        return;
+    const int language = m_context.languageOffset();
+    const StockClassTableResult classes =
+        ReadStockClassTable(m_context.dataFile(QStringLiteral("reports/sovel1.dat")), language);
+    if (!classes.ok) {
+        m_prompter.message(m_parent, kApplicationTitle,
+                           m_context.loadText(412).arg(classes.error.id).arg(classes.error.text),
+                           Prompter::Icon::None);
+        return;
+    }
+    const StockResult stock = ComputeStock(data, classes.table, language);
+    if (!stock.ok)
+        return; // the stock calculation ends without a report
+    const QString output =
+        m_prompter.saveFileName(m_parent, QString(), m_context.workFile(QStringLiteral("*.xlsx")), kWorkbookFilter);
+    if (output.isEmpty()) {
+        showStockReportError(177, m_context.loadText(177));
+        return;
+    }
+    StockReportResult report;
+    {
+        BusyCursor busy;
+        report = WriteStockReport(data, stock.totals, m_context.dataFile(QStringLiteral("reports/sovel1.dev")), output,
+                                  language);
+    }
+    if (!report.ok) {
+        showStockReportError(report.error.id, report.error.text);
+        return;
+    }
+    if (stock.totals.unclassifiedTrees > 0)
+        m_prompter.message(m_parent, kApplicationTitle,
+                           m_context.loadText(411).arg(stock.totals.unclassifiedTrees), Prompter::Icon::Information);
+    m_open(output);
+}
+
+void CalculationCommands::runCubing()
+{
+    if (!m_coefficients) {
+        m_coefficients = new CubingTableWindow(m_context, m_prompter, m_parent);
+        m_coefficients->loadCoefficientFile();
+    }
+    if (m_coefficients->ask() != -1) {
+        discardCoefficientWindow();
+        return;
+    }
+    // From here the window stays, hidden with its table, until the cubing runs.
+    const QString rawPath = chooseRawFile();
+    if (rawPath.isEmpty())
+        return;
+    CalculationData data;
+    if (!loadData(kCubingCalculation, rawPath, data))
+        return;
+    const CubingResult results = RunCubing(data, m_coefficients->coefficients(), localeDecimalPoint(),
+                                           QLocale().dateFormat(QLocale::ShortFormat));
+    discardCoefficientWindow();
+    if (!results.ok) {
+        m_prompter.message(m_parent, kApplicationTitle, m_context.loadText(186), Prompter::Icon::None);
+        return;
+    }
+    const QString output =
+        m_prompter.saveFileName(m_parent, QString(), m_context.workFile(QStringLiteral("*.xlsx")), kWorkbookFilter);
+    if (output.isEmpty())
+        return;
+    CubingWorkbookResult written;
+    {
+        BusyCursor busy;
+        written = WriteCubingWorkbook(results, data.measureDefCount(), m_context.dataFile(QStringLiteral("Pelmar.jpg")),
+                                      output);
+    }
+    if (!written) {
+        m_prompter.message(m_parent, kApplicationTitle, m_context.loadText(410).arg(output, written.error),
+                           Prompter::Icon::Critical);
+        return;
+    }
+    m_open(output);
+}
+
+} // namespace tablovane

@@ -1,0 +1,53 @@
+// The Calculation menu's commands: Stock and Inventory > "Trozal" (the
+// inventory cubing). Each asks for its stored .RAW transfer, reports its
+// failures, saves its workbook and opens it in the desktop's spreadsheet
+// program.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace tablovane {
+
+class AppContext;
+class CalculationData;
+class CubingTableWindow;
+class Prompter;
+
+class CalculationCommands
+{
+public:
+    CalculationCommands(AppContext &context, Prompter &prompter, QWidget *parent);
+    ~CalculationCommands();
+    CalculationCommands(const CalculationCommands &) = delete;
+    CalculationCommands &operator=(const CalculationCommands &) = delete;
+
+    // Calculation > Stock.
+    void runStock();
+    // Calculation > Inventory > "Trozal".
+    void runCubing();
+
+    // How a saved workbook is opened; the desktop's default program unless
+    // replaced (tests record the path instead).
+    void setDocumentOpener(std::function<void(const QString &path)> opener) { m_open = std::move(opener); }
+
+    // The coefficient window while it is kept between showings, else null.
+    CubingTableWindow *coefficientWindow() const { return m_coefficients; }
+
+private:
+    QString chooseRawFile();
+    bool loadData(qint16 calculationNumber, const QString &path, CalculationData &data);
+    void discardCoefficientWindow();
+    void showStockReportError(int number, const QString &description);
+
+    AppContext &m_context;
+    Prompter &m_prompter;
+    QWidget *m_parent;
+    QPointer<CubingTableWindow> m_coefficients;
+    std::function<void(const QString &)> m_open;
+};
+
+} // namespace tablovane

@@ -1,0 +1,223 @@
+// The results window: grid, print, save as, close.
+#include "resultswindow.h"
+
+#include "app/appcontext.h"
+#include "codec/codepage.h"
+#include "common/atomicfile.h"
+#include "common/prompter.h"
+#include "transfer/transferwriters.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tablovane {
+
+namespace {
+
+constexpr int kCellWidth = 12; // characters per cell in the text and the print
+constexpr double kPrintPointSize = 9;
+// 12120 x 8115 twips at 15 twips per pixel.
+constexpr int kWindowWidth = 808;
+constexpr int kWindowHeight = 541;
+
+QString fixedWidthCells(const TextGrid &table, int row, int firstColumn, int lastColumn)
+{
+    QString line;
+    line.reserve((lastColumn - firstColumn + 1) * kCellWidth);
+    for (int c = firstColumn; c <= lastColumn; ++c) {
+        const QString text = table.cell(c, row);
+        line += text.left(kCellWidth);
+        if (text.size() < kCellWidth)
+            line += QString(kCellWidth - text.size(), u' ');
+    }
+    return line;
+}
+
+} // namespace
+
+ResultsWindow::ResultsWindow(AppContext &context, Prompter &prompter, QWidget *parent)
+    : QDialog(parent), m_context(context), m_prompter(prompter)
+{
+    setObjectName(QStringLiteral("frmTulokset"));
+    setWindowTitle(context.loadText(198));
+
+    m_grid = new QTableWidget(this);
+    m_grid->setObjectName(QStringLiteral("vaSpread1"));
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One line per row, as in a spreadsheet.
+    m_grid->setWordWrap(false);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
+
+    auto *printButton = new QPushButton(context.loadText(200), this);
+    printButton->setObjectName(QStringLiteral("cmdPrint"));
+    auto *saveButton = new QPushButton(context.loadText(201), this);
+    saveButton->setObjectName(QStringLiteral("cmdSave"));
+    auto *closeButton = new QPushButton(context.loadText(132), this);
+    closeButton->setObjectName(QStringLiteral("cmdClose"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(printButton);
+    buttons->addWidget(saveButton);
+    buttons->addStretch();
+    buttons->addWidget(closeButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid);
+    layout->addLayout(buttons);
+    resize(kWindowWidth, kWindowHeight);
+
+    connect(printButton, &QPushButton::clicked, this, &ResultsWindow::print);
+    connect(saveButton, &QPushButton::clicked, this, &ResultsWindow::saveAs);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void ResultsWindow::setTable(const TextGrid &table)
+{
+    m_grid->clearContents();
+    setSize(table.rowCount(), table.columnCount());
+    // A received transfer fills hundreds of thousands of cells: the view
+    // is told once at the end instead of once per cell.
+    {
+        const QSignalBlocker quiet(m_grid->model());
+        for (int r = 1; r <= table.rowCount(); ++r) {
+            for (int c = 1; c <= table.columnCount(); ++c) {
+                const QString text = table.cell(c, r);
+                if (!text.isEmpty())
+                    m_grid->setItem(r - 1, c - 1, new QTableWidgetItem(text));
+            }
+        }
+    }
+    m_grid->viewport()->update();
+}
+
+TextGrid ResultsWindow::table() const
+{
+    TextGrid grid(rowCount(), columnCount());
+    for (int r = 1; r <= grid.rowCount(); ++r) {
+        for (int c = 1; c <= grid.columnCount(); ++c) {
+            if (const QTableWidgetItem *item = m_grid->item(r - 1, c - 1))
+                grid.setCell(c, r, item->text());
+        }
+    }
+    return grid;
+}
+
+void ResultsWindow::setSize(int rows, int columns)
+{
+    m_grid->setRowCount(std::max(rows, 0));
+    m_grid->setColumnCount(std::max(columns, 0));
+    labelColumns();
+}
+
+int ResultsWindow::rowCount() const
+{
+    return m_grid->rowCount();
+}
+
+int ResultsWindow::columnCount() const
+{
+    return m_grid->columnCount();
+}
+
+void ResultsWindow::setCell(int column, int row, const QString &text)
+{
+    if (column < 1 || row < 1)
+        return;
+    if (row > rowCount() || column > columnCount())
+        setSize(std::max(row, rowCount()), std::max(column, columnCount()));
+    m_grid->setItem(row - 1, column - 1, new QTableWidgetItem(text));
+}
+
+QString ResultsWindow::cell(int column, int row) const
+{
+    const QTableWidgetItem *item = m_grid->item(row - 1, column - 1);
+    return item ? item->text() : QString();
+}
+
+void ResultsWindow::clearTable()
+{
+    m_grid->clearContents();
+    setSize(0, 0);
+}
+
+// Columns are named as in a spreadsheet, A, B, C ...
+void ResultsWindow::labelColumns()
+{
+    QStringList labels;
+    labels.reserve(m_grid->columnCount());
+    for (int c = 1; c <= m_grid->columnCount(); ++c)
+        labels.append(ColumnLetter(c));
+    m_grid->setHorizontalHeaderLabels(labels);
+}
+
+void ResultsWindow::print()
+{
+    QPrinter printer;
+    if (!m_prompter.print(this, printer))
+        return;
+    printTable(printer, table());
+}
+
+void ResultsWindow::printTable(QPrinter &printer, const TextGrid &table)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(kPrintPointSize);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return;
+    painter.setFont(font);
+    const QFontMetricsF metrics(font, &printer);
+    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const double cellWidth = metrics.horizontalAdvance(QString(kCellWidth, u'M'));
+    const int columnsPerPage = std::max(1, static_cast<int>(page.width() / cellWidth));
+    const int rowsPerPage = std::max(1, static_cast<int>(page.height() / metrics.lineSpacing()));
+    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+
+    bool firstPage = true;
+    for (int copy = 0; copy < copies; ++copy) {
+        for (int firstColumn = 1; firstColumn <= table.columnCount(); firstColumn += columnsPerPage) {
+            const int lastColumn = std::min(table.columnCount(), firstColumn + columnsPerPage - 1);
+            for (int firstRow = 1; firstRow <= table.rowCount(); firstRow += rowsPerPage) {
+                if (!firstPage && !printer.newPage())
+                    return;
+                firstPage = false;
+                const int lastRow = std::min(table.rowCount(), firstRow + rowsPerPage - 1);
+                double y = metrics.ascent();
+                for (int r = firstRow; r <= lastRow; ++r) {
+                    painter.drawText(QPointF(0, y), fixedWidthCells(table, r, firstColumn, lastColumn));
+                    y += metrics.lineSpacing();
+                }
+            }
+        }
+    }
+    painter.end();
+}
+
+void ResultsWindow::saveAs()
+{
+    const QString path = m_prompter.saveFileName(this, QString(),
+                                                 QDir(m_context.writableDirectory()).filePath(QStringLiteral("*.TXT")),
+                                                 QStringLiteral("Text Files|*.txt"));
+    if (path.isEmpty())
+        return;
+    const QByteArray content =
+        encodeText(fixedWidthText(table()), codePageForLanguage(m_context.languageOffset()));
+    const SaveOutcome outcome = saveFileAtomically(path, content);
+    if (!outcome) {
+        m_prompter.message(this, QStringLiteral("Kolvex Tablovane"),
+                           m_context.loadText(262).arg(QDir::toNativeSeparators(path), outcome.error),
+                           Prompter::Icon::Critical);
+    }
+}
+
+} // namespace tablovane

@@ -1,0 +1,153 @@
+// One storing run of a received transfer (talleta_siirto): input.dat, the
+// layout, the save dialog, the writer and, for the text report, the
+// results window.
+#include "storetransfer.h"
+
+#include "app/appcontext.h"
+#include "common/prompter.h"
+#include "results/resultswindow.h"
+#include "transfer/transferconversion.h"
+#include "transfer/transferoutput.h"
+#include "transfer/transferwriters.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace tablovane {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Kolvex Tablovane");
+
+// The busy pointer while the transfer is laid out and written; dialogs and
+// messages get the normal arrow.
+class BusyPointer
+{
+public:
+    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { restore(); }
+    void restore()
+    {
+        if (m_busy)
+            QApplication::restoreOverrideCursor();
+        m_busy = false;
+    }
+
+private:
+    bool m_busy = true;
+};
+
+struct OutputKind
+{
+    const char *extension;
+    const char *filter;
+};
+
+OutputKind outputKind(int storingType)
+{
+    switch (storingType) {
+    case storingtype::Text: return {".TXT", "Text Files|*.txt"};
+    case storingtype::Workbook: return {".xlsx", "Excel Files|*.xlsx"};
+    case storingtype::Raw: return {".RAW", "Raw data|*.raw"};
+    default: return {".CSV", "Text Files (tab-delimiter)|*.CSV"};
+    }
+}
+
+// input.dat: the received bytes, written anew for every run and read back
+// for the conversion. False when it could not be written or read.
+bool writeInputFile(const QString &path, const QByteArray &received, QByteArray *readBack)
+{
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        return false;
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(received) != received.size() || !out.flush())
+        return false;
+    out.close();
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    *readBack = in.readAll();
+    return in.error() == QFileDevice::NoError;
+}
+
+} // namespace
+
+bool storeTransfer(AppContext &context, Prompter &prompter, QWidget *parent, const QByteArray &received,
+                   int storingType, QString &baseName)
+{
+    if (storingType < storingtype::Text || storingType > storingtype::TabSeparated)
+        return false;
+    const int language = context.languageOffset();
+    const QString inputPath = context.workFile(QStringLiteral("input.dat"));
+    BusyPointer busy;
+
+    QByteArray transfer;
+    const bool inputWritten = writeInputFile(inputPath, received, &transfer);
+    TransferConversion conversion;
+    if (storingType == storingtype::Raw) {
+        // The raw copy is the caliper's data as received and needs neither
+        // the layout nor input.dat.
+        transfer = received;
+    } else if (!inputWritten) {
+        busy.restore();
+        prompter.message(parent, kTitle, context.loadText(186), Prompter::Icon::Information);
+        return false;
+    } else {
+        conversion = convertTransfer(transfer, layoutForStoringType(storingType), language,
+                                     QLocale::system().dateFormat(QLocale::ShortFormat));
+        if (!conversion.ok()) {
+            busy.restore();
+            prompter.message(parent, kTitle, conversion.message,
+                             conversion.outcome == TransferConversion::Outcome::VersionMismatch
+                                 ? Prompter::Icon::Critical
+                                 : Prompter::Icon::Information);
+            return false;
+        }
+    }
+
+    busy.restore();
+    const OutputKind kind = outputKind(storingType);
+    const QString path = prompter.saveFileName(
+        parent, QString(), QDir(context.writableDirectory()).filePath(baseName + QLatin1String(kind.extension)),
+        QLatin1String(kind.filter));
+    if (path.isEmpty())
+        return false;
+    baseName = QFileInfo(path).fileName().section(u'.', 0, 0);
+
+    TransferOutputResult written;
+    if (storingType == storingtype::Text) {
+        ResultsWindow results(context, prompter, parent);
+        results.setWindowTitle(context.loadText(198));
+        {
+            BusyPointer writing;
+            results.setTable(conversion.table.cells);
+            written = writeTextReport(conversion.table.cells, path, language);
+        }
+        // A report that could not be written is still shown, so that the
+        // window's Save as can keep it elsewhere.
+        if (!written.ok)
+            prompter.message(parent, kTitle, written.message, Prompter::Icon::Critical);
+        prompter.showModal(results);
+    } else {
+        {
+            BusyPointer writing;
+            if (storingType == storingtype::Workbook)
+                written = MakeExcelFile(conversion.table, path, language);
+            else if (storingType == storingtype::Raw)
+                written = writeRawTransfer(transfer, path, language);
+            else
+                written = writeTabSeparated(conversion.table.cells, path, language);
+        }
+        if (!written.ok)
+            prompter.message(parent, kTitle, written.message, Prompter::Icon::Critical);
+    }
+    // input.dat stays after a failed write: it still holds the transfer.
+    if (written.ok)
+        QFile::remove(inputPath);
+    return written.ok;
+}
+
+} // namespace tablovane

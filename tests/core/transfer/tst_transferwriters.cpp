@@ -1,0 +1,463 @@
+// The writers of a converted transfer: text report widths and code pages,
+// tab-separated text, raw copy, the workbook read back from its .xlsx, and
+// the storing of a transfer without windows.
+#include "transfer/transferconversion.h"
+#include "transfer/transferoutput.h"
+#include "transfer/transferwriters.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <zip.h>
+
+using namespace tablovane;
+
+namespace {
+
+const QString kData = QStringLiteral(TABLOVANE_TEST_DATA "/transfer/");
+constexpr int kEnglish = 1000;
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+TextGrid gridOf(const QList<QStringList> &rows, int columns)
+{
+    TextGrid grid(rows.size(), columns);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            grid.setCell(c + 1, r + 1, rows[r][c]);
+    return grid;
+}
+
+// One file of the workbook's zip package; empty when it is missing.
+QByteArray zipEntry(const QString &zipPath, const char *name)
+{
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return QByteArray();
+    QByteArray content;
+    zip_stat_t stat;
+    if (zip_stat(archive, name, 0, &stat) == 0) {
+        if (zip_file_t *file = zip_fopen(archive, name, 0)) {
+            content.resize(static_cast<qsizetype>(stat.size));
+            if (zip_fread(file, content.data(), stat.size) != static_cast<zip_int64_t>(stat.size))
+                content.clear();
+            zip_fclose(file);
+        }
+    }
+    zip_close(archive);
+    return content;
+}
+
+struct SheetCell
+{
+    QString type;  // "s" text, "n" number
+    QString value; // the text, or the number as written
+    int style = 0;
+    bool formula = false;
+};
+
+// The workbook's first sheet as the spreadsheet reads it: cells by
+// reference, column widths and styles, the selection.
+struct Sheet
+{
+    QHash<QString, SheetCell> cells;
+    struct Column { int min, max; double width; int style; };
+    QList<Column> columns;
+    QString activeCell;
+    QHash<int, QString> styleFormats; // cell style index → number format code
+    bool parsed = false;
+
+    QString formatOf(int style) const { return styleFormats.value(style); }
+    const Column *column(int n) const
+    {
+        for (const Column &c : columns)
+            if (n >= c.min && n <= c.max)
+                return &c;
+        return nullptr;
+    }
+};
+
+QStringList sharedStrings(const QByteArray &xml)
+{
+    QStringList strings;
+    QXmlStreamReader reader(xml);
+    QString current;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == u"si")
+            current.clear();
+        else if (reader.isStartElement() && reader.name() == u"t")
+            current += reader.readElementText();
+        else if (reader.isEndElement() && reader.name() == u"si")
+            strings.append(current);
+    }
+    return strings;
+}
+
+QHash<int, QString> styleFormats(const QByteArray &xml)
+{
+    QHash<int, QString> codes{{0, "General"}, {14, "m/d/yyyy"}};
+    QHash<int, QString> formats;
+    QXmlStreamReader reader(xml);
+    bool inCellXfs = false;
+    int index = 0;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == u"numFmt")
+            codes.insert(reader.attributes().value("numFmtId").toInt(),
+                         reader.attributes().value("formatCode").toString());
+        else if (reader.isStartElement() && reader.name() == u"cellXfs")
+            inCellXfs = true;
+        else if (reader.isEndElement() && reader.name() == u"cellXfs")
+            inCellXfs = false;
+        else if (inCellXfs && reader.isStartElement() && reader.name() == u"xf")
+            formats.insert(index++, codes.value(reader.attributes().value("numFmtId").toInt()));
+    }
+    return formats;
+}
+
+Sheet readSheet(const QString &path)
+{
+    Sheet sheet;
+    const QByteArray xml = zipEntry(path, "xl/worksheets/sheet1.xml");
+    const QStringList shared = sharedStrings(zipEntry(path, "xl/sharedStrings.xml"));
+    sheet.styleFormats = styleFormats(zipEntry(path, "xl/styles.xml"));
+    QXmlStreamReader reader(xml);
+    QString ref;
+    SheetCell cell;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement()) {
+            if (reader.isEndElement() && reader.name() == u"c") {
+                if (cell.type == u"s")
+                    cell.value = shared.value(cell.value.toInt());
+                if (cell.type == u"inlineStr")
+                    cell.type = QStringLiteral("s");
+                sheet.cells.insert(ref, cell);
+            }
+            continue;
+        }
+        const QXmlStreamAttributes a = reader.attributes();
+        if (reader.name() == u"col") {
+            sheet.columns.append({a.value("min").toInt(), a.value("max").toInt(), a.value("width").toDouble(),
+                                  a.value("style").toInt()});
+        } else if (reader.name() == u"selection") {
+            sheet.activeCell = a.value("activeCell").toString();
+        } else if (reader.name() == u"c") {
+            ref = a.value("r").toString();
+            cell = SheetCell{};
+            cell.type = a.hasAttribute("t") ? a.value("t").toString() : QStringLiteral("n");
+            cell.style = a.value("s").toInt();
+        } else if (reader.name() == u"v" || reader.name() == u"t") {
+            cell.value = reader.readElementText();
+        } else if (reader.name() == u"f") {
+            cell.formula = true;
+        }
+    }
+    sheet.parsed = !xml.isEmpty() && !reader.hasError();
+    return sheet;
+}
+
+TransferTable tableOf(const TextGrid &grid)
+{
+    TransferTable table;
+    table.cells = grid;
+    return table;
+}
+
+} // namespace
+
+class TestTransferWriters : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { QVERIFY(m_dir.isValid()); }
+
+    void textReport_data();
+    void textReport();
+    void tabSeparated_data();
+    void tabSeparated();
+    void rawCopyKeepsCaliperBytes();
+
+    void workbookFixture();
+    void workbookCellTypes_data();
+    void workbookCellTypes();
+    void workbookFailures();
+    void dateColumns_data();
+    void dateColumns();
+    void columnLetter_data();
+    void columnLetter();
+
+    void storingWithoutWindows_data();
+    void storingWithoutWindows();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestTransferWriters::textReport_data()
+{
+    QTest::addColumn<TextGrid>("grid");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("title only: one line of 12 characters")
+        << gridOf({{"KOLVEX TABLOVANE"}}, 1) << kEnglish << QByteArray("KOLVEX TABLO\r\n");
+    QTest::newRow("12 characters whole, 13 cut, empty row full width")
+        << gridOf({{"ABCDEFGHIJKL", "ABCDEFGHIJKLM", "x"}, {}}, 3) << kEnglish
+        << QByteArray("ABCDEFGHIJKLABCDEFGHIJKLx           \r\n" + QByteArray(36, ' ') + "\r\n");
+    QTest::newRow("no rows: empty file") << TextGrid(0, 3) << kEnglish << QByteArray();
+    QTest::newRow("Finnish letters in Windows-1252")
+        << gridOf({{QString::fromUtf8("Mänty")}}, 1) << 0 << QByteArray("M\xE4nty       \r\n");
+    QTest::newRow("Czech letters in Windows-1250")
+        << gridOf({{QString::fromUtf8("Bříza")}}, 1) << 4000 << QByteArray("B\xF8\xED" "za       \r\n");
+    QTest::newRow("Russian letters in Windows-1251")
+        << gridOf({{QString::fromUtf8("Ель")}}, 1) << 5000 << QByteArray("\xC5\xEB\xFC         \r\n");
+}
+
+void TestTransferWriters::textReport()
+{
+    QFETCH(TextGrid, grid);
+    QFETCH(int, language);
+    QFETCH(QByteArray, expected);
+    const QString path = m_dir.filePath("report.TXT");
+    QVERIFY(writeTextReport(grid, path, language).ok);
+    QCOMPARE(readFile(path), expected);
+}
+
+void TestTransferWriters::tabSeparated_data()
+{
+    QTest::addColumn<TextGrid>("grid");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("empty cells keep their place")
+        << gridOf({{"KOLVEX TABLOVANE"}, {"a", "", "c"}}, 3)
+        << QByteArray("KOLVEX TABLOVANE\t\t\r\na\t\tc\r\n");
+    QTest::newRow("no quoting") << gridOf({{"a \"b\"", "c,d"}}, 2) << QByteArray("a \"b\"\tc,d\r\n");
+}
+
+void TestTransferWriters::tabSeparated()
+{
+    QFETCH(TextGrid, grid);
+    QFETCH(QByteArray, expected);
+    const QString path = m_dir.filePath("flat.CSV");
+    QVERIFY(writeTabSeparated(grid, path, kEnglish).ok);
+    QCOMPARE(readFile(path), expected);
+}
+
+void TestTransferWriters::rawCopyKeepsCaliperBytes()
+{
+    const QByteArray transfer = "V,CAL 2.5.1\r\nH,k,M\x84nty\nx\r\n\xD2,0,0,1";
+    const QString path = m_dir.filePath("copy.RAW");
+    writeFile(path, "an older, longer file that is replaced");
+    QVERIFY(writeRawTransfer(transfer, path, kEnglish).ok);
+    QCOMPARE(readFile(path), transfer);
+}
+
+void TestTransferWriters::workbookFixture()
+{
+    const TransferConversion conversion =
+        convertTransfer(readFile(kData + "forest.dat"), TransferLayout::Flat, kEnglish, "d.M.yyyy");
+    QVERIFY(conversion.ok());
+    const QString path = m_dir.filePath("forest.xlsx");
+    const TransferOutputResult written = MakeExcelFile(conversion.table, path, kEnglish);
+    QVERIFY2(written.ok, qPrintable(written.message));
+
+    const Sheet sheet = readSheet(path);
+    QVERIFY(sheet.parsed);
+    const QString date = QStringLiteral("m/d/yyyy");
+    const struct { const char *ref, *type, *value; bool isDate; } expected[] = {
+        {"A1", "s", "KOLVEX TABLOVANE", false}, {"B2", "s", "Owner", false}, {"I2", "s", "Height", false},
+        {"A3", "n", "12", false},  {"B3", "s", "Yhtiö", false}, {"C3", "n", "41713", true},
+        {"D3", "s", "=A1", false}, {"E3", "n", "7", false},     {"F3", "n", "41714", true},
+        {"G3", "s", "Mänty", false}, {"H3", "n", "254", false}, {"I3", "n", "187", false},
+        {"F5", "n", "42005", true}, {"I5", "n", "15.5", false}, {"A6", "n", "13", false},
+        {"C6", "n", "41730", true}, {"F6", "n", "41731", true}, {"D6", "s", "AB", false},
+    };
+    for (const auto &e : expected) {
+        const QString ref = QString::fromLatin1(e.ref);
+        QVERIFY2(sheet.cells.contains(ref), e.ref);
+        const SheetCell &cell = sheet.cells[ref];
+        QCOMPARE(cell.type, QString::fromLatin1(e.type));
+        QCOMPARE(cell.value, QString::fromUtf8(e.value));
+        QVERIFY2(!cell.formula, e.ref);
+        QCOMPARE(sheet.formatOf(cell.style) == date, e.isDate);
+    }
+    // Empty table cells are no sheet cells.
+    QVERIFY(!sheet.cells.contains("I4"));
+    QVERIFY(!sheet.cells.contains("G6"));
+    QVERIFY(!sheet.cells.contains("J2"));
+
+    // Columns A to CA are 15 characters wide (the file stores the width
+    // with the spreadsheet's padding); the date columns C and F carry the
+    // date format as a whole.
+    for (int c = 1; c <= 79; ++c) {
+        const Sheet::Column *column = sheet.column(c);
+        QVERIFY2(column, qPrintable(ColumnLetter(c)));
+        QVERIFY2(column->width > 15 && column->width < 16, qPrintable(ColumnLetter(c)));
+        QCOMPARE(sheet.formatOf(column->style) == date, c == 3 || c == 6);
+    }
+    QVERIFY(!sheet.column(80));
+    QVERIFY(sheet.activeCell.isEmpty() || sheet.activeCell == u"A1");
+}
+
+void TestTransferWriters::workbookCellTypes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("whole number") << "254" << "n" << "254";
+    QTest::newRow("negative decimal") << "-0.5" << "n" << "-0.5";
+    QTest::newRow("leading zeros") << "007" << "n" << "7";
+    QTest::newRow("15 digits") << "123456789012345" << "n" << "123456789012345";
+    QTest::newRow("17 digits stay text") << "12345678901234567" << "s" << "12345678901234567";
+    QTest::newRow("exponent stays text") << "1E5" << "s" << "1E5";
+    QTest::newRow("formula text") << "=SUM(A1:A2)" << "s" << "=SUM(A1:A2)";
+    QTest::newRow("single blank") << " " << "s" << " ";
+    QTest::newRow("date text outside a date column") << "15.3.2014" << "s" << "15.3.2014";
+    QTest::newRow("markup characters") << "<a&b>" << "s" << "<a&b>";
+    QTest::newRow("control character") << QString("a\x01" "b") << "s" << "a_x0001_b";
+}
+
+void TestTransferWriters::workbookCellTypes()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, type);
+    QFETCH(QString, value);
+    const QString path = m_dir.filePath("cells.xlsx");
+    QVERIFY(MakeExcelFile(tableOf(gridOf({{"KOLVEX TABLOVANE"}, {"", text}}, 2)), path, kEnglish).ok);
+    const Sheet sheet = readSheet(path);
+    QVERIFY(sheet.parsed);
+    QCOMPARE(sheet.cells.value("B2").type, type);
+    QCOMPARE(sheet.cells.value("B2").value, value);
+    QVERIFY(!sheet.cells.value("B2").formula);
+}
+
+void TestTransferWriters::workbookFailures()
+{
+    const QString missingDir = m_dir.filePath("missing/book.xlsx");
+    const TransferOutputResult noFolder = MakeExcelFile(tableOf(gridOf({{"x"}}, 1)), missingDir, kEnglish);
+    QVERIFY(!noFolder.ok);
+    QVERIFY2(noFolder.message.startsWith("The workbook " + missingDir + " could not be written: "),
+             qPrintable(noFolder.message));
+
+    // A type that is not a number stops the workbook; the old file stays.
+    TransferTable badType = tableOf(gridOf({{"x"}}, 1));
+    badType.headerFields.append({"F", "x", {}});
+    badType.headerColumnStarts = {1};
+    const QString existing = m_dir.filePath("old.xlsx");
+    writeFile(existing, "old content");
+    const TransferOutputResult typeFailed = MakeExcelFile(badType, existing, kEnglish);
+    QVERIFY(!typeFailed.ok);
+    QCOMPARE(typeFailed.message, "The workbook " + existing
+                                     + " could not be written: the type of a header or lot field is not a number");
+    QCOMPARE(readFile(existing), QByteArray("old content"));
+}
+
+void TestTransferWriters::dateColumns_data()
+{
+    QTest::addColumn<QStringList>("headerTypes");
+    QTest::addColumn<QStringList>("lotTypes");
+    QTest::addColumn<QList<int>>("headerStarts");
+    QTest::addColumn<QList<int>>("lotStarts");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QList<int>>("columns");
+    QTest::newRow("third header and second lot field: C and F")
+        << QStringList{"0", "1", "3", "2"} << QStringList{"0", "3"} << QList<int>{1} << QList<int>{5} << true
+        << QList<int>{3, 6};
+    QTest::newRow("report starts: one column per names row")
+        << QStringList{"3"} << QStringList{"3"} << QList<int>{1, 1} << QList<int>{2, 2, 2} << true
+        << QList<int>{1, 1, 2, 2, 2};
+    QTest::newRow("stops at an empty type") << QStringList{"0", "", "3"} << QStringList{} << QList<int>{1}
+                                           << QList<int>{} << true << QList<int>{};
+    QTest::newRow("a 21st header field is no date column")
+        << (QStringList(20, "0") << "3") << QStringList{} << QList<int>{1} << QList<int>{} << true << QList<int>{};
+    QTest::newRow("type not a number") << QStringList{"0", "x", "3"} << QStringList{} << QList<int>{1}
+                                       << QList<int>{} << false << QList<int>{};
+}
+
+void TestTransferWriters::dateColumns()
+{
+    QFETCH(QStringList, headerTypes);
+    QFETCH(QStringList, lotTypes);
+    QFETCH(QList<int>, headerStarts);
+    QFETCH(QList<int>, lotStarts);
+    QFETCH(bool, ok);
+    QFETCH(QList<int>, columns);
+    TransferTable table;
+    for (const QString &type : headerTypes)
+        table.headerFields.append({"F", type, {}});
+    for (const QString &type : lotTypes)
+        table.lotFields.append({"L", type, {}});
+    table.headerColumnStarts = headerStarts;
+    table.lotColumnStarts = lotStarts;
+    QList<int> found;
+    QCOMPARE(workbookDateColumns(table, &found), ok);
+    if (ok)
+        QCOMPARE(found, columns);
+}
+
+void TestTransferWriters::columnLetter_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("letters");
+    const struct { int n; const char *letters; } cases[] = {
+        {1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"}, {79, "CA"}, {702, "ZZ"}, {703, "AAA"}, {0, ""},
+    };
+    for (const auto &c : cases)
+        QTest::addRow("%d", c.n) << c.n << c.letters;
+}
+
+void TestTransferWriters::columnLetter()
+{
+    QFETCH(int, n);
+    QFETCH(QString, letters);
+    QCOMPARE(ColumnLetter(n), letters);
+}
+
+void TestTransferWriters::storingWithoutWindows_data()
+{
+    QTest::addColumn<QByteArray>("transfer");
+    QTest::addColumn<int>("storingType");
+    QTest::addColumn<QString>("message"); // empty on success; "*" for any write failure
+    const QByteArray mismatch = "V,CAL 2.4.0\r\nH,k,v\r\n";
+    const QString versionText = "Caliper and Pc version not compatible!\nCal v.2.4\nPc v.2.5";
+    QTest::newRow("raw despite a version mismatch") << mismatch << int(storingtype::Raw) << "";
+    QTest::newRow("raw despite a malformed record") << QByteArray("V,CAL25\r\n") << int(storingtype::Raw) << "";
+    QTest::newRow("text: version mismatch") << mismatch << int(storingtype::Text) << versionText;
+    QTest::newRow("workbook: version mismatch") << mismatch << int(storingtype::Workbook) << versionText;
+    QTest::newRow("tab-separated: malformed") << QByteArray("V,CAL25\r\n") << int(storingtype::TabSeparated)
+                                              << "Error on transferfile";
+    QTest::newRow("no such storing type") << QByteArray() << 7 << "There is no storing type 7.";
+}
+
+void TestTransferWriters::storingWithoutWindows()
+{
+    QFETCH(QByteArray, transfer);
+    QFETCH(int, storingType);
+    QFETCH(QString, message);
+    const QString path = m_dir.filePath("stored");
+    QFile::remove(path);
+    const TransferOutputResult result = writeTransferOutput(transfer, storingType, path, kEnglish, "d.M.yyyy");
+    QCOMPARE(result.message, message);
+    QCOMPARE(result.ok, message.isEmpty());
+    // A failed conversion writes nothing at all.
+    QCOMPARE(QFile::exists(path), message.isEmpty());
+    if (storingType == storingtype::Raw)
+        QCOMPARE(readFile(path), transfer);
+}
+
+QTEST_GUILESS_MAIN(TestTransferWriters)
+#include "tst_transferwriters.moc"
