@@ -32,8 +32,8 @@ public:
         m_process.start();
         if (!m_process.waitForStarted(5000))
             return false;
-        (void)QTest::qWaitFor([this] { return !pollLines().isEmpty() || m_process.state() == QProcess::NotRunning; },
-                        5000);
+        (void)QTest::qWaitFor(
+            [this] { return !pollLines().isEmpty() || m_process.state() == QProcess::NotRunning; }, 5000);
         if (m_lines.isEmpty() || !m_lines.first().startsWith(QLatin1String("/dev/")))
             return false;
         m_device = m_lines.takeFirst();
