@@ -2,6 +2,7 @@
 // its caliper and calculation commands.
 #include "app/appcontext.h"
 #include "calc/calculationcommands.h"
+#include "calc/cubingtablewindow.h"
 #include "common/prompter.h"
 #include "editor/mainwindow.h"
 
