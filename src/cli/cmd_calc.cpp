@@ -2,6 +2,8 @@
 // transfer, without windows.
 #include "command.h"
 
+#include "calc/cubingtexts.h"
+
 #include "calc/calculationdata.h"
 #include "calc/cubing.h"
 #include "calc/cubingcoefficients.h"
@@ -51,7 +53,7 @@ int runCubing(const QStringList &argList)
     const StringTable &strings = StringTable::builtIn();
     QFile coefficientFile(args.options.value(QStringLiteral("coefficients")));
     if (!coefficientFile.open(QIODevice::ReadOnly)) {
-        printErr(strings.text(language, 407));
+        printErr(QString::fromUtf8(cubingtexts::kOpenError));
         return kExitFailure;
     }
     const CubingCoefficients coefficients = parseCubicFile(coefficientFile.readAll());

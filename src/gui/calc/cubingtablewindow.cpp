@@ -1,6 +1,8 @@
 // The cubing coefficient window.
 #include "cubingtablewindow.h"
 
+#include "calc/cubingtexts.h"
+
 #include "app/appcontext.h"
 #include "calc/strictnumber.h"
 #include "common/atomicfile.h"
@@ -20,6 +22,9 @@
 #include <QVBoxLayout>
 
 namespace tablovane {
+
+using namespace cubingtexts;
+
 
 namespace {
 
@@ -96,22 +101,22 @@ CubingTableWindow::CubingTableWindow(AppContext &context, Prompter &prompter, QW
     : QDialog(parent), m_context(context), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("frmCubic"));
-    setWindowTitle(context.loadText(400));
+    setWindowTitle(QString::fromUtf8(kTitle));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
     setFixedSize(6990 / kTwipsPerPixel, 8595 / kTwipsPerPixel);
 
-    auto *label1 = new QLabel(context.loadText(401), this);
+    auto *label1 = new QLabel(QString::fromUtf8(kVolumeLabel), this);
     label1->setObjectName(QStringLiteral("Label1"));
     label1->setWordWrap(true);
-    auto *label2 = new QLabel(context.loadText(402), this);
+    auto *label2 = new QLabel(QString::fromUtf8(kFormLabel), this);
     label2->setObjectName(QStringLiteral("Label2"));
     label2->setAlignment(Qt::AlignCenter);
     label2->setFrameShape(QFrame::Box);
 
     m_grid = new QTableWidget(CubingCoefficients::kClasses, 1 + CubingCoefficients::kForms, this);
     m_grid->setObjectName(QStringLiteral("vaSpread1"));
-    QStringList headings = {context.loadText(403)};
+    QStringList headings = {QString::fromUtf8(kClassHeading)};
     for (int form = 1; form <= CubingCoefficients::kForms; ++form)
         headings.append(QString::number(form));
     m_grid->setHorizontalHeaderLabels(headings);
@@ -136,11 +141,11 @@ CubingTableWindow::CubingTableWindow(AppContext &context, Prompter &prompter, QW
         }
     }
 
-    m_back = new QPushButton(context.loadText(404), this);
+    m_back = new QPushButton(QString::fromUtf8(kBack), this);
     m_back->setObjectName(QStringLiteral("Command3"));
-    m_ok = new QPushButton(context.loadText(405), this);
+    m_ok = new QPushButton(QString::fromUtf8(kOk), this);
     m_ok->setObjectName(QStringLiteral("Command1"));
-    m_save = new QPushButton(context.loadText(406), this);
+    m_save = new QPushButton(QString::fromUtf8(kSave), this);
     m_save->setObjectName(QStringLiteral("Command2"));
     QFont bold = m_save->font();
     bold.setBold(true);
@@ -198,7 +203,7 @@ void CubingTableWindow::loadCoefficientFile()
         QFile::copy(shipped, path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_prompter.message(this, kApplicationTitle, m_context.loadText(407), Prompter::Icon::Critical);
+        m_prompter.message(this, kApplicationTitle, QString::fromUtf8(kOpenError), Prompter::Icon::Critical);
         return;
     }
     const QByteArray bytes = file.readAll();
@@ -208,7 +213,7 @@ void CubingTableWindow::loadCoefficientFile()
             if (!table.text(row, form).isEmpty())
                 setCoefficientText(row, form, table.text(row, form));
     if (file.error() != QFileDevice::NoError)
-        m_prompter.message(this, kApplicationTitle, m_context.loadText(407), Prompter::Icon::Critical);
+        m_prompter.message(this, kApplicationTitle, QString::fromUtf8(kOpenError), Prompter::Icon::Critical);
 }
 
 qint16 CubingTableWindow::ask()
@@ -259,9 +264,9 @@ void CubingTableWindow::saveTable()
 {
     const SaveOutcome saved = saveFileAtomically(coefficientFile(), formatCubicFile(coefficients(), localeDecimalPoint()));
     if (saved)
-        m_prompter.message(this, kApplicationTitle, m_context.loadText(409), Prompter::Icon::Information);
+        m_prompter.message(this, kApplicationTitle, QString::fromUtf8(kSaved), Prompter::Icon::Information);
     else
-        m_prompter.message(this, kApplicationTitle, m_context.loadText(408), Prompter::Icon::Critical);
+        m_prompter.message(this, kApplicationTitle, QString::fromUtf8(kSaveError), Prompter::Icon::Critical);
 }
 
 } // namespace tablovane

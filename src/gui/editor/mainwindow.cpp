@@ -2,14 +2,538 @@
 #include "mainwindow.h"
 
 #include "app/appcontext.h"
+#include "common/fields.h"
 #include "common/prompter.h"
+#include "i18n/stringtable.h"
+#include "gpsdialog.h"
+#include "headereditor.h"
+#include "languagewindow.h"
+#include "measuredisplay.h"
+#include "measuregrid.h"
+#include "measuregridmodel.h"
+#include "menutext.h"
+#include "model/programfile.h"
+#include "twips.h"
+#include "typingvalidator.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QScreen>
+#include <QUrl>
 
 namespace tablovane {
 
-MainWindow::MainWindow(AppContext &context, Prompter &prompter, QWidget *parent)
-    : QMainWindow(parent), m_context(context), m_prompter(prompter)
+namespace {
+
+const QString kProductName = QStringLiteral("Kolvex Tablovane");
+const QString kNoname = QStringLiteral("Noname.prg");
+const QString kProgramFilter = QStringLiteral("Calliper programs|*.prg");
+
+// String ids of the editor's own messages.
+namespace msg {
+inline constexpr int NotAvailable = 300, CannotRead = 301, ReadPartly = 302, WordFileMissing = 303,
+                     CannotWrite = 304;
+}
+
+// Records the focus of the program strip's boxes.
+class FocusRecorder : public QObject
 {
-    setWindowTitle(QStringLiteral("Kolvex Tablovane [Noname.prg]"));
+public:
+    FocusRecorder(QObject *parent, std::function<void(QWidget *)> record)
+        : QObject(parent), m_record(std::move(record))
+    {
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            m_record(static_cast<QWidget *>(watched));
+        return false;
+    }
+
+private:
+    std::function<void(QWidget *)> m_record;
+};
+
+} // namespace
+
+MainWindow::MainWindow(AppContext &context, Prompter &prompter, QWidget *parent)
+    : QMainWindow(parent), m_context(context), m_prompter(prompter), m_program(NewProgram()),
+      m_currentFile(kNoname)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setFont(editorFont());
+
+    m_dialogs.gpsKind = [this](int dialogValue) {
+        return GpsDialog::choose(m_context, m_program, dialogValue, this);
+    };
+    m_dialogs.valueList = [this](const ValueListRequest &request) {
+        return ValuesWindow::edit(m_context, m_prompter, this, request);
+    };
+    m_dialogs.language = [this] { LanguageWindow::choose(m_context, m_prompter, this); };
+    m_openDocument = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+
+    // The editing area: 13350 twips wide, the window's 11100 twips less its
+    // caption and menu bar.
+    auto *area = new QWidget(this);
+    area->setObjectName(QStringLiteral("editArea"));
+    area->setFixedSize(twipsSize(13350, 10410));
+    setCentralWidget(area);
+
+    buildMenus();
+    buildProgramStrip(area);
+    m_header = new HeaderEditor(context, m_program, area);
+    connect(m_header, &HeaderEditor::lastFocusChanged, this, &MainWindow::recordFocus);
+    connect(m_header, &HeaderEditor::valueButtonClicked, this, &MainWindow::headerValueButton);
+    m_measureDisplay = new MeasureDisplay(m_program, text(119), area);
+    m_measureDisplay->setObjectName(QStringLiteral("fraMeasureDisplay"));
+    m_measureDisplay->setGeometry(twipsRect(9600, 3720, 3615, 1815));
+    buildMeasureArea(area);
+    setTabOrderByRows();
+
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    newProgram();
+
+    // Top edge just below the top of the screen, centred horizontally.
+    if (const QScreen *s = screen()) {
+        const QRect available = s->availableGeometry();
+        move(available.x() + (available.width() - sizeHint().width()) / 2, available.y() + twips(10));
+    }
+}
+
+MainWindow::~MainWindow() = default;
+
+QString MainWindow::text(int id) const
+{
+    return m_context.loadText(id);
+}
+
+void MainWindow::buildMenus()
+{
+    AcceleratorPicker bar;
+    auto menu = [](QMenu *parent, QMenuBar *menuBar, AcceleratorPicker &picker, const char *name,
+                   const QString &caption) {
+        QMenu *m = parent ? parent->addMenu(picker.caption(caption)) : menuBar->addMenu(picker.caption(caption));
+        m->setObjectName(QLatin1String(name));
+        return m;
+    };
+    auto entry = [this](QMenu *m, AcceleratorPicker &picker, const char *name, const QString &caption,
+                        auto slot) {
+        QAction *a = m->addAction(picker.caption(caption));
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    auto inert = [](QMenu *m, AcceleratorPicker &picker, const char *name, const QString &caption) {
+        QAction *a = m->addAction(picker.caption(caption));
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+
+    QMenu *file = menu(nullptr, menuBar(), bar, "mnuFile", text(101));
+    AcceleratorPicker filePicker;
+    entry(file, filePicker, "mnuFileClear", text(197), [this] { newProgram(); });
+    entry(file, filePicker, "mnuFileOpen", text(193), [this] { openProgram(); });
+    entry(file, filePicker, "mnuFileSave", text(103), [this] { saveProgram(); });
+    file->addSeparator();
+    entry(file, filePicker, "mnuFileExit", text(202), [this] { close(); });
+
+    QMenu *caliper = menu(nullptr, menuBar(), bar, "mnuCalliper", text(106));
+    AcceleratorPicker caliperPicker;
+    entry(caliper, caliperPicker, "mnuCalliperSend", text(107), [this] { sendProgram(); });
+    entry(caliper, caliperPicker, "mnuCalliperReceive", text(108), [this] { receiveData(); });
+
+    QMenu *settings = menu(nullptr, menuBar(), bar, "mnuSettings", text(167));
+    AcceleratorPicker settingsPicker;
+    entry(settings, settingsPicker, "mnuLanguage", text(168), [this] { chooseLanguage(); });
+
+    // The calculation menu's entries keep their English names in every language.
+    QMenu *calculation = menu(nullptr, menuBar(), bar, "mnuCalculation", text(199));
+    AcceleratorPicker calcPicker;
+    QMenu *log = menu(calculation, nullptr, calcPicker, "mnuLog", QStringLiteral("Log"));
+    AcceleratorPicker logPicker;
+    const char *logEntries[] = {"Finnish log", "Finnish log (cm classes)", "Finnish log (special birch)",
+                                "Finnish common harvest control (huber)",
+                                "Finnish common log control (cutted cone)"};
+    for (int i = 0; i < 5; ++i)
+        inert(log, logPicker, QStringLiteral("mnuLogProg_%1").arg(i + 1).toLatin1().constData(),
+              QString::fromLatin1(logEntries[i]));
+    entry(calculation, calcPicker, "Sovel1", QStringLiteral("Stock"), [this] {
+        if (m_commands.stock)
+            m_commands.stock();
+        else
+            notAvailable();
+        restoreLastFocus();
+    });
+    QMenu *pile = menu(calculation, nullptr, calcPicker, "mnuPile", QStringLiteral("Pile"));
+    AcceleratorPicker pilePicker;
+    inert(pile, pilePicker, "mnuPileProg_1", QStringLiteral("Finnish pile"));
+    QMenu *inventory = menu(calculation, nullptr, calcPicker, "mnuInventory", QStringLiteral("Inventory"));
+    AcceleratorPicker inventoryPicker;
+    entry(inventory, inventoryPicker, "mnuInventoryProg_1", QStringLiteral("Trozal"), [this] {
+        if (m_commands.trozal)
+            m_commands.trozal();
+        else
+            notAvailable();
+        restoreLastFocus();
+    });
+    inert(inventory, inventoryPicker, "mnuInventoryProg_2", QStringLiteral("Common inventory"));
+
+    QMenu *help = menu(nullptr, menuBar(), bar, "mnuHelp", text(109));
+    AcceleratorPicker helpPicker;
+    entry(help, helpPicker, "mnuHelpInfo", text(110), [this] { showAbout(); });
+    QAction *manual = entry(help, helpPicker, "mnuHelpHelp", text(257), [this] { openManual(false); });
+    manual->setShortcut(QKeySequence(Qt::Key_F1));
+    entry(help, helpPicker, "mnuHelpHelp2", text(250), [this] { openManual(true); });
+}
+
+void MainWindow::buildProgramStrip(QWidget *area)
+{
+    auto *strip = new QWidget(area);
+    strip->setObjectName(QStringLiteral("fraProgram"));
+    strip->setGeometry(twipsRect(0, 0, 13215, 600));
+    // The boxes stand at 1920 and 5400 twips, or further right when a
+    // translated label needs the room.
+    const QFontMetrics metrics(font());
+    auto label = [&](const char *name, const QString &caption, int left) {
+        auto *l = new QLabel(caption, strip);
+        l->setObjectName(QLatin1String(name));
+        l->setTextFormat(Qt::PlainText);
+        l->setGeometry(left, twips(165), metrics.horizontalAdvance(caption) + 2, twips(300));
+        return l;
+    };
+    QLabel *nameLabel = label("lblProgramName", text(189), twips(120));
+    m_programName = new QLineEdit(strip);
+    m_programName->setObjectName(QStringLiteral("txtProgramName"));
+    m_programName->setGeometry(std::max(twips(1920), nameLabel->geometry().right() + 7), twips(150), twips(1290),
+                               twips(330));
+    new TypingValidator(m_programName, TypingValidator::programText(10));
+    QLabel *descriptionLabel = label("lblProgramDescription", text(190),
+                                     std::max(twips(3420), m_programName->geometry().right() + 16));
+    m_programDescription = new QLineEdit(strip);
+    m_programDescription->setObjectName(QStringLiteral("txtProgramDescription"));
+    m_programDescription->setGeometry(std::max(twips(5400), descriptionLabel->geometry().right() + 7), twips(150),
+                                      twips(2430), twips(330));
+    new TypingValidator(m_programDescription, TypingValidator::programText(20));
+
+    auto *recorder = new FocusRecorder(this, [this](QWidget *w) { recordFocus(w); });
+    m_programName->installEventFilter(recorder);
+    m_programDescription->installEventFilter(recorder);
+    connect(m_programName, &QLineEdit::textChanged, this,
+            [this](const QString &t) { m_program.programName = cleanProgramText(t); });
+    connect(m_programDescription, &QLineEdit::textChanged, this,
+            [this](const QString &t) { m_program.programDescription = cleanProgramText(t); });
+}
+
+void MainWindow::buildMeasureArea(QWidget *area)
+{
+    auto *frame = new QGroupBox(text(137), area);
+    frame->setObjectName(QStringLiteral("fraMeasure"));
+    frame->setGeometry(twipsRect(120, 5640, 13215, 4650));
+
+    QStringList titles;
+    for (int id : {113, 114, 115, 116, 121, 122, 123, 124, 125, 126, 127, 253})
+        titles.append(text(id));
+    m_gridModel = new MeasureGridModel(m_program, {titles, text(117), text(205), text(204)}, this);
+    m_grid = new MeasureGrid(m_gridModel, frame);
+    m_grid->setGeometry(twipsRect(120, 240, 12975, 4000));
+    connect(m_gridModel, &MeasureGridModel::fieldEdited, this, &MainWindow::measureColumnChanged);
+    connect(m_grid, &MeasureGrid::columnEntered, this, &MainWindow::measureColumnChanged);
+    connect(m_grid, &MeasureGrid::listButtonClicked, this, &MainWindow::measureListButton);
+    connect(m_grid, &MeasureGrid::gotFocus, this, [this] { recordFocus(m_grid); });
+
+    m_maxMeasurements = new QLabel(frame);
+    m_maxMeasurements->setObjectName(QStringLiteral("lblMaxMeasurements"));
+    m_maxMeasurements->setTextFormat(Qt::PlainText);
+    m_maxMeasurements->setGeometry(twipsRect(120, 4320, 4815, 240));
+}
+
+void MainWindow::setTabOrderByRows()
+{
+    QList<QWidget *> order{m_programName, m_programDescription};
+    order += m_header->tabOrder();
+    order.append(m_grid);
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
+}
+
+void MainWindow::setCommands(Commands commands)
+{
+    m_commands = std::move(commands);
+}
+
+void MainWindow::setDialogs(Dialogs dialogs)
+{
+    if (dialogs.gpsKind)
+        m_dialogs.gpsKind = std::move(dialogs.gpsKind);
+    if (dialogs.valueList)
+        m_dialogs.valueList = std::move(dialogs.valueList);
+    if (dialogs.language)
+        m_dialogs.language = std::move(dialogs.language);
+}
+
+void MainWindow::setDocumentOpener(std::function<bool(const QUrl &)> opener)
+{
+    m_openDocument = std::move(opener);
+}
+
+void MainWindow::recordFocus(QWidget *control)
+{
+    m_lastFocus = control;
+}
+
+void MainWindow::restoreLastFocus()
+{
+    if (m_lastFocus && m_lastFocus->isEnabled() && m_lastFocus->isVisible())
+        m_lastFocus->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::updateTitle()
+{
+    setWindowTitle(kProductName + QStringLiteral(" [") + m_currentFile + u']');
+}
+
+void MainWindow::updateMaxMeasurements(bool withNumber)
+{
+    QString label = text(245) + QStringLiteral(": ");
+    if (withNumber)
+        label += QString::number(MaxMeasurements(m_program));
+    m_maxMeasurements->setText(label);
+}
+
+QString MainWindow::maxMeasurementsText() const
+{
+    return m_maxMeasurements->text();
+}
+
+void MainWindow::showProgram()
+{
+    {
+        const QSignalBlocker b1(m_programName), b2(m_programDescription);
+        m_programName->setText(m_program.programName);
+        m_programDescription->setText(m_program.programDescription);
+    }
+    m_header->refreshAll();
+    m_gridModel->programReplaced();
+}
+
+void MainWindow::setProgram(const CaliperProgram &program)
+{
+    m_program = program;
+    showProgram();
+    m_measureDisplay->setPage(0);
+    m_measureDisplay->Label2_Click();
+    updateMaxMeasurements();
+}
+
+void MainWindow::measureColumnChanged(int field)
+{
+    m_measureDisplay->showField(field);
+    updateMaxMeasurements();
+}
+
+void MainWindow::newProgram()
+{
+    m_program = NewProgram();
+    m_currentFile = kNoname;
+    updateTitle();
+    showProgram();
+    m_measureDisplay->clear();
+    updateMaxMeasurements(false);
+}
+
+void MainWindow::openProgram()
+{
+    const QString path = m_prompter.openFileName(this, plainCaption(text(193)),
+                                                 QDir(m_context.writableDirectory()).filePath(QStringLiteral("*.PRG")),
+                                                 kProgramFilter);
+    if (path.isEmpty())
+        return;
+    const ProgramReadResult read = ReadProgramFile(path, m_context.languageOffset(), text(204));
+    // A file that cannot be read, or only in part, is not opened: the
+    // program and the title stay, so that a later Save cannot overwrite the
+    // file with what little was read.
+    if (read.status == ProgramReadResult::Status::CannotOpen) {
+        m_prompter.message(this, kProductName, text(msg::CannotRead).arg(QDir::toNativeSeparators(path)),
+                           Prompter::Icon::Warning);
+        return;
+    }
+    if (read.status == ProgramReadResult::Status::Partial) {
+        m_prompter.message(this, kProductName,
+                           text(msg::ReadPartly).arg(QDir::toNativeSeparators(path)).arg(read.stoppedAtLine),
+                           Prompter::Icon::Warning);
+        return;
+    }
+    m_currentFile = path;
+    updateTitle();
+    setProgram(read.program);
+}
+
+bool MainWindow::validateProgram()
+{
+    m_grid->commitEditing();
+    const CaliperProgram before = m_program;
+    const ValidationResult result = ValidateProgram(m_program, m_context.strings(), m_context.languageOffset());
+    // The check blanks properties a TXT field does not use; show them so.
+    if (m_program != before)
+        showProgram();
+    if (result.ok)
+        return true;
+    m_prompter.message(this, kProductName, result.message, Prompter::Icon::Warning);
+    focusValidationTarget(result.focus);
+    return false;
+}
+
+void MainWindow::focusValidationTarget(const ValidationFocus &focus)
+{
+    if (focus.target == ValidationFocus::Target::MeasureCell) {
+        m_grid->setActiveCell(focus.field, focus.line);
+        m_grid->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (QWidget *target = m_header->focusTarget(focus))
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::saveProgram()
+{
+    if (!validateProgram())
+        return;
+    const QString path = m_prompter.saveFileName(this, plainCaption(text(103)),
+                                                 QDir(m_context.writableDirectory()).filePath(QStringLiteral("*.PRG")),
+                                                 kProgramFilter);
+    if (path.isEmpty())
+        return;
+    const ProgramWriteResult written =
+        WriteProgramFile(path, m_program, m_context.languageOffset(), m_context.programDirectory());
+    // The file is replaced only when everything was written; on failure the
+    // user is told and the title keeps naming the file the program came from.
+    if (written.error == ProgramWriteResult::Error::WordFile) {
+        m_prompter.message(this, kProductName,
+                           text(msg::WordFileMissing).arg(QDir::toNativeSeparators(written.detail)),
+                           Prompter::Icon::Warning);
+        return;
+    }
+    if (written.error == ProgramWriteResult::Error::Write) {
+        m_prompter.message(this, kProductName,
+                           text(msg::CannotWrite).arg(QDir::toNativeSeparators(path), written.detail),
+                           Prompter::Icon::Warning);
+        return;
+    }
+    m_currentFile = path;
+    updateTitle();
+}
+
+void MainWindow::sendProgram()
+{
+    if (!validateProgram())
+        return;
+    const QString programBox = windowTitle().mid(17);
+    if (m_commands.send)
+        m_commands.send(m_program, programBox);
+    else
+        notAvailable();
+    restoreLastFocus();
+}
+
+void MainWindow::receiveData()
+{
+    m_grid->commitEditing();
+    if (m_commands.receive)
+        m_commands.receive(m_program, windowTitle().mid(17));
+    else
+        notAvailable();
+    restoreLastFocus();
+}
+
+void MainWindow::notAvailable()
+{
+    m_prompter.message(this, kProductName, text(msg::NotAvailable), Prompter::Icon::Information);
+}
+
+void MainWindow::chooseLanguage()
+{
+    m_dialogs.language();
+    restoreLastFocus();
+}
+
+void MainWindow::showAbout()
+{
+    const QString version = QStringLiteral("%1.%2.%3")
+                                .arg(TABLOVANE_VERSION_MAJOR)
+                                .arg(TABLOVANE_VERSION_MINOR)
+                                .arg(TABLOVANE_VERSION_PATCH);
+    m_prompter.message(this, kProductName, kProductName + u'\n' + text(151) + u' ' + version,
+                       Prompter::Icon::None);
+}
+
+QString MainWindow::manualPath(bool caliperManual) const
+{
+    const QString base = caliperManual ? QStringLiteral("Tablovane User Manual Calipers and Data collectors ")
+                                       : QStringLiteral("Tablovane User Manual PC ");
+    const QDir dir(m_context.programDirectory());
+    const QString chosen = dir.filePath(base + QString::number(m_context.languageOffset()) + QStringLiteral(".pdf"));
+    if (QFileInfo::exists(chosen))
+        return chosen;
+    return dir.filePath(base + QString::number(kEnglishOffset) + QStringLiteral(".pdf"));
+}
+
+void MainWindow::openManual(bool caliperManual)
+{
+    const QString path = manualPath(caliperManual);
+    // A missing manual is not reported.
+    if (QFileInfo::exists(path))
+        m_openDocument(QUrl::fromLocalFile(path));
+}
+
+void MainWindow::headerValueButton(int row)
+{
+    if (isHeaderGpsType(row, m_program.headers[row].type)) {
+        const int kind = m_dialogs.gpsKind(row);
+        if (kind >= 0 && kind < kGpsKindCount)
+            applyHeaderGpsKind(m_program, row, kind, text(gpsKindInfo(kind).nameStringId));
+    } else {
+        ValueListRequest request;
+        request.listNumber = row + 1;
+        request.title = m_header->nameBox(row)->text();
+        request.list = m_program.headerList(row);
+        request.typingLimit = kValueSlotWidth;
+        if (const std::optional<ValueList> list = m_dialogs.valueList(request))
+            m_program.headerList(row) = *list;
+    }
+    m_header->refreshRow(row);
+    restoreLastFocus();
+}
+
+void MainWindow::measureListButton(int field)
+{
+    if (m_program.measure(field).type == measuretype::Gps) {
+        const int current = m_program.gpsKind(field);
+        const int kind = m_dialogs.gpsKind(current < 1 ? 100 : 100 + current);
+        if (kind >= 0 && kind < kGpsKindCount) {
+            applyMeasureGpsKind(m_program, field, kind, text(gpsKindInfo(kind).nameStringId));
+            m_gridModel->fieldChangedOutside(field);
+            measureColumnChanged(field);
+        }
+    } else {
+        ValueListRequest request;
+        request.listNumber = field + 25;
+        request.title = m_program.measure(field).name;
+        request.list = m_program.measureList(field);
+        request.typingLimit = 8;
+        if (const std::optional<ValueList> list = m_dialogs.valueList(request)) {
+            m_program.measureList(field) = *list;
+            m_gridModel->fieldChangedOutside(field);
+            measureColumnChanged(field);
+        }
+    }
+    restoreLastFocus();
 }
 
 } // namespace tablovane

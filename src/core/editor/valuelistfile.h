@@ -1,0 +1,30 @@
+// Value list files (.lst): one list entry per line, so that a list can be
+// reused across programs.
+#pragma once
+
+#include "common/atomicfile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace tablovane {
+
+// The lines of a .lst file. A line ends at a carriage return, which may be
+// followed by a line feed; a lone line feed does not end a line. A final
+// line end does not start another line, so an empty file has no lines.
+QStringList parseValueListFile(const QByteArray &bytes, int languageOffset);
+
+// The entries that are not blank, each as it is (not trimmed) followed by
+// CR LF, in the language's code page.
+QByteArray valueListFileBytes(const QStringList &entries, int languageOffset);
+
+struct ValueListReadResult
+{
+    bool ok = false;
+    QStringList lines;
+};
+ValueListReadResult readValueListFile(const QString &path, int languageOffset);
+SaveOutcome writeValueListFile(const QString &path, const QStringList &entries, int languageOffset);
+
+} // namespace tablovane

@@ -1,0 +1,105 @@
+// The language window.
+#include "languagewindow.h"
+
+#include "app/appcontext.h"
+#include "common/prompter.h"
+#include "i18n/stringtable.h"
+#include "twips.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace tablovane {
+
+namespace {
+
+// Options from top to bottom: Finnish first, then English and the others
+// in string-table order.
+constexpr int kOptionOrder[10] = {0, 1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000};
+
+} // namespace
+
+LanguageWindow::LanguageWindow(AppContext &context, Prompter &prompter, QWidget *parent)
+    : QDialog(parent), m_context(context), m_prompter(prompter)
+{
+    setObjectName(QStringLiteral("frmLanguage"));
+    setFont(editorFont());
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(twipsSize(4200, 4320));
+
+    auto *frame = new QGroupBox(this);
+    frame->setGeometry(twipsRect(120, 60, 3960, 3480));
+    auto *group = new QButtonGroup(this);
+    for (int pos = 0; pos < 10; ++pos) {
+        const int offset = kOptionOrder[pos];
+        const int index = offset == 0 ? 1 : (offset == 1000 ? 0 : offset / 1000);
+        auto *option = new QRadioButton(QString::fromLatin1(kLanguages[offset / 1000].englishName), frame);
+        option->setObjectName(QStringLiteral("Option1_%1").arg(index));
+        option->setProperty("tag", QString::number(offset));
+        option->setGeometry(twipsRect(240, 180 + 330 * pos, 3480, 285));
+        group->addButton(option, offset);
+        m_options[offset / 1000] = option;
+    }
+    // A click or the arrow keys pick a language.
+    connect(group, &QButtonGroup::idToggled, this, [this](int offset, bool checked) {
+        if (checked)
+            m_tempKieli = offset;
+    });
+
+    m_ok = new QPushButton(this);
+    m_ok->setObjectName(QStringLiteral("cmdOk"));
+    m_ok->setGeometry(twipsRect(120, 3660, 1800, 495));
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(this);
+    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
+    m_cancel->setGeometry(twipsRect(2280, 3660, 1800, 495));
+    connect(m_ok, &QPushButton::clicked, this, [this] {
+        applyChoice();
+        accept();
+    });
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    SetHeaders();
+    m_tempKieli = m_context.languageOffset();
+    for (QRadioButton *option : m_options)
+        if (option->property("tag").toString().toInt() == m_tempKieli)
+            option->setChecked(true);
+}
+
+void LanguageWindow::SetHeaders()
+{
+    setWindowTitle(m_context.loadText(171));
+    m_ok->setText(m_context.loadText(138));
+    m_cancel->setText(m_context.loadText(131));
+}
+
+QRadioButton *LanguageWindow::option(int offset) const
+{
+    if (offset < 0 || offset > 9000 || offset % 1000 != 0)
+        return nullptr;
+    return m_options[offset / 1000];
+}
+
+void LanguageWindow::applyChoice()
+{
+    const int old = m_context.languageOffset();
+    m_context.setLanguageOffset(m_tempKieli);
+    m_context.settings().language = QString::number(m_tempKieli);
+    if (m_tempKieli == old)
+        return;
+    // The new offset is in effect already, so the message is in the new language.
+    const QString title = QStringLiteral("Kolvex Tablovane");
+    m_prompter.message(this, title, m_context.loadText(172), Prompter::Icon::Information);
+    if (!m_context.saveSettings(savemask::Language))
+        m_prompter.message(this, title, m_context.loadText(170), Prompter::Icon::Warning);
+}
+
+void LanguageWindow::choose(AppContext &context, Prompter &prompter, QWidget *parent)
+{
+    LanguageWindow window(context, prompter, parent);
+    window.exec();
+}
+
+} // namespace tablovane

@@ -1,0 +1,131 @@
+// Painting and editing the measure grid's cells.
+#include "measuregriddelegate.h"
+
+#include "measuregridmodel.h"
+#include "typingvalidator.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTimer>
+
+namespace tablovane {
+
+namespace {
+
+// Set on a type drop-down when the user picked an entry: only a pick
+// changes the type, leaving the list does not.
+constexpr const char *kPickedProperty = "picked";
+
+} // namespace
+
+MeasureGridDelegate::MeasureGridDelegate(const MeasureGridModel &model, QObject *parent)
+    : QStyledItemDelegate(parent), m_model(model)
+{
+}
+
+void MeasureGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                const QModelIndex &index) const
+{
+    const MeasureLine line = MeasureGridModel::lineOf(index);
+    if (line != MeasureLine::Type && line != MeasureLine::List) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    const int field = MeasureGridModel::fieldOf(index);
+    painter->save();
+    painter->fillRect(option.rect, MeasureGridModel::openCell());
+    if (line == MeasureLine::Type) {
+        QStyleOptionComboBox box;
+        box.initFrom(widget);
+        box.rect = option.rect.adjusted(1, 1, -1, -1);
+        box.state = QStyle::State_Enabled | (option.state & QStyle::State_HasFocus);
+        box.currentText = index.data(Qt::DisplayRole).toString();
+        box.editable = false;
+        box.frame = true;
+        box.palette.setColor(QPalette::Button, MeasureGridModel::openCell());
+        box.palette.setColor(QPalette::ButtonText, Qt::black);
+        style->drawComplexControl(QStyle::CC_ComboBox, &box, painter, widget);
+        style->drawControl(QStyle::CE_ComboBoxLabel, &box, painter, widget);
+    } else {
+        QStyleOptionButton button;
+        button.initFrom(widget);
+        button.rect = option.rect.adjusted(1, 1, -1, -1);
+        button.text = m_model.listCaption(field);
+        const bool locked = m_model.isLocked(field, MeasureLine::List);
+        button.state = locked ? QStyle::State_None : (QStyle::State_Enabled | QStyle::State_Raised);
+        button.palette.setColor(QPalette::Button, m_model.listColour(field));
+        button.palette.setColor(QPalette::ButtonText, Qt::black);
+        style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+    }
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setPen(QPen(option.palette.color(QPalette::Highlight), 1, Qt::DotLine));
+        painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+    }
+    painter->restore();
+}
+
+QWidget *MeasureGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                           const QModelIndex &index) const
+{
+    const MeasureLine line = MeasureGridModel::lineOf(index);
+    if (line == MeasureLine::List)
+        return nullptr;
+    if (line == MeasureLine::Type) {
+        auto *combo = new QComboBox(parent);
+        combo->setObjectName(QStringLiteral("typeList"));
+        for (int t = 0; t < kMeasureTypeCount; ++t)
+            combo->addItem(measureTypeName(t));
+        combo->setMaxVisibleItems(16);
+        connect(combo, &QComboBox::activated, this, [this, combo](int) {
+            combo->setProperty(kPickedProperty, true);
+            auto *self = const_cast<MeasureGridDelegate *>(this);
+            emit self->commitData(combo);
+            emit self->closeEditor(combo);
+        });
+        if (m_openList) {
+            m_openList = false;
+            QTimer::singleShot(0, combo, &QComboBox::showPopup);
+        }
+        return combo;
+    }
+    const int field = MeasureGridModel::fieldOf(index);
+    auto *edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    new TypingValidator(edit, {m_model.typingLimit(field, line), false, m_model.refusedCharacters(line)});
+    return edit;
+}
+
+void MeasureGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        combo->setCurrentIndex(index.data(MeasureGridModel::TypeIndexRole).toInt());
+        return;
+    }
+    if (auto *edit = qobject_cast<QLineEdit *>(editor))
+        edit->setText(index.data(Qt::EditRole).toString());
+}
+
+void MeasureGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        if (combo->property(kPickedProperty).toBool()) {
+            combo->setProperty(kPickedProperty, false);
+            model->setData(index, combo->currentIndex(), Qt::EditRole);
+        }
+        return;
+    }
+    if (auto *edit = qobject_cast<QLineEdit *>(editor))
+        model->setData(index, edit->text(), Qt::EditRole);
+}
+
+void MeasureGridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                               const QModelIndex &) const
+{
+    editor->setGeometry(option.rect);
+}
+
+} // namespace tablovane

@@ -1,0 +1,197 @@
+// The value list window.
+#include "valueswindow.h"
+
+#include "app/appcontext.h"
+#include "common/fields.h"
+#include "common/prompter.h"
+#include "editor/valuelistfile.h"
+#include "twips.h"
+#include "typingvalidator.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+
+namespace tablovane {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Kolvex Tablovane");
+const QString kListFilter = QStringLiteral("Value lists|*.lst");
+
+// Cell editor with the window's typing limit and the comma refused.
+class ValueCellDelegate : public QStyledItemDelegate
+{
+public:
+    ValueCellDelegate(const int &limit, QObject *parent) : QStyledItemDelegate(parent), m_limit(limit) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *edit = new QLineEdit(parent);
+        edit->setFrame(false);
+        new TypingValidator(edit, TypingValidator::programText(m_limit));
+        return edit;
+    }
+
+private:
+    const int &m_limit;
+};
+
+} // namespace
+
+ValuesWindow::ValuesWindow(AppContext &context, Prompter &prompter, QWidget *parent)
+    : QDialog(parent), m_context(context), m_prompter(prompter)
+{
+    setObjectName(QStringLiteral("frmValues"));
+    setFont(editorFont());
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(twipsSize(4095, 5295));
+
+    m_grid = new QTableWidget(kValueSlotCount, 1, this);
+    m_grid->setObjectName(QStringLiteral("sprHlist"));
+    m_grid->setGeometry(twipsRect(120, 120, 2325, 5055));
+    m_grid->setHorizontalHeaderLabels({context.loadText(126)});
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->horizontalHeader()->setSectionsClickable(false);
+    // All 20 lines fit the grid's height, without a scroll bar.
+    const int headerHeight = 17;
+    const int lineHeight = (m_grid->height() - 2 * m_grid->frameWidth() - headerHeight) / kValueSlotCount;
+    m_grid->horizontalHeader()->setFixedHeight(headerHeight);
+    m_grid->verticalHeader()->setMinimumSectionSize(lineHeight);
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setDefaultSectionSize(lineHeight);
+    m_grid->verticalHeader()->setSectionsClickable(false);
+    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    m_grid->setItemDelegate(new ValueCellDelegate(m_typingLimit, m_grid));
+    for (int i = 0; i < kValueSlotCount; ++i)
+        m_grid->setItem(i, 0, new QTableWidgetItem());
+
+    // The buttons stand at 2520 twips, 1455 wide; a longer translated
+    // caption widens them to the left and the grid gives way.
+    const QFontMetrics metrics(font());
+    int buttonWidth = twips(1455);
+    for (int id : {138, 131, 247, 246})
+        buttonWidth = std::max(buttonWidth, metrics.horizontalAdvance(context.loadText(id)) + 16);
+    const int buttonLeft = twips(2520 + 1455) - buttonWidth;
+    auto button = [&](const char *name, int id, int top) {
+        auto *b = new QPushButton(m_context.loadText(id), this);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(buttonLeft, twips(top), buttonWidth, twips(495));
+        b->setAutoDefault(false);
+        return b;
+    };
+    m_ok = button("cmdOK", 138, 120);
+    m_cancel = button("cmdCancel", 131, 720);
+    m_load = button("cmdLoad", 247, 4080);
+    m_save = button("cmdSave", 246, 4680);
+    m_grid->setFixedWidth(std::min(m_grid->width(), buttonLeft - twips(75) - m_grid->x()));
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_load, &QPushButton::clicked, this, &ValuesWindow::loadList);
+    connect(m_save, &QPushButton::clicked, this, &ValuesWindow::saveList);
+
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("mnuFile"));
+    QAction *load = m_menu->addAction(context.loadText(247));
+    load->setObjectName(QStringLiteral("mnuFileLoad"));
+    QAction *save = m_menu->addAction(context.loadText(246));
+    save->setObjectName(QStringLiteral("mnuFileSave"));
+    connect(load, &QAction::triggered, this, &ValuesWindow::loadList);
+    connect(save, &QAction::triggered, this, &ValuesWindow::saveList);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { m_menu->popup(m_grid->viewport()->mapToGlobal(pos)); });
+}
+
+void ValuesWindow::setTypingLimit(int characters)
+{
+    m_typingLimit = characters;
+}
+
+void ValuesWindow::setList(const ValueList &list)
+{
+    for (int i = 0; i < kValueSlotCount; ++i)
+        m_grid->item(i, 0)->setText(trimSpaces(list[i]));
+}
+
+QStringList ValuesWindow::lineTexts() const
+{
+    QStringList texts;
+    for (int i = 0; i < kValueSlotCount; ++i)
+        texts.append(m_grid->item(i, 0)->text());
+    return texts;
+}
+
+void ValuesWindow::setLineText(int line, const QString &text)
+{
+    if (line >= 1 && line <= kValueSlotCount)
+        m_grid->item(line - 1, 0)->setText(text);
+}
+
+ValueList ValuesWindow::editedList() const
+{
+    ValueList list{};
+    for (int i = 0; i < kValueSlotCount; ++i) {
+        const QString text = trimSpaces(cleanProgramText(m_grid->item(i, 0)->text()));
+        list[i] = text.isEmpty() ? QString() : slotText(text);
+    }
+    return list;
+}
+
+void ValuesWindow::loadList()
+{
+    const QString path = m_prompter.openFileName(this, m_context.loadText(247),
+                                                 QDir(m_context.writableDirectory()).filePath(QStringLiteral("*.LST")),
+                                                 kListFilter);
+    if (path.isEmpty())
+        return;
+    const ValueListReadResult read = readValueListFile(path, m_context.languageOffset());
+    if (!read.ok) {
+        m_prompter.message(this, kTitle, m_context.loadText(306).arg(QDir::toNativeSeparators(path)),
+                           Prompter::Icon::Warning);
+        return;
+    }
+    // A comma or a line break would end up as a field or line separator in
+    // the program file, so they are dropped from loaded entries.
+    int line = 0;
+    for (; line < kValueSlotCount && line < read.lines.size(); ++line)
+        m_grid->item(line, 0)->setText(cleanProgramText(read.lines[line]));
+    for (; line < kValueSlotCount; ++line)
+        m_grid->item(line, 0)->setText(QStringLiteral(" "));
+}
+
+void ValuesWindow::saveList()
+{
+    const QString path = m_prompter.saveFileName(this, m_context.loadText(246),
+                                                 QDir(m_context.writableDirectory()).filePath(QStringLiteral("*.LST")),
+                                                 kListFilter);
+    if (path.isEmpty())
+        return;
+    const SaveOutcome saved = writeValueListFile(path, lineTexts(), m_context.languageOffset());
+    if (!saved)
+        m_prompter.message(this, kTitle,
+                           m_context.loadText(305).arg(QDir::toNativeSeparators(path), saved.error),
+                           Prompter::Icon::Warning);
+}
+
+std::optional<ValueList> ValuesWindow::edit(AppContext &context, Prompter &prompter, QWidget *parent,
+                                            const ValueListRequest &request)
+{
+    ValuesWindow window(context, prompter, parent);
+    window.setTypingLimit(request.typingLimit);
+    window.SetLindex(request.listNumber);
+    window.setWindowTitle(request.title);
+    window.setList(request.list);
+    if (window.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return window.editedList();
+}
+
+} // namespace tablovane

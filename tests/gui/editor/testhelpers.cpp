@@ -1,0 +1,57 @@
+// Shared set-up of the editor's widget tests.
+#include "testhelpers.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTest>
+
+namespace tablovane {
+
+QString editorTestData(const QString &name)
+{
+    return QDir(QStringLiteral(TABLOVANE_TEST_DATA "/editor")).filePath(name);
+}
+
+EditorFixture::EditorFixture(int languageOffset)
+    : context(SettingsStore(temp.filePath(QStringLiteral("settings.ini"))), editorTestData(QString()), temp.path())
+{
+    context.setLanguageOffset(languageOffset);
+    context.settings().language = QString::number(languageOffset);
+}
+
+bool showActive(QWidget *window)
+{
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    return QTest::qWaitForWindowActive(window);
+}
+
+void pickEntry(QComboBox *list, int index)
+{
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+}
+
+void typeText(QWidget *widget, const QString &text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+} // namespace tablovane

@@ -1,0 +1,174 @@
+// Opens the editor's windows with a filled program and saves a picture of
+// each: the main window in several languages, the value list, GPS and
+// language windows and the Calculation menu.
+//
+// Usage: tablovane-screenshots <output folder>
+#include "app/appcontext.h"
+#include "common/prompter.h"
+#include "editor/gpsdialog.h"
+#include "editor/headereditor.h"
+#include "editor/languagewindow.h"
+#include "editor/mainwindow.h"
+#include "editor/measuredisplay.h"
+#include "editor/measuregrid.h"
+#include "editor/measuregridmodel.h"
+#include "editor/valueswindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+using namespace tablovane;
+
+namespace {
+
+struct Names
+{
+    const char *program, *description;
+    const char *plot, *species, *operatorName, *date, *lot, *kind;
+    const char *dbh, *height, *quality, *remark;
+    std::array<const char *, 4> speciesValues;
+};
+
+// Field names in the language of the picture, with Czech and Polish
+// letters in the lists so that every alphabet of the program shows.
+const Names kEnglish{"SPRUCE", "Test plot",   "Plot",   "Species",  "Operator", "Date",
+                     "Lot nr", "Kind",        "Dbh",    "Height",   "Quality",  "Remark",
+                     {"Pine", "Dřevina", "Sosna żół", "Birch"}};
+const Names kRussian{"ЕЛЬ",     "Пробная площадь", "Участок", "Порода",  "Таксатор", "Дата",
+                     "Лот",     "Вид",             "Диаметр", "Высота",  "Качество", "Заметка",
+                     {"Сосна", "Dřevina", "Sosna żół", "Берёза"}};
+
+CaliperProgram filledProgram(const AppContext &context, const Names &n)
+{
+    auto s = [](const char *text) { return QString::fromUtf8(text); };
+    CaliperProgram p = NewProgram();
+    p.programName = s(n.program);
+    p.programDescription = s(n.description);
+    auto header = [&](int row, const char *name, int type, const char *length, const char *decimals) {
+        p.headers[row].name = s(name);
+        chooseHeaderType(p, row, type);
+        p.headers[row].length = s(length);
+        p.headers[row].decimals = s(decimals);
+    };
+    header(0, n.plot, headertype::Num, "5", "2");
+    header(1, n.species, headertype::Txt, "7", "");
+    for (int i = 0; i < 4; ++i)
+        p.headerList(1)[i] = s(n.speciesValues[i]);
+    header(2, n.operatorName, headertype::Sms, "3", "");
+    header(3, n.date, headertype::Dat, "8", "");
+    chooseHeaderType(p, 4, headertype::Gps);
+    applyHeaderGpsKind(p, 4, 1, context.loadText(207));
+    header(5, n.plot, headertype::Num, "4", "");
+    header(20, n.lot, lottype::Num, "4", "1");
+    header(21, n.kind, lottype::Txt, "6", "");
+    p.headerList(21)[0] = s(n.speciesValues[1]);
+    header(22, n.date, lottype::Dat, "8", "");
+
+    auto measure = [&](int field, const char *name, int type) {
+        p.measure(field).name = s(name);
+        p.measure(field).type = type;
+        SetupMeasureColumn(p, field, context.loadText(204));
+    };
+    measure(1, n.dbh, measuretype::Dia);
+    p.measure(1).minValue = QStringLiteral("50");
+    p.measure(1).maxValue = QStringLiteral("999");
+    measure(2, n.height, measuretype::Num);
+    p.measure(2).length = QStringLiteral("4");
+    p.measure(2).decimals = QStringLiteral("1");
+    p.measure(2).unit = QStringLiteral("m");
+    p.measure(2).askIf = QStringLiteral("1>200");
+    measure(3, n.quality, measuretype::Txt);
+    p.measure(3).length = QStringLiteral("1");
+    for (int i = 0; i < 3; ++i)
+        p.measureList(3)[i] = QString(QChar(u'A' + i));
+    measure(4, "", measuretype::Gps);
+    applyMeasureGpsKind(p, 4, 2, context.loadText(208));
+    measure(5, n.remark, measuretype::Input);
+    measure(6, "Vol", measuretype::Calc1);
+    p.measure(6).length = QStringLiteral("5");
+    p.measure(6).decimals = QStringLiteral("2");
+    return p;
+}
+
+bool save(QWidget *widget, const QString &path)
+{
+    const bool ok = widget->grab().save(path);
+    QTextStream(stdout) << (ok ? "saved " : "FAILED ") << path << '\n';
+    return ok;
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        QTextStream(stderr) << "usage: tablovane-screenshots <output folder>\n";
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    QDir().mkpath(out.absolutePath());
+    QTemporaryDir work;
+    const QString programDir = AppContext::findProgramDirectory(QApplication::applicationDirPath());
+    WidgetPrompter prompter;
+    bool ok = true;
+
+    const struct { int offset; const char *tag; const Names *names; } runs[] = {
+        {1000, "en", &kEnglish}, {5000, "ru", &kRussian}, {4000, "cs", &kEnglish},
+        {9000, "pl", &kEnglish}, {3000, "de", &kEnglish},  {6000, "fr", &kEnglish}};
+    for (const auto &run : runs) {
+        AppContext context(SettingsStore(work.filePath(QStringLiteral("settings.ini"))), programDir, work.path());
+        context.setLanguageOffset(run.offset);
+        const QString tag = QString::fromLatin1(run.tag);
+
+        MainWindow window(context, prompter);
+        window.show();
+        settle();
+        if (run.offset == 1000)
+            ok &= save(&window, out.filePath(QStringLiteral("main-%1-empty.png").arg(tag)));
+        window.setProgram(filledProgram(context, *run.names));
+        window.headerEditor()->showGroup(1);
+        window.measureGrid()->setActiveCell(2, MeasureLine::Unit);
+        window.measureDisplay()->showField(2);
+        settle();
+        ok &= save(&window, out.filePath(QStringLiteral("main-%1.png").arg(tag)));
+
+        if (run.offset != 1000 && run.offset != 5000)
+            continue;
+        ValuesWindow values(context, prompter, &window);
+        values.setWindowTitle(window.program().headers[1].name);
+        values.setList(window.program().headerList(1));
+        values.show();
+        settle();
+        ok &= save(&values, out.filePath(QStringLiteral("values-%1.png").arg(tag)));
+
+        GpsDialog gps(context, window.program(), 104, &window);
+        gps.show();
+        settle();
+        ok &= save(&gps, out.filePath(QStringLiteral("gps-%1.png").arg(tag)));
+
+        LanguageWindow language(context, prompter, &window);
+        language.show();
+        settle();
+        ok &= save(&language, out.filePath(QStringLiteral("language-%1.png").arg(tag)));
+
+        if (auto *calc = window.findChild<QMenu *>(QStringLiteral("mnuCalculation"))) {
+            calc->popup(window.mapToGlobal(QPoint(0, 0)));
+            settle();
+            ok &= save(calc, out.filePath(QStringLiteral("menu-calculation-%1.png").arg(tag)));
+            calc->hide();
+        }
+    }
+    return ok ? 0 : 1;
+}
