@@ -51,15 +51,37 @@ const char *kUsage =
     "  --cut-after BYTES   stops after that many bytes of FILE, without DC3\n"
     "  --vanish            with --cut-after: the device disappears at the cut\n"
     "  --after-dc3 TEXT    bytes sent in the same write right after DC3\n"
+    "While it runs, the program's port lists show its device as\n"
+    "\"/dev/pts/N - Caliper simulator\".\n"
     "--link PATH makes PATH a symbolic link to the device while it runs.\n"
     "--once ends after the first time the program closes the port.\n";
 
 std::string g_linkPath;
+std::string g_registration;
 
 void removeLink()
 {
     if (!g_linkPath.empty())
         ::unlink(g_linkPath.c_str());
+    if (!g_registration.empty())
+        ::unlink(g_registration.c_str());
+}
+
+// The program lists the devices of the simulators that run for the same
+// user: each registers a link named after its process id in this folder.
+void registerDevice(const std::string &device)
+{
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string folder = runtime && *runtime ? std::string(runtime) + "/tablovane-caliper-sim"
+                                                   : "/tmp/tablovane-caliper-sim-" + std::to_string(::getuid());
+    ::mkdir(folder.c_str(), 0700);
+    struct stat st{};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return;
+    const std::string link = folder + "/" + std::to_string(::getpid());
+    ::unlink(link.c_str());
+    if (::symlink(device.c_str(), link.c_str()) == 0)
+        g_registration = link;
 }
 
 void onSignal(int)
@@ -530,6 +552,10 @@ int main(int argc, char **argv)
     if (argc < 2)
         return usage();
     const std::string command = argv[1];
+    if (command == "--help" || command == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     LoadOptions load;
     SendOptions send;
     int first = 2;
@@ -605,8 +631,9 @@ int main(int argc, char **argv)
             g_linkPath.clear();
             return 1;
         }
-        std::atexit(removeLink);
     }
+    registerDevice(pty.slavePath);
+    std::atexit(removeLink);
     report(pty.slavePath);
     return command == "load" ? runLoad(pty, load) : runSend(pty, send);
 }

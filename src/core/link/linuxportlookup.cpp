@@ -2,8 +2,13 @@
 #include "linuxportlookup.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSerialPortInfo>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace tablovane {
 
@@ -35,13 +40,37 @@ QString deviceNameOf(const TtyDevice &device)
         return QStringLiteral("bt-rfcomm:%1").arg(device.systemLocation);
     case TtyDevice::Kind::Usb:
         return QStringLiteral("usb:%1:%2").arg(device.driver, device.systemLocation);
+    case TtyDevice::Kind::Simulator:
+        return QStringLiteral("simulator:%1").arg(device.systemLocation);
     case TtyDevice::Kind::Other:
         break;
     }
     return device.systemLocation;
 }
 
+// A registration whose simulator has ended (and whose device may belong to
+// someone else by now) does not count.
+bool simulatorRunning(const QString &pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly))
+        return false;
+    return comm.readAll().trimmed() == "caliper-sim";
+}
+
 } // namespace
+
+QString caliperSimulatorDirectory()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty())
+        return runtime + QStringLiteral("/tablovane-caliper-sim");
+#ifdef Q_OS_UNIX
+    return QStringLiteral("/tmp/tablovane-caliper-sim-%1").arg(::getuid());
+#else
+    return QString();
+#endif
+}
 
 QList<TtyDevice> LinuxPortLookup::systemDevices(const QString &portSetting)
 {
@@ -73,6 +102,25 @@ QList<TtyDevice> LinuxPortLookup::systemDevices(const QString &portSetting)
         devices.append({name, location, QString(), TtyDevice::Kind::Bluetooth, QString(), QString()});
         seen.append(QFileInfo(location).canonicalFilePath());
     }
+    const QString simulators = caliperSimulatorDirectory();
+#ifdef Q_OS_UNIX
+    const bool ownDirectory = QFileInfo(simulators).isDir() && QFileInfo(simulators).ownerId() == ::getuid();
+#else
+    const bool ownDirectory = false;
+#endif
+    if (ownDirectory) {
+        const QFileInfoList registered =
+            QDir(simulators).entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo &link : registered) {
+            const QString location = link.symLinkTarget();
+            if (!link.isSymLink() || !simulatorRunning(link.fileName()) || !isDevicePath(location)
+                || seen.contains(QFileInfo(location).canonicalFilePath()))
+                continue;
+            devices.append({location, location, QString(), TtyDevice::Kind::Simulator, QString(),
+                            QStringLiteral("Caliper simulator")});
+            seen.append(QFileInfo(location).canonicalFilePath());
+        }
+    }
     const QString configured = portSetting.trimmed();
     if (isDevicePath(configured) && !seen.contains(QFileInfo(configured).canonicalFilePath()))
         devices.append({configured, configured, QString(), TtyDevice::Kind::Other, QString(), QString()});
@@ -91,7 +139,8 @@ QList<AdapterName> LinuxPortLookup::adapters(bool ftdi) const
 {
     QList<AdapterName> list;
     for (const TtyDevice &device : m_devices) {
-        if (device.kind != TtyDevice::Kind::Usb || (device.driver == QLatin1String("ftdi_sio")) != ftdi)
+        const bool adapter = device.kind == TtyDevice::Kind::Usb || device.kind == TtyDevice::Kind::Simulator;
+        if (!adapter || (device.driver == QLatin1String("ftdi_sio")) != ftdi)
             continue;
         const QString friendly = (device.manufacturer.trimmed() + QLatin1Char(' ') + device.product.trimmed()).trimmed();
         if (!friendly.isEmpty())

@@ -1,5 +1,7 @@
 // Port discovery: the scan's descriptions and the selection rules, run on
 // fake platform lookups (Windows device map and USB instances, Linux ttys).
+#include "calipersim.h"
+
 #include "link/linuxportlookup.h"
 #include "link/portdiscovery.h"
 #include "settings/settings.h"
@@ -63,6 +65,7 @@ private slots:
     void portNumberOf_data();
     void portNumberOf();
     void configuredDevicePath();
+    void runningSimulatorIsListed();
 };
 
 void TestPortDiscovery::fillPortList_data()
@@ -146,11 +149,17 @@ void TestPortDiscovery::fillPortList_data()
         << fromLinux({}) << "ttyS4" << "1" << "prolific" << ttyFallback << 4 << "ttyS4";
     QTest::newRow("linux: default port 1 takes the first fallback")
         << fromLinux({}) << "1" << "1" << "prolific" << ttyFallback << 0 << "ttyS0";
-    QTest::newRow("linux: the simulator's device named in the settings")
+    QTest::newRow("linux: a device named in the settings")
         << fromLinux({{"ttyS0", "/dev/ttyS0", "serial8250", TtyDevice::Kind::Platform, {}, {}},
                       {"/dev/pts/7", "/dev/pts/7", {}, TtyDevice::Kind::Other, {}, {}}})
         << "/dev/pts/7" << "1" << "prolific" << QStringList{"ttyS0 - Serial port", "/dev/pts/7 - "} << 1
         << "/dev/pts/7";
+    const QList<TtyDevice> withSimulator = {
+        {"ttyS0", "/dev/ttyS0", "serial8250", TtyDevice::Kind::Platform, {}, {}},
+        {"/dev/pts/3", "/dev/pts/3", {}, TtyDevice::Kind::Simulator, {}, "Caliper simulator"}};
+    QTest::newRow("linux: a running caliper simulator")
+        << fromLinux(withSimulator) << "/dev/pts/3" << "1" << "prolific"
+        << QStringList{"ttyS0 - Serial port", "/dev/pts/3 - Caliper simulator"} << 1 << "/dev/pts/3";
 }
 
 void TestPortDiscovery::fillPortList()
@@ -207,6 +216,24 @@ void TestPortDiscovery::configuredDevicePath()
     QVERIFY(plainFile.open());
     QVERIFY(!listed(plainFile.fileName()));
     QVERIFY(!listed(QStringLiteral("/tmp")));
+}
+
+// A simulator is listed while it runs, whatever the port setting says.
+void TestPortDiscovery::runningSimulatorIsListed()
+{
+    auto listed = [](const QString &device) {
+        for (const TtyDevice &tty : LinuxPortLookup::systemDevices(QString())) {
+            if (tty.name == device)
+                return tty.kind == TtyDevice::Kind::Simulator;
+        }
+        return false;
+    };
+    CaliperSim sim;
+    QVERIFY(sim.start({"load"}));
+    QVERIFY(listed(sim.device()));
+    const QString device = sim.device();
+    sim.stop();
+    QVERIFY(!listed(device));
 }
 
 QTEST_GUILESS_MAIN(TestPortDiscovery)

@@ -142,7 +142,7 @@ void TestReceiveWindow::opensWithStoringChoices()
     }
     QCOMPARE(w.findChild<QAction *>("mnuSendProgramReceive")->text(), QStringLiteral("Send Program to Calliper"));
     QVERIFY(!button("cmdCancel")->isEnabled());
-    QCOMPARE(w.findChild<QComboBox *>("Combo1")->currentText(), m_sim.device() + QStringLiteral(" - "));
+    QCOMPARE(w.findChild<QComboBox *>("Combo1")->currentText(), m_sim.device() + QStringLiteral(" - Caliper simulator"));
 }
 
 // Everything before DC3 is stored, once per ticked form, in the order text

@@ -116,8 +116,8 @@ void TestUploadWindow::opensWithTextsAndPort()
     QVERIFY(button("cmdAsenna")->isEnabled());
     QVERIFY(button("cmdClose")->isEnabled());
     QVERIFY(!button("cmdCancel")->isEnabled());
-    // The simulator's device, named in the port setting, is listed and chosen.
-    QCOMPARE(w.findChild<QComboBox *>("Combo1")->currentText(), m_sim.device() + QStringLiteral(" - "));
+    // The running simulator's device is listed, and chosen as the port setting names it.
+    QCOMPARE(w.findChild<QComboBox *>("Combo1")->currentText(), m_sim.device() + QStringLiteral(" - Caliper simulator"));
     QCOMPARE(m_context->settings().port, m_sim.device());
 }
 
