@@ -5,6 +5,8 @@
 #include "calc/cubingtablewindow.h"
 #include "common/prompter.h"
 #include "editor/mainwindow.h"
+#include "link/receivewindow.h"
+#include "link/uploadwindow.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -28,6 +30,14 @@ int main(int argc, char *argv[])
     MainWindow::Commands commands;
     commands.stock = [&] { calculations.runStock(); };
     commands.trozal = [&] { calculations.runCubing(); };
+    commands.send = [&](const CaliperProgram &program, const QString &programBox) {
+        UploadWindow upload(context, prompter, program, programBox, &window);
+        upload.exec();
+    };
+    commands.receive = [&](const CaliperProgram &program, const QString &programBox) {
+        ReceiveWindow reception(context, prompter, program, programBox, &window);
+        reception.exec();
+    };
     window.setCommands(std::move(commands));
     window.show();
     return app.exec();
