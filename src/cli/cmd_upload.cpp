@@ -42,20 +42,9 @@ int runUpload(const QStringList &argList)
     const StringTable &strings = StringTable::builtIn();
 
     const QString path = args.positional.first();
-    ProgramReadResult read = ReadProgramFile(path, language, strings.text(language, 204));
-    if (read.status == ProgramReadResult::Status::CannotOpen) {
-        printErr(strings.text(language, 260).arg(path));
+    ProgramReadResult read;
+    if (!readCheckedProgram(path, language, &read))
         return kExitFailure;
-    }
-    if (read.status == ProgramReadResult::Status::Partial) {
-        printErr(strings.text(language, 261).arg(path).arg(read.stoppedAtLine));
-        return kExitFailure;
-    }
-    const ValidationResult valid = ValidateProgram(read.program, strings, language);
-    if (!valid) {
-        printErr(valid.message);
-        return kExitFailure;
-    }
 
     const QString output = QDir(AppContext::findWritableDirectory(programDirectory())).filePath(QStringLiteral("output.prg"));
     const UploadFile file = prepareUploadFile(read.program, language, programDirectory(), output);

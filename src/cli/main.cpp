@@ -3,6 +3,8 @@
 
 #include "app/appcontext.h"
 #include "i18n/stringtable.h"
+#include "model/programfile.h"
+#include "model/validation.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -71,6 +73,26 @@ bool languageOption(const ParsedArgs &args, int *offset)
     if (!ok || !isLanguageOffset(value))
         return false;
     *offset = value;
+    return true;
+}
+
+bool readCheckedProgram(const QString &path, int languageOffset, ProgramReadResult *read)
+{
+    const StringTable &strings = StringTable::builtIn();
+    *read = ReadProgramFile(path, languageOffset, strings.text(languageOffset, 204));
+    if (read->status == ProgramReadResult::Status::CannotOpen) {
+        printErr(strings.text(languageOffset, 260).arg(path));
+        return false;
+    }
+    if (read->status == ProgramReadResult::Status::Partial) {
+        printErr(strings.text(languageOffset, 261).arg(path).arg(read->stoppedAtLine));
+        return false;
+    }
+    const ValidationResult valid = ValidateProgram(read->program, strings, languageOffset);
+    if (!valid) {
+        printErr(valid.message);
+        return false;
+    }
     return true;
 }
 
