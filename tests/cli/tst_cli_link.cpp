@@ -1,5 +1,7 @@
 // tablovane-cli upload and receive against the caliper simulator: their
 // outcomes, exit codes and messages, and that a cut-off transfer is stored.
+#include "clirun.h"
+
 #include "calipersim.h"
 
 #include <QFile>
@@ -11,27 +13,11 @@ using namespace tablovane;
 
 namespace {
 
-struct Run
-{
-    int exitCode;
-    QString out;
-    QString err;
-};
+using Run = CliRun;
 
 Run cli(const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral(TABLOVANE_BIN_DIR "/tablovane-cli"), args);
-    if (!p.waitForFinished(20000))
-        p.kill();
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return runCli(args, {}, 20000);
 }
 
 const QString kProgram = QStringLiteral(TABLOVANE_TEST_DATA "/model/example.prg");
