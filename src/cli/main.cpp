@@ -107,6 +107,9 @@ int main(int argc, char *argv[])
 {
     using namespace tablovane::cli;
     QCoreApplication app(argc, argv);
+    // The same user data folder as the desktop program.
+    QCoreApplication::setOrganizationName(QStringLiteral("Kolvex"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tablovane"));
     QStringList args = QCoreApplication::arguments().mid(1);
     auto usage = [] {
         QString text = QStringLiteral("usage:");
