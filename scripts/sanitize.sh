@@ -26,13 +26,16 @@ for fuzzer in "$BUILD_DIR"/fuzz/fuzz_*; do
   name=${name#fuzz_}
   mkdir -p "$work/$name"
   cp -r tests/fuzz/corpus/"$name"/. "$work/$name"/ 2>/dev/null || true
+  dict=()
+  [ -f tests/fuzz/"$name".dict ] && dict=(-dict=tests/fuzz/"$name".dict)
   echo "== fuzzing $name for ${FUZZ_SECONDS}s"
   if ! ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 "$fuzzer" -max_total_time="$FUZZ_SECONDS" -timeout=10 \
-       -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$work/$name-" \
+       -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$work/$name-" "${dict[@]}" \
        "$work/$name" > "$work/$name.log" 2>&1; then
     echo "fuzzer $name failed:"; tail -40 "$work/$name.log"; status=1
     ls "$work"/"$name"-* 2>/dev/null || true
   fi
-  grep -E "stat::number_of_executed_units|cov:" "$work/$name.log" | tail -2 || true
+  grep -E "cov:" "$work/$name.log" | tail -1 || true
+  grep -E "stat::number_of_executed_units|stat::average_exec_per_sec" "$work/$name.log" || true
 done
 exit $status

@@ -1,23 +1,70 @@
 // Fuzzes the transfer conversion with whatever a caliper (or a damaged
 // line) might send: both layouts must agree on whether the transfer can be
 // laid out, a laid-out table always starts with its title, and the text
-// writers and the workbook's date columns handle every table.
+// writers store it: the raw copy byte for byte whatever the content, the
+// text report and the tab-separated text as laid out. A transfer that
+// cannot be laid out leaves no file but the raw copy. (The workbook writer,
+// much slower, has a harness of its own: fuzz_transferworkbook.)
+#include "codec/codepage.h"
 #include "common/textgrid.h"
+#include "fuzzsupport.h"
 #include "transfer/transferconversion.h"
+#include "transfer/transferoutput.h"
 #include "transfer/transferwriters.h"
 
 #include <cstdint>
 #include <cstdlib>
 
+namespace {
+
+using namespace tablovane;
+
+// Stores the transfer in the three text forms and checks each file.
+void checkWriters(const QByteArray &bytes, const TransferConversion &report, const TransferConversion &flat,
+                  int language)
+{
+    static const QStringList names = {QStringLiteral("out.TXT"), QStringLiteral("out.xlsx"),
+                                      QStringLiteral("out.RAW"), QStringLiteral("out.CSV")};
+    for (int type : {storingtype::Raw, storingtype::Text, storingtype::TabSeparated}) {
+        const QString path = fuzz::scratchPath(names[type]);
+        QFile::remove(path);
+        const TransferOutputResult stored = writeTransferOutput(bytes, type, path, language, "d.M.yyyy");
+        const bool expected = type == storingtype::Raw || report.ok();
+        if (stored.ok != expected || stored.message.isEmpty() != stored.ok || QFile::exists(path) != stored.ok)
+            std::abort();
+        if (!stored.ok) {
+            if (!report.ok() && stored.message != report.message)
+                std::abort(); // the conversion's own message
+            continue;
+        }
+        const QByteArray written = fuzz::readFile(path);
+        if (type == storingtype::Raw && written != bytes)
+            std::abort();
+        if (type == storingtype::Text
+            && written != encodeText(fixedWidthText(report.table.cells), codePageForLanguage(language)))
+            std::abort();
+        if (type == storingtype::TabSeparated && written.count("\r\n") != flat.table.rowCount())
+            std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    fuzz::scratchDir();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    using namespace tablovane;
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     for (int language : {1000, 4000}) {
         const TransferConversion report = convertTransfer(bytes, TransferLayout::Report, language, "d.M.yyyy");
         const TransferConversion flat = convertTransfer(bytes, TransferLayout::Flat, language, "d.M.yyyy");
         if (report.ok() != flat.ok() || report.message != flat.message)
             std::abort(); // the layouts render the same values with the same definitions
+        checkWriters(bytes, report, flat, language);
         if (!report.ok()) {
             if (report.message.isEmpty())
                 std::abort();

@@ -5,8 +5,28 @@
 #include <QFileInfo>
 #include <QList>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
 
 namespace tablovane {
+
+bool writeWhole(QFileDevice &file, QByteArrayView content, QString *error)
+{
+    qsizetype done = 0;
+    while (done < content.size()) {
+        errno = 0;
+        const qint64 written = file.write(content.data() + done, content.size() - done);
+        if (written <= 0) {
+            // The file's own text is often "Unknown error" here; the failed
+            // write's errno says what happened.
+            const int code = errno;
+            *error = code != 0 ? QString::fromLocal8Bit(std::strerror(code)) : file.errorString();
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
 
 SaveOutcome saveFileAtomically(const QString &path, const QByteArray &content)
 {
@@ -18,17 +38,20 @@ SaveOutcome saveFileAtomically(const QString &path, const QByteArray &content)
         QFile device(path);
         if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return {false, device.errorString()};
-        if (device.write(content) != content.size() || !device.flush())
-            return {false, device.errorString()};
+        QString error;
+        if (!writeWhole(device, content, &error))
+            return {false, error};
         return {true, QString()};
     }
+    // Unbuffered, so that every write that fails does so here, with its
+    // reason, and not later inside commit().
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return {false, file.errorString()};
-    if (file.write(content) != content.size()) {
-        const QString err = file.errorString();
+    QString error;
+    if (!writeWhole(file, content, &error)) {
         file.cancelWriting();
-        return {false, err};
+        return {false, error};
     }
     if (!file.commit())
         return {false, file.errorString()};

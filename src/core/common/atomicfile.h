@@ -3,7 +3,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+class QFileDevice;
 
 namespace tablovane {
 
@@ -15,6 +18,12 @@ struct SaveOutcome
 };
 
 SaveOutcome saveFileAtomically(const QString &path, const QByteArray &content);
+
+// Writes all of `content` to an open file, going on after a short write, so
+// that a disk that fills up is reported with the system's reason ("No space
+// left on device") rather than taken for a short count with no reason.
+// False with that reason in `error`.
+bool writeWhole(QFileDevice &file, QByteArrayView content, QString *error);
 
 // Splits single-byte text into lines: a line ends at CR, CR LF or LF; a
 // final line terminator does not start another line.

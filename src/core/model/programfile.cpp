@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
 #include <limits>
 
 namespace tablovane {
@@ -156,7 +157,10 @@ ProgramReadResult parseProgramFile(const QByteArray &bytes, int languageOffset, 
         const QChar kind = line[0];
         if (kind == u'V') {
             qint16 lock = 0;
-            fileVersion = int(roundHalfEven(readNumber(next())));
+            // Only whether the version is above 0 matters to the reader, so
+            // a number beyond the int range counts as its nearest end.
+            fileVersion = int(std::clamp(roundHalfEven(readNumber(next())), double(std::numeric_limits<int>::min()),
+                                         double(std::numeric_limits<int>::max())));
             p.programName = next();
             p.programDescription = next();
             if (!toInt16(readNumber(next()), &lock))

@@ -92,12 +92,12 @@ SaveOutcome replaceWith(const QString &path, const QString &workbook)
     if (!source.open(QIODevice::ReadOnly))
         return {false, source.errorString()};
     QSaveFile target(path);
-    if (!target.open(QIODevice::WriteOnly))
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return {false, target.errorString()};
     QByteArray chunk;
+    QString error;
     while (!(chunk = source.read(1 << 20)).isEmpty()) {
-        if (target.write(chunk) != chunk.size()) {
-            const QString error = target.errorString();
+        if (!writeWhole(target, chunk, &error)) {
             target.cancelWriting();
             return {false, error};
         }

@@ -33,6 +33,8 @@ private slots:
     void emptyRowsLeaveNoLine();
     void valuesAndCarriedFields();
     void fileWithoutVersion();
+    void versionBeyondWholeNumbers_data();
+    void versionBeyondWholeNumbers();
     void tooManyLinesStopsReading();
     void unreadableFile();
     void txtDefaultAndEmptyStart();
@@ -127,6 +129,32 @@ void TestProgramFile::fileWithoutVersion()
     QCOMPARE(r.program.measureList(1)[0], QStringLiteral("X"));
     QCOMPARE(r.program.autonumberStart, QStringLiteral("5"));
     QCOMPARE(r.program.programId, QString()); // no V line: the carried fields stay as new
+}
+
+void TestProgramFile::versionBeyondWholeNumbers_data()
+{
+    QTest::addColumn<QByteArray>("version");
+    QTest::addColumn<bool>("above0");
+    QTest::newRow("far above") << QByteArray("3e106") << true;
+    QTest::newRow("just past the int range") << QByteArray("2147483648") << true;
+    QTest::newRow("far below") << QByteArray("-3e106") << false;
+}
+
+void TestProgramFile::versionBeyondWholeNumbers()
+{
+    // A damaged version number still decides only whether the lines carry
+    // a sample frequency.
+    QFETCH(QByteArray, version);
+    QFETCH(bool, above0);
+    const QByteArray file = "V," + version + ",P,,0,,1,0000,\r\nM,Dbh,2,3,0,,,,mm,,4,1>2\r\n";
+    const ProgramReadResult r = parseProgramFile(file, 1000, QStringLiteral("Gps"));
+    QVERIFY(r.ok());
+    QCOMPARE(r.fileVersion > 0, above0);
+    if (above0)
+        QCOMPARE(r.program.measure(1).sampleFrequency, QStringLiteral("4"));
+    else
+        QVERIFY(isBlank(r.program.measure(1).sampleFrequency));
+    QCOMPARE(r.program.measure(1).askIf, above0 ? QStringLiteral("1>2") : QStringLiteral("4"));
 }
 
 void TestProgramFile::tooManyLinesStopsReading()
