@@ -30,7 +30,7 @@ for fuzzer in "$BUILD_DIR"/fuzz/fuzz_*; do
   [ -f tests/fuzz/"$name".dict ] && dict=(-dict=tests/fuzz/"$name".dict)
   echo "== fuzzing $name for ${FUZZ_SECONDS}s"
   if ! ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 "$fuzzer" -max_total_time="$FUZZ_SECONDS" -timeout=10 \
-       -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$work/$name-" "${dict[@]}" \
+       -seed="${FUZZ_SEED:-1}" -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$work/$name-" "${dict[@]}" \
        "$work/$name" > "$work/$name.log" 2>&1; then
     echo "fuzzer $name failed:"; tail -40 "$work/$name.log"; status=1
     ls "$work"/"$name"-* 2>/dev/null || true

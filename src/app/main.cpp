@@ -1,25 +1,44 @@
-// Starts the desktop program: settings, language, then the main window.
+// Starts the desktop program: settings, language, then the main window with
+// its caliper and calculation commands.
 #include "app/appcontext.h"
+#include "calc/calculationcommands.h"
+#include "calc/cubingtablewindow.h"
 #include "common/prompter.h"
 #include "editor/mainwindow.h"
+#include "link/receivewindow.h"
+#include "link/uploadwindow.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tablovane"));
     QApplication::setOrganizationName(QStringLiteral("Kolvex"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tablovane/tablovane.png")));
 
-    const QString programDir = tablovane::AppContext::findProgramDirectory(QApplication::applicationDirPath());
-    tablovane::AppContext context(tablovane::SettingsStore(), programDir,
-                                  tablovane::AppContext::findWritableDirectory(programDir));
-    tablovane::WidgetPrompter prompter;
+    using namespace tablovane;
+    const QString programDir = AppContext::findProgramDirectory(QApplication::applicationDirPath());
+    AppContext context(SettingsStore(), programDir, AppContext::findWritableDirectory(programDir));
+    WidgetPrompter prompter;
     if (!context.loadSettings())
-        prompter.message(nullptr, QStringLiteral("Kolvex Tablovane"), context.loadText(170),
-                         tablovane::Prompter::Icon::None);
+        prompter.message(nullptr, QStringLiteral("Kolvex Tablovane"), context.loadText(170), Prompter::Icon::None);
 
-    tablovane::MainWindow window(context, prompter);
+    MainWindow window(context, prompter);
+    CalculationCommands calculations(context, prompter, &window);
+    MainWindow::Commands commands;
+    commands.stock = [&] { calculations.runStock(); };
+    commands.trozal = [&] { calculations.runCubing(); };
+    commands.send = [&](const CaliperProgram &program, const QString &programBox) {
+        UploadWindow upload(context, prompter, program, programBox, &window);
+        upload.exec();
+    };
+    commands.receive = [&](const CaliperProgram &program, const QString &programBox) {
+        ReceiveWindow reception(context, prompter, program, programBox, &window);
+        reception.exec();
+    };
+    window.setCommands(std::move(commands));
     window.show();
     return app.exec();
 }

@@ -22,20 +22,9 @@ int runProgram(const QStringList &argList)
     }
     const StringTable &strings = StringTable::builtIn();
     const QString path = args.positional.first();
-    ProgramReadResult read = ReadProgramFile(path, language, strings.text(language, 204));
-    if (read.status == ProgramReadResult::Status::CannotOpen) {
-        printErr(strings.text(language, 260).arg(path));
+    ProgramReadResult read;
+    if (!readCheckedProgram(path, language, &read))
         return kExitFailure;
-    }
-    if (read.status == ProgramReadResult::Status::Partial) {
-        printErr(strings.text(language, 261).arg(path).arg(read.stoppedAtLine));
-        return kExitFailure;
-    }
-    const ValidationResult valid = ValidateProgram(read.program, strings, language);
-    if (!valid) {
-        printErr(valid.message);
-        return kExitFailure;
-    }
     printOut(QStringLiteral("%1: %2").arg(strings.text(language, 245)).arg(MaxMeasurements(read.program)));
     if (args.options.contains(QStringLiteral("write"))) {
         const QString out = args.options.value(QStringLiteral("write"));

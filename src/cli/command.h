@@ -5,6 +5,10 @@
 #include <QStringList>
 #include <functional>
 
+namespace tablovane {
+struct ProgramReadResult;
+}
+
 namespace tablovane::cli {
 
 // Exit codes shared by every subcommand.
@@ -40,6 +44,10 @@ bool languageOption(const ParsedArgs &args, int *offset);
 // Messages to standard output and standard error, in UTF-8.
 void printOut(const QString &text);
 void printErr(const QString &text);
+
+// Reads a program file as the Open command does and checks it as Save does.
+// On failure prints the message and returns false.
+bool readCheckedProgram(const QString &path, int languageOffset, ProgramReadResult *read);
 
 // The program directory (word files, templates) for the tool: its own.
 QString programDirectory();

@@ -3,6 +3,8 @@
 
 #include "app/appcontext.h"
 #include "i18n/stringtable.h"
+#include "model/programfile.h"
+#include "model/validation.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -74,6 +76,26 @@ bool languageOption(const ParsedArgs &args, int *offset)
     return true;
 }
 
+bool readCheckedProgram(const QString &path, int languageOffset, ProgramReadResult *read)
+{
+    const StringTable &strings = StringTable::builtIn();
+    *read = ReadProgramFile(path, languageOffset, strings.text(languageOffset, 204));
+    if (read->status == ProgramReadResult::Status::CannotOpen) {
+        printErr(strings.text(languageOffset, 260).arg(path));
+        return false;
+    }
+    if (read->status == ProgramReadResult::Status::Partial) {
+        printErr(strings.text(languageOffset, 261).arg(path).arg(read->stoppedAtLine));
+        return false;
+    }
+    const ValidationResult valid = ValidateProgram(read->program, strings, languageOffset);
+    if (!valid) {
+        printErr(valid.message);
+        return false;
+    }
+    return true;
+}
+
 QString programDirectory()
 {
     return AppContext::findProgramDirectory(QCoreApplication::applicationDirPath());
@@ -85,6 +107,9 @@ int main(int argc, char *argv[])
 {
     using namespace tablovane::cli;
     QCoreApplication app(argc, argv);
+    // The same user data folder as the desktop program.
+    QCoreApplication::setOrganizationName(QStringLiteral("Kolvex"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tablovane"));
     QStringList args = QCoreApplication::arguments().mid(1);
     auto usage = [] {
         QString text = QStringLiteral("usage:");

@@ -1,4 +1,6 @@
 // tablovane-cli cubing and stock.
+#include "clirun.h"
+
 #include "calc/workbookpackage.h"
 
 #include <QDir>
@@ -15,29 +17,11 @@ const QString kBin = QStringLiteral(TABLOVANE_BIN_DIR);
 const QString kCubingRaw = QStringLiteral(TABLOVANE_TEST_DATA "/calc/cubing-basic.raw");
 const QString kStockRaw = QStringLiteral(TABLOVANE_TEST_DATA "/calc/stock-basic.raw");
 
-struct Run
-{
-    int exitCode = -1;
-    QString out, err;
-};
+using Run = CliRun;
 
 Run cli(const QStringList &args)
 {
-    QProcess process;
-    process.start(kBin + QStringLiteral("/tablovane-cli"), args);
-    Run run;
-    if (!process.waitForFinished(30000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return runCli(args);
 }
 
 } // namespace

@@ -1,36 +1,23 @@
 // tablovane-cli convert: the four outputs of a transfer file, failures and
 // bad arguments.
+#include "clirun.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+using namespace tablovane;
 
 namespace {
 
 const QString kData = QStringLiteral(TABLOVANE_TEST_DATA "/transfer/");
 
-struct Run
-{
-    int exitCode;
-    QString err;
-};
+using Run = CliRun;
 
 // The Finnish locale gives the short date format of the reference files.
 Run cli(const QStringList &args)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LC_ALL", "fi_FI.UTF-8");
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TABLOVANE_BIN_DIR "/tablovane-cli"), QStringList{"convert"} + args);
-    p.waitForFinished(30000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return runCli(QStringList{QStringLiteral("convert")} + args, {{QStringLiteral("LC_ALL"), QStringLiteral("fi_FI.UTF-8")}});
 }
 
 void writeFile(const QString &path, const QByteArray &content)

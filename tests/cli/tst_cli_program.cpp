@@ -1,23 +1,18 @@
 // tablovane-cli program: reading, checking and writing program files.
+#include "clirun.h"
+
 #include <QProcess>
 #include <QtTest>
 
+using namespace tablovane;
+
 namespace {
 
-struct Run
-{
-    int exitCode;
-    QString out;
-    QString err;
-};
+using Run = CliRun;
 
 Run cli(const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral(TABLOVANE_BIN_DIR "/tablovane-cli"), args);
-    p.waitForFinished(30000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return runCli(args);
 }
 
 const QString kModel = QStringLiteral(TABLOVANE_TEST_DATA "/model/");

@@ -1,9 +1,15 @@
-// Opens the editor's windows with a filled program and saves a picture of
+// Opens the program's windows with a filled program and saves a picture of
 // each: the main window in several languages, the value list, GPS and
-// language windows and the Calculation menu.
+// language windows, the Calculation menu, the caliper windows, the results
+// window with a received transfer and the cubing coefficient window.
 //
 // Usage: tablovane-screenshots <output folder>
 #include "app/appcontext.h"
+#include "calc/cubingtablewindow.h"
+#include "link/receivewindow.h"
+#include "link/uploadwindow.h"
+#include "results/resultswindow.h"
+#include "transfer/transferconversion.h"
 #include "common/prompter.h"
 #include "editor/gpsdialog.h"
 #include "editor/headereditor.h"
@@ -17,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -169,6 +176,34 @@ int main(int argc, char *argv[])
             ok &= save(calc, out.filePath(QStringLiteral("menu-calculation-%1.png").arg(tag)));
             calc->hide();
         }
+
+        UploadWindow upload(context, prompter, window.program(), QStringLiteral("[SPRUCE.prg]"), &window);
+        upload.show();
+        settle();
+        ok &= save(&upload, out.filePath(QStringLiteral("upload-%1.png").arg(tag)));
+
+        ReceiveWindow reception(context, prompter, window.program(), QStringLiteral("[SPRUCE.prg]"), &window);
+        reception.show();
+        settle();
+        ok &= save(&reception, out.filePath(QStringLiteral("receive-%1.png").arg(tag)));
+
+        QFile sample(QDir(programDir).filePath(QStringLiteral("caliper-sim-sample.dat")));
+        if (sample.open(QIODevice::ReadOnly)) {
+            const TransferConversion converted =
+                convertTransfer(sample.readAll(), layoutForStoringType(0), run.offset, QStringLiteral("d.M.yyyy"));
+            ResultsWindow results(context, prompter, &window);
+            results.setWindowTitle(context.loadText(198));
+            results.setTable(converted.table.cells);
+            results.show();
+            settle();
+            ok &= save(&results, out.filePath(QStringLiteral("results-%1.png").arg(tag)));
+        }
+
+        CubingTableWindow cubing(context, prompter, &window);
+        cubing.loadCoefficientFile();
+        cubing.show();
+        settle();
+        ok &= save(&cubing, out.filePath(QStringLiteral("cubing-%1.png").arg(tag)));
     }
     return ok ? 0 : 1;
 }

@@ -7,9 +7,22 @@ namespace tablovane {
 
 CalcMessage calcMessage(int languageOffset, int id, const QStringList &args)
 {
-    QString text = StringTable::builtIn().text(languageOffset, id);
-    for (const QString &arg : args)
-        text = text.arg(arg);
+    // Fill %1, %2 ... in one pass, so a "%2" inside a file name is never
+    // taken for a placeholder.
+    const QString pattern = StringTable::builtIn().text(languageOffset, id);
+    QString text;
+    text.reserve(pattern.size());
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == u'%' && i + 1 < pattern.size() && pattern[i + 1].isDigit()) {
+            const int n = pattern[i + 1].digitValue();
+            if (n >= 1 && n <= args.size()) {
+                text += args[n - 1];
+                ++i;
+                continue;
+            }
+        }
+        text += pattern[i];
+    }
     return {id, text};
 }
 

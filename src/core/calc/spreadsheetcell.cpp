@@ -2,18 +2,13 @@
 #include "spreadsheetcell.h"
 
 #include "calc/strictnumber.h"
+#include "transfer/transferwriters.h"
 
 namespace tablovane {
 
 QString columnName(int column)
 {
-    QString name;
-    while (column > 0) {
-        const int digit = (column - 1) % 26;
-        name.prepend(QChar(u'A' + digit));
-        column = (column - 1) / 26;
-    }
-    return name;
+    return ColumnLetter(column);
 }
 
 QString cellName(int column, int row)

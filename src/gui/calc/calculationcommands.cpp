@@ -163,6 +163,10 @@ void CalculationCommands::runCubing()
                            Prompter::Icon::Critical);
         return;
     }
+    if (written.pictureMissing)
+        m_prompter.message(m_parent, kApplicationTitle,
+                           m_context.loadText(426).arg(m_context.dataFile(QStringLiteral("Pelmar.jpg"))),
+                           Prompter::Icon::Information);
     m_open(output);
 }
 

@@ -1,5 +1,6 @@
 // The stock calculation: class table, counts and volumes, and the report
 // filled from its template.
+#include "calc/calcmessage.h"
 #include "calc/calculationdata.h"
 #include "calc/spreadsheetcell.h"
 #include "calc/stock.h"
@@ -117,6 +118,7 @@ class TestStock : public QObject
     Q_OBJECT
 
 private slots:
+    void messagePlaceholdersInPaths();
     void classTable_data();
     void classTable();
     void shippedClassTable();
@@ -133,6 +135,14 @@ private slots:
     void reportFailures();
     void activeSheetMovesOffHiddenSheet();
 };
+
+
+void TestStock::messagePlaceholdersInPaths()
+{
+    // A file name holding "%2" must not swallow the next argument.
+    const CalcMessage m = calcMessage(1000, 421, {QStringLiteral("/tmp/100%2.xlsx"), QStringLiteral("disk full")});
+    QCOMPARE(m.text, QStringLiteral("The report /tmp/100%2.xlsx could not be written: disk full"));
+}
 
 void TestStock::classTable_data()
 {

@@ -1,0 +1,124 @@
+// tablovane-cli receive: receive the caliper's transfer up to DC3, as the
+// reception window does, and store it in the chosen forms.
+#include "command.h"
+
+#include "i18n/stringtable.h"
+#include "link/caliperport.h"
+#include "link/linktexts.h"
+#include "link/receptionprotocol.h"
+#include "transfer/transferoutput.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLocale>
+#include <QSerialPort>
+#include <map>
+
+namespace tablovane::cli {
+
+namespace {
+
+constexpr char kReceiveUsage[] =
+    "receive --port DEVICE --format txt,csv,xlsx,raw --output BASE [--timeout SECONDS] [--language OFFSET]";
+constexpr double kDefaultTimeout = 60;
+
+// The chosen forms by storing type, so they are written in the reception's order.
+bool parseFormats(const QString &list, std::map<int, QString> *formats)
+{
+    static const std::map<QString, int> known = {{QStringLiteral("txt"), storingtype::Text},
+                                                 {QStringLiteral("xlsx"), storingtype::Workbook},
+                                                 {QStringLiteral("raw"), storingtype::Raw},
+                                                 {QStringLiteral("csv"), storingtype::TabSeparated}};
+    for (const QString &item : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString format = item.trimmed().toLower();
+        const auto it = known.find(format);
+        if (it == known.end())
+            return false;
+        (*formats)[it->second] = format;
+    }
+    return !formats->empty();
+}
+
+// Writes BASE.<format> for every chosen form; false when one failed.
+bool storeAll(const QByteArray &transfer, const std::map<int, QString> &formats, const QString &base, int language)
+{
+    bool ok = true;
+    for (const auto &[type, format] : formats) {
+        const QString path = base + QLatin1Char('.') + format;
+        const TransferOutputResult result = writeTransferOutput(transfer, type, path, language,
+                                                                QLocale::system().dateFormat(QLocale::ShortFormat));
+        if (result.ok) {
+            printOut(QDir::toNativeSeparators(path));
+        } else {
+            printErr(result.message);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+int runReceive(const QStringList &argList)
+{
+    ParsedArgs args;
+    QString error;
+    int language = kEnglishOffset;
+    const bool parsed = parseArgs(argList,
+                                  {QStringLiteral("port"), QStringLiteral("format"), QStringLiteral("output"),
+                                   QStringLiteral("timeout"), QStringLiteral("language")},
+                                  &args, &error);
+    std::map<int, QString> formats;
+    bool timeoutOk = true;
+    const double timeout = args.options.contains(QStringLiteral("timeout"))
+                               ? args.options.value(QStringLiteral("timeout")).toDouble(&timeoutOk)
+                               : kDefaultTimeout;
+    if (!parsed || !args.positional.isEmpty() || args.options.value(QStringLiteral("port")).isEmpty()
+        || args.options.value(QStringLiteral("output")).isEmpty()
+        || !parseFormats(args.options.value(QStringLiteral("format")), &formats) || !languageOption(args, &language)
+        || !timeoutOk || timeout < 0 || timeout > 86400) {
+        printErr(error.isEmpty() ? QStringLiteral("usage: tablovane-cli %1").arg(QLatin1String(kReceiveUsage))
+                                 : error);
+        return kExitUsage;
+    }
+    const StringTable &strings = StringTable::builtIn();
+    const QString base = args.options.value(QStringLiteral("output"));
+
+    QSerialPort port;
+    if (!openCaliperPort(port, args.options.value(QStringLiteral("port")))) {
+        printErr(strings.text(language, 145));
+        return kExitFailure;
+    }
+    ReceptionProtocol reception(&port, {50, static_cast<int>(timeout * 1000)});
+    QObject::connect(&reception, &ReceptionProtocol::finished, [] { QCoreApplication::exit(0); });
+    reception.start();
+    if (reception.state() != ReceptionProtocol::State::Finished)
+        QCoreApplication::exec();
+    port.close();
+
+    const QByteArray received = reception.buffer();
+    switch (reception.outcome()) {
+    case ReceptionProtocol::Outcome::Complete:
+        return storeAll(received, formats, base, language) ? kExitOk : kExitFailure;
+    case ReceptionProtocol::Outcome::TimedOut:
+        printErr(strings.text(language, linktext::ReceptionSilence).arg(timeout));
+        break;
+    case ReceptionProtocol::Outcome::DeviceLost:
+        printErr(strings.text(language, linktext::ConnectionLost));
+        break;
+    case ReceptionProtocol::Outcome::Cancelled:
+        break;
+    }
+    // A transfer cut off before its end mark is still stored: the caliper's
+    // data must not be lost with the line.
+    if (received.isEmpty()) {
+        printErr(strings.text(language, linktext::NothingReceived));
+    } else if (storeAll(received, formats, base, language)) {
+        printErr(strings.text(language, linktext::PartialTransferStored).arg(received.size()));
+    }
+    return kExitFailure;
+}
+
+const Registration registration({"receive", kReceiveUsage, runReceive});
+
+} // namespace
+
+} // namespace tablovane::cli

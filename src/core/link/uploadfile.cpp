@@ -1,0 +1,40 @@
+// Writing and reading back output.prg for an upload.
+#include "uploadfile.h"
+
+#include "i18n/stringtable.h"
+#include "model/programfile.h"
+
+#include <QFile>
+
+namespace tablovane {
+
+UploadFile prepareUploadFile(const CaliperProgram &program, int languageOffset, const QString &wordDirectory,
+                             const QString &outputPath)
+{
+    UploadFile upload;
+    const StringTable &strings = StringTable::builtIn();
+    const ProgramWriteResult written = WriteProgramFile(outputPath, program, languageOffset, wordDirectory);
+    if (written.error == ProgramWriteResult::Error::WordFile) {
+        upload.status = UploadFile::Status::WriteFailed;
+        upload.message = strings.text(languageOffset, 263).arg(written.detail);
+        return upload;
+    }
+    if (written.error == ProgramWriteResult::Error::Write) {
+        upload.status = UploadFile::Status::WriteFailed;
+        upload.message = strings.text(languageOffset, 262).arg(outputPath, written.detail);
+        return upload;
+    }
+    QFile file(outputPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        upload.status = UploadFile::Status::Unreadable;
+        return upload;
+    }
+    upload.content = file.readAll();
+    if (upload.content.isEmpty()) {
+        upload.status = UploadFile::Status::Empty;
+        upload.message = strings.text(languageOffset, 148);
+    }
+    return upload;
+}
+
+} // namespace tablovane

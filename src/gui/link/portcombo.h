@@ -1,0 +1,19 @@
+// The serial port list (Combo1) shared by the two caliper windows.
+#pragma once
+
+#include "link/portdiscovery.h"
+
+class QComboBox;
+
+namespace tablovane {
+
+struct Settings;
+
+// Scans the ports, fills and selects the list, and keeps `settings.port`
+// in step (FillPortList). Returns how the entries map to the setting.
+PortNaming fillPortCombo(QComboBox *combo, Settings &settings);
+
+// The application's title, which message boxes without a title of their own carry.
+QString applicationTitle();
+
+} // namespace tablovane

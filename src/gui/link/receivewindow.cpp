@@ -1,0 +1,292 @@
+// frmReceive: the reception window.
+#include "receivewindow.h"
+
+#include "app/appcontext.h"
+#include "common/prompter.h"
+#include "link/caliperport.h"
+#include "link/linktexts.h"
+#include "link/portcombo.h"
+#include "link/uploadwindow.h"
+#include "model/validation.h"
+#include "settings/settings.h"
+#include "transfer/storetransfer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cstdlib>
+
+namespace tablovane {
+
+namespace {
+constexpr int kBoxCaptions[4] = {254, 255, 256, 258};
+}
+
+ReceiveWindow::ReceiveWindow(AppContext &context, Prompter &prompter, const CaliperProgram &program,
+                             const QString &programBoxText, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_context(context),
+      m_prompter(prompter),
+      m_program(program),
+      m_programBoxText(programBoxText)
+{
+    setObjectName(QStringLiteral("frmReceive"));
+    setWindowTitle(context.loadText(136));
+
+    auto *menuBar = new QMenuBar(this);
+    QAction *send = menuBar->addAction(QStringLiteral("Send Program to Calliper"));
+    send->setObjectName(QStringLiteral("mnuSendProgramReceive"));
+
+    auto *instructions = new QPlainTextEdit(this);
+    instructions->setObjectName(QStringLiteral("Text1"));
+    QStringList lines;
+    for (int id : {157, 241, 164, 165, 166})
+        lines << context.loadText(id);
+    instructions->setPlainText(lines.join(QLatin1Char('\n')));
+    instructions->setReadOnly(true);
+    instructions->setEnabled(false);
+    instructions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    instructions->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    instructions->setMinimumWidth(340);
+    instructions->setFixedHeight(instructions->fontMetrics().lineSpacing() * 6 + 12);
+
+    m_status = new QLabel(context.loadText(135), this);
+    m_status->setObjectName(QStringLiteral("lblstatus"));
+
+    m_receive = new QPushButton(context.loadText(134), this);
+    m_receive->setObjectName(QStringLiteral("cmdReceive"));
+    m_cancel = new QPushButton(context.loadText(131), this);
+    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
+    m_close = new QPushButton(context.loadText(132), this);
+    m_close->setObjectName(QStringLiteral("cmdClose"));
+    for (QPushButton *button : {m_receive, m_cancel, m_close})
+        button->setAutoDefault(false);
+
+    auto *portLabel = new QLabel(context.loadText(133), this);
+    portLabel->setObjectName(QStringLiteral("Label1"));
+    m_ports = new QComboBox(this);
+    m_ports->setObjectName(QStringLiteral("Combo1"));
+    m_ports->setMinimumContentsLength(24);
+
+    auto *frame = new QGroupBox(context.loadText(188), this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    auto *frameLayout = new QVBoxLayout(frame);
+    const int storing = std::abs(int(context.settings().storingtype));
+    for (int t = 0; t < 4; ++t) {
+        m_boxes[t] = new QCheckBox(context.loadText(kBoxCaptions[t]), frame);
+        m_boxes[t]->setObjectName(QStringLiteral("Check1_%1").arg(t));
+        int digit = storing;
+        for (int k = 0; k < t; ++k)
+            digit /= 10;
+        m_boxes[t]->setChecked(digit % 10 != 0);
+        frameLayout->addWidget(m_boxes[t]);
+    }
+
+    m_gauge = new QProgressBar(this);
+    m_gauge->setObjectName(QStringLiteral("Gauge1"));
+    m_gauge->setRange(0, 100);
+    m_gauge->setValue(0);
+
+    auto *portRow = new QHBoxLayout;
+    portRow->addWidget(portLabel);
+    portRow->addWidget(m_ports, 1);
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(m_receive);
+    buttons->addWidget(m_cancel);
+    buttons->addStretch();
+    buttons->addWidget(m_close);
+    auto *grid = new QGridLayout;
+    grid->addWidget(instructions, 0, 0);
+    grid->addLayout(buttons, 0, 1, 2, 1);
+    grid->addWidget(frame, 1, 0);
+    auto *layout = new QVBoxLayout(this);
+    layout->setMenuBar(menuBar);
+    layout->addLayout(grid);
+    layout->addLayout(portRow);
+    layout->addWidget(m_status);
+    layout->addWidget(m_gauge);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    m_naming = fillPortCombo(m_ports, context.settings());
+    enableButtons(true);
+
+    connect(m_ports, &QComboBox::currentIndexChanged, this, &ReceiveWindow::onPortChosen);
+    connect(m_receive, &QPushButton::clicked, this, &ReceiveWindow::receive);
+    connect(m_cancel, &QPushButton::clicked, this, &ReceiveWindow::cancel);
+    connect(m_close, &QPushButton::clicked, this, &ReceiveWindow::closeAndStore);
+    connect(send, &QAction::triggered, this, &ReceiveWindow::sendProgram);
+}
+
+ReceiveWindow::~ReceiveWindow()
+{
+    // The reception goes first, so that closing the port tells nobody.
+    delete m_reception;
+    m_reception = nullptr;
+    closePort();
+}
+
+bool ReceiveWindow::isReceiving() const
+{
+    return m_reception != nullptr;
+}
+
+void ReceiveWindow::enableButtons(bool idle)
+{
+    m_receive->setEnabled(idle);
+    m_close->setEnabled(idle);
+    m_cancel->setEnabled(!idle);
+}
+
+void ReceiveWindow::onPortChosen(int index)
+{
+    if (index >= 0)
+        m_context.settings().port = portSettingOf(m_ports->itemText(index), m_naming);
+}
+
+void ReceiveWindow::receive()
+{
+    if (isReceiving())
+        return;
+    if (storingTypeFromBoxes() == 0) {
+        m_prompter.message(this, applicationTitle(), m_context.loadText(244), Prompter::Icon::Critical);
+        return;
+    }
+    if (!openCaliperPort(m_port, serialPortNameFor(m_context.settings().port, m_naming))) {
+        m_prompter.message(this, applicationTitle(), m_context.loadText(145), Prompter::Icon::Critical);
+        return;
+    }
+    enableButtons(false);
+    m_buffer.clear();
+    m_gauge->setValue(0);
+    m_status->setText(m_context.loadText(178));
+    m_reception = new ReceptionProtocol(&m_port, m_timing, this);
+    connect(m_reception, &ReceptionProtocol::dataArrived, this, &ReceiveWindow::onDataArrived);
+    connect(m_reception, &ReceptionProtocol::finished, this, &ReceiveWindow::onFinished);
+    m_reception->start();
+}
+
+void ReceiveWindow::cancel()
+{
+    if (m_reception)
+        m_reception->cancel();
+}
+
+void ReceiveWindow::onDataArrived(int activity)
+{
+    m_status->setText(m_context.loadText(235));
+    m_gauge->setValue(activity);
+}
+
+void ReceiveWindow::onFinished(ReceptionProtocol::Outcome outcome)
+{
+    if (m_reception) {
+        m_buffer = m_reception->buffer();
+        m_reception->deleteLater();
+        m_reception = nullptr;
+    }
+    closePort();
+    if (m_closing)
+        return; // the window goes; nothing is stored
+    switch (outcome) {
+    case ReceptionProtocol::Outcome::Complete:
+        m_gauge->setValue(95);
+        m_status->setText(QString());
+        storeTicked(true);
+        m_status->setText(m_context.loadText(223));
+        m_gauge->setValue(100);
+        QApplication::beep();
+        enableButtons(true);
+        break;
+    case ReceptionProtocol::Outcome::Cancelled:
+        enableButtons(true);
+        m_status->setText(m_context.loadText(177));
+        break;
+    case ReceptionProtocol::Outcome::DeviceLost:
+        enableButtons(true);
+        m_status->setText(m_context.loadText(linktext::StatusConnectionLost));
+        m_prompter.message(this, applicationTitle(),
+                           m_context.loadText(linktext::ReceptionConnectionLost).arg(m_buffer.size()),
+                           Prompter::Icon::Critical);
+        break;
+    case ReceptionProtocol::Outcome::TimedOut:
+        enableButtons(true);
+        m_status->setText(m_context.loadText(177));
+        m_prompter.message(this, applicationTitle(),
+                           m_context.loadText(linktext::ReceptionSilence).arg(m_timing.silenceTimeoutMs / 1000),
+                           Prompter::Icon::Critical);
+        break;
+    }
+}
+
+// One storing run per ticked form, in the order text report, workbook, raw
+// transfer, tab-separated text. After a reception the name chosen in one
+// save dialog is proposed in the next.
+void ReceiveWindow::storeTicked(bool carryBaseName)
+{
+    QString baseName;
+    for (int t = 0; t < 4; ++t) {
+        if (!m_boxes[t]->isChecked())
+            continue;
+        if (!carryBaseName)
+            baseName.clear();
+        storeTransfer(m_context, m_prompter, this, m_buffer, t, baseName);
+    }
+}
+
+void ReceiveWindow::closeAndStore()
+{
+    if (isReceiving())
+        return;
+    storeTicked(false);
+    done(QDialog::Accepted);
+}
+
+void ReceiveWindow::sendProgram()
+{
+    CaliperProgram program = m_program;
+    const ValidationResult valid = ValidateProgram(program, m_context.strings(), m_context.languageOffset());
+    if (!valid) {
+        m_prompter.message(this, applicationTitle(), valid.message, Prompter::Icon::Warning);
+        return;
+    }
+    UploadWindow upload(m_context, m_prompter, program, m_programBoxText, this);
+    upload.exec();
+}
+
+int ReceiveWindow::storingTypeFromBoxes() const
+{
+    int value = 0;
+    for (int t = 3; t >= 0; --t)
+        value = value * 10 + (m_boxes[t]->isChecked() ? 1 : 0);
+    return value;
+}
+
+void ReceiveWindow::closePort()
+{
+    if (m_port.isOpen())
+        m_port.close();
+}
+
+void ReceiveWindow::done(int result)
+{
+    // Closing the window during a reception ends it without storing.
+    m_closing = true;
+    cancel();
+    closePort();
+    m_closing = false;
+    m_context.settings().storingtype = static_cast<qint16>(storingTypeFromBoxes());
+    if (!m_context.saveSettings(savemask::Port | savemask::StoringType))
+        m_prompter.message(this, applicationTitle(), m_context.loadText(170), Prompter::Icon::None);
+    QDialog::done(result);
+}
+
+} // namespace tablovane

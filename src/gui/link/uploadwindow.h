@@ -1,0 +1,70 @@
+// frmLataus: loads the program being edited into the caliper. Load writes
+// output.prg, opens the chosen port and runs the upload; Cancel, Close and
+// the window's close box end a running upload at once.
+#pragma once
+
+#include "link/portdiscovery.h"
+#include "link/uploadprotocol.h"
+#include "model/caliperprogram.h"
+
+#include <QDialog>
+#include <QSerialPort>
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace tablovane {
+
+class AppContext;
+class Prompter;
+
+class UploadWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    // `programBoxText`: the program's name as the main window shows it
+    // ("[Noname.prg]" or "[path]"), for information only.
+    UploadWindow(AppContext &context, Prompter &prompter, const CaliperProgram &program,
+                 const QString &programBoxText, QWidget *parent = nullptr);
+    ~UploadWindow() override;
+
+    // The upload's timings; the defaults are the caliper's.
+    void setTiming(const UploadProtocol::Timing &timing) { m_timing = timing; }
+
+    bool isUploading() const;
+
+    // The commands of the window's buttons.
+    void load();
+    void cancel();
+
+    void done(int result) override;
+
+private:
+    void enableButtons(bool idle);
+    void onPortChosen(int index);
+    void onProgress(int percent);
+    void onFinished(UploadProtocol::Outcome outcome);
+    void closePort();
+
+    AppContext &m_context;
+    Prompter &m_prompter;
+    CaliperProgram m_program;
+    PortNaming m_naming = PortNaming::DeviceName;
+    UploadProtocol::Timing m_timing;
+    QSerialPort m_port;
+    UploadProtocol *m_upload = nullptr;
+    bool m_closing = false;
+
+    QLineEdit *m_programBox = nullptr;
+    QPlainTextEdit *m_instructions = nullptr;
+    QPushButton *m_load = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_close = nullptr;
+    QComboBox *m_ports = nullptr;
+    QProgressBar *m_progress = nullptr;
+};
+
+} // namespace tablovane

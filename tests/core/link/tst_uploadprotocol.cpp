@@ -1,0 +1,397 @@
+// The program upload against the caliper simulator over a pseudo-terminal:
+// the bytes on the line, the caliper's answers and failures, Cancel, and the
+// pace of the frames.
+#include "calipersim.h"
+
+#include "link/caliperport.h"
+#include "link/uploadfile.h"
+#include "link/uploadframes.h"
+#include "link/uploadprotocol.h"
+#include "model/caliperprogram.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSerialPort>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tablovane;
+
+namespace {
+
+constexpr int kEnglish = 1000;
+
+// What the caliper must receive for a program file: each line with the six
+// Nordic letters in their caliper codes, framed, then the checksum frame.
+QByteArray expectedWire(const QByteArray &programFile)
+{
+    static const QList<QPair<char, char>> codes = {
+        {'\xC4', '\x8E'}, {'\xD6', '\x99'}, {'\xC5', '\x8F'}, {'\xE4', '\x84'}, {'\xF6', '\x94'}, {'\xE5', '\x86'}};
+    QByteArray wire;
+    int sum = 0;
+    QList<QByteArray> lines = programFile.split('\n');
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    for (QByteArray line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        for (const auto &[letter, code] : codes)
+            line.replace(letter, code);
+        wire += 'S' + line + "\x11\r\n";
+        for (char c : line)
+            sum += static_cast<unsigned char>(c);
+        sum += 17;
+    }
+    wire += "STSUM" + QByteArray::number(sum % 256).rightJustified(3, '0') + "\x11\x13";
+    return wire;
+}
+
+CaliperProgram sampleProgram()
+{
+    CaliperProgram p = NewProgram();
+    p.programName = QStringLiteral("SPRUCE");
+    p.programDescription = QStringLiteral("Test plot");
+    p.headers[0] = {QStringLiteral("Plot"), headertype::Num, {}, QStringLiteral("3"), {}};
+    p.headers[1] = {QStringLiteral("Puulaji"), headertype::Txt, {}, QStringLiteral("7"), {}};
+    p.headerList(1)[0] = QStringLiteral("Mänty");
+    p.headerList(1)[1] = QStringLiteral("Kuusi");
+    p.headerList(1)[2] = QStringLiteral("Koivu");
+    p.headers[20] = {QStringLiteral("Päivä"), lottype::Dat, {}, QStringLiteral("8"), {}};
+    p.measure(1).name = QStringLiteral("Läpimitta");
+    p.measure(1).type = measuretype::Dia;
+    p.measure(1).length = QStringLiteral("3");
+    p.measure(2).name = QStringLiteral("Height");
+    p.measure(2).type = measuretype::Num;
+    p.measure(2).length = QStringLiteral("4");
+    p.measure(2).decimals = QStringLiteral("1");
+    return p;
+}
+
+// Every header, lot and measure field in use.
+CaliperProgram fullProgram()
+{
+    CaliperProgram p = NewProgram();
+    p.programName = QStringLiteral("FULL");
+    for (int row = 0; row < kHeaderRowCount; ++row)
+        p.headers[row] = {QStringLiteral("Field %1").arg(row + 1), headertype::Num, {}, QStringLiteral("5"),
+                          QStringLiteral("1")};
+    for (int field = 1; field <= kMeasureFieldCount; ++field) {
+        p.measure(field).name = QStringLiteral("Measure %1").arg(field);
+        p.measure(field).type = measuretype::Num;
+        p.measure(field).length = QStringLiteral("5");
+        p.measure(field).minValue = QStringLiteral("0");
+        p.measure(field).maxValue = QStringLiteral("9999");
+    }
+    return p;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+UploadProtocol::Timing fastTiming()
+{
+    UploadProtocol::Timing t;
+    t.ackTimeoutMs = 400;
+    return t;
+}
+
+} // namespace
+
+class TestUploadProtocol : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void framing_data();
+    void framing();
+    void lineMapping_data();
+    void lineMapping();
+    void loadsProgram();
+    void wakeUpAnswers_data();
+    void wakeUpAnswers();
+    void caliperFailures_data();
+    void caliperFailures();
+    void cancel_data();
+    void cancel();
+    void deviceVanishes();
+    void fullProgramPace();
+
+private:
+    // Writes the program as the upload window does; false on failure.
+    bool writeProgram(const CaliperProgram &program, const QString &wordDir = QStringLiteral(TABLOVANE_TEST_DATA "/link"));
+
+    QTemporaryDir m_dir;
+    QByteArray m_file;
+};
+
+void TestUploadProtocol::init()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(writeProgram(sampleProgram()));
+}
+
+bool TestUploadProtocol::writeProgram(const CaliperProgram &program, const QString &wordDir)
+{
+    const UploadFile upload = prepareUploadFile(program, kEnglish, wordDir, m_dir.filePath(QStringLiteral("output.prg")));
+    m_file = upload.content;
+    return upload.status == UploadFile::Status::Ready;
+}
+
+void TestUploadProtocol::framing_data()
+{
+    QTest::addColumn<QByteArrayList>("lines");
+    QTest::addColumn<QByteArray>("wire");
+    QTest::newRow("abc") << QByteArrayList{"abc"} << QByteArray("Sabc\x11\r\nSTSUM055\x11\x13");
+    // 'a' + 17 + 'Z' + 17 + 'f' + 17 = 340, 84 after the wrap.
+    QTest::newRow("wraps at 256") << QByteArrayList{"a", "Z", "f"}
+                                  << QByteArray("Sa\x11\r\nSZ\x11\r\nSf\x11\r\nSTSUM084\x11\x13");
+    // 17 + 246 = 263, 7 after the wrap: two leading zeros.
+    QTest::newRow("single digit") << QByteArrayList{"\xF6"} << QByteArray("S\xF6\x11\r\nSTSUM007\x11\x13");
+    QTest::newRow("no lines") << QByteArrayList{} << QByteArray("STSUM000\x11\x13");
+}
+
+void TestUploadProtocol::framing()
+{
+    QFETCH(QByteArrayList, lines);
+    QFETCH(QByteArray, wire);
+    QByteArray sent;
+    int sum = 0;
+    for (const QByteArray &line : lines) {
+        const QByteArray frame = lineFrame(line);
+        sum = checksumAfterFrame(sum, frame);
+        sent += frame;
+    }
+    sent += checksumFrame(sum);
+    QCOMPARE(sent, wire);
+}
+
+void TestUploadProtocol::lineMapping_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArrayList>("lines");
+    // Määrä as the file holds it in the language's code page, and a word
+    // line already in caliper codes, which stays as it is.
+    const QByteArray file("M\xE4\xE4r\xE4\r\nW,1,6,M\x84\x84r\x84\r\n");
+    QTest::newRow("English") << 1000 << file << QByteArrayList{"M\x84\x84r\x84", "W,1,6,M\x84\x84r\x84"};
+    QTest::newRow("Polish") << 9000 << file << QByteArrayList{"M\x84\x84r\x84", "W,1,6,M\x84\x84r\x84"};
+    QTest::newRow("Czech: unchanged") << 4000 << file << QByteArrayList{"M\xE4\xE4r\xE4", "W,1,6,M\x84\x84r\x84"};
+    QTest::newRow("Russian: unchanged") << 5000 << QByteArray("\xC4\xE5\r\n") << QByteArrayList{"\xC4\xE5"};
+}
+
+void TestUploadProtocol::lineMapping()
+{
+    QFETCH(int, language);
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArrayList, lines);
+    QCOMPARE(tablovane::caliperLines(file, language), lines);
+}
+
+// The caliper receives the wake-up CR, then exactly the program file in
+// frames with its checksum, and answers "**".
+void TestUploadProtocol::loadsProgram()
+{
+    const QString capture = m_dir.filePath(QStringLiteral("capture.bin"));
+    CaliperSim sim;
+    QVERIFY(sim.start({"load", "--capture", capture}));
+    QSerialPort port;
+    QVERIFY2(openCaliperPort(port, sim.device()), qPrintable(port.errorString()));
+
+    UploadProtocol upload(&port, m_file, kEnglish, fastTiming());
+    QSignalSpy finished(&upload, &UploadProtocol::finished);
+    QSignalSpy progress(&upload, &UploadProtocol::progressChanged);
+    upload.start();
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(upload.outcome(), UploadProtocol::Outcome::Loaded);
+    QVERIFY(!sim.waitFor(QStringLiteral("LOADED")).isEmpty());
+
+    QVERIFY(m_file.contains("M\xE4nty")); // the letters of the file are mapped on the line
+    QCOMPARE(readFile(capture), QByteArray("\r") + expectedWire(m_file));
+
+    QVERIFY(progress.size() > 2);
+    int last = 0;
+    for (const QList<QVariant> &args : progress) {
+        QVERIFY(args.first().toInt() > last);
+        last = args.first().toInt();
+    }
+    QVERIFY(last < 100);
+}
+
+// However the caliper's wake-up answer is delivered, it makes the caliper
+// ready; CR is repeated every 250 ms until an answer comes.
+void TestUploadProtocol::wakeUpAnswers_data()
+{
+    QTest::addColumn<QStringList>("simArgs");
+    QTest::addColumn<int>("wakeCrs");
+    QTest::newRow("answer in one piece") << QStringList{} << 1;
+    QTest::newRow("answer split across reads") << QStringList{"--split-wake"} << 1;
+    QTest::newRow("answers the third CR") << QStringList{"--wake-after", "3"} << 3;
+}
+
+void TestUploadProtocol::wakeUpAnswers()
+{
+    QFETCH(QStringList, simArgs);
+    QFETCH(int, wakeCrs);
+    const QString capture = m_dir.filePath(QStringLiteral("capture.bin"));
+    CaliperSim sim;
+    QVERIFY(sim.start(QStringList{"load", "--capture", capture} + simArgs));
+    QSerialPort port;
+    QVERIFY(openCaliperPort(port, sim.device()));
+    UploadProtocol upload(&port, m_file, kEnglish, fastTiming());
+    QSignalSpy finished(&upload, &UploadProtocol::finished);
+    QElapsedTimer clock;
+    clock.start();
+    upload.start();
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(upload.outcome(), UploadProtocol::Outcome::Loaded);
+    QVERIFY(clock.elapsed() >= (wakeCrs - 1) * 250);
+    QVERIFY(!sim.waitFor(QStringLiteral("LOADED")).isEmpty());
+    QCOMPARE(readFile(capture), QByteArray(wakeCrs, '\r') + expectedWire(m_file));
+}
+
+void TestUploadProtocol::caliperFailures_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<UploadProtocol::Outcome>("outcome");
+    QTest::addColumn<bool>("checksumSent");
+    QTest::newRow("never acknowledges") << "no-ack" << UploadProtocol::Outcome::AckTimeout << true;
+    QTest::newRow("acknowledges wrongly") << "bad-ack" << UploadProtocol::Outcome::AckTimeout << true;
+    QTest::newRow("never answers the wake-up") << "silent" << UploadProtocol::Outcome::WakeTimeout << false;
+}
+
+void TestUploadProtocol::caliperFailures()
+{
+    QFETCH(QString, mode);
+    QFETCH(UploadProtocol::Outcome, outcome);
+    QFETCH(bool, checksumSent);
+    const QString capture = m_dir.filePath(QStringLiteral("capture.bin"));
+    CaliperSim sim;
+    QVERIFY(sim.start({"load", "--mode", mode, "--capture", capture}));
+    QSerialPort port;
+    QVERIFY(openCaliperPort(port, sim.device()));
+    UploadProtocol::Timing timing = fastTiming();
+    timing.wakeTimeoutMs = 900;
+    UploadProtocol upload(&port, m_file, kEnglish, timing);
+    QSignalSpy finished(&upload, &UploadProtocol::finished);
+    QElapsedTimer clock;
+    clock.start();
+    upload.start();
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(upload.outcome(), outcome);
+    const QByteArray received = readFile(capture);
+    if (checksumSent) {
+        // The answer is waited for the whole time-out after the checksum frame.
+        QVERIFY(received.endsWith(expectedWire(m_file)));
+        QVERIFY(clock.elapsed() >= timing.ackTimeoutMs);
+    } else {
+        // Nothing but CRs, one every 250 ms.
+        QVERIFY(!received.contains('S'));
+        QCOMPARE(received, QByteArray(received.size(), '\r'));
+        QVERIFY2(received.size() >= 3 && received.size() <= 5, received.toHex().constData());
+    }
+}
+
+// Cancel ends the upload in each busy state at once: no further frame, no
+// checksum frame.
+void TestUploadProtocol::cancel_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<UploadProtocol::State>("cancelIn");
+    QTest::newRow("while waking the caliper") << "silent" << UploadProtocol::State::WakingUp;
+    QTest::newRow("while sending lines") << "normal" << UploadProtocol::State::SendingLines;
+    QTest::newRow("while waiting for the answer") << "no-ack" << UploadProtocol::State::WaitingForAck;
+}
+
+void TestUploadProtocol::cancel()
+{
+    QFETCH(QString, mode);
+    QFETCH(UploadProtocol::State, cancelIn);
+    const QString capture = m_dir.filePath(QStringLiteral("capture.bin"));
+    CaliperSim sim;
+    QVERIFY(sim.start({"load", "--mode", mode, "--capture", capture}));
+    QSerialPort port;
+    QVERIFY(openCaliperPort(port, sim.device()));
+    UploadProtocol::Timing timing;
+    UploadProtocol upload(&port, m_file, kEnglish, timing);
+    QSignalSpy finished(&upload, &UploadProtocol::finished);
+    // Cancel a little after the state begins, as a user would.
+    connect(&upload, &UploadProtocol::stateChanged, this, [&](UploadProtocol::State state) {
+        if (state == cancelIn)
+            QTimer::singleShot(120, &upload, &UploadProtocol::cancel);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    upload.start();
+    QVERIFY(finished.wait(3000));
+    QCOMPARE(upload.outcome(), UploadProtocol::Outcome::Cancelled);
+    QVERIFY(clock.elapsed() < 2000);
+    const int linesAtCancel = upload.linesSent();
+
+    QTest::qWait(300); // anything still to come would have arrived by now
+    const QByteArray received = readFile(capture);
+    QCOMPARE(received.count("\x11\r\n"), linesAtCancel);
+    QCOMPARE(received.contains("TSUM"), cancelIn == UploadProtocol::State::WaitingForAck);
+    if (cancelIn == UploadProtocol::State::SendingLines)
+        QVERIFY(linesAtCancel > 0 && linesAtCancel < caliperLines(m_file, kEnglish).size());
+}
+
+void TestUploadProtocol::deviceVanishes()
+{
+    CaliperSim sim;
+    QVERIFY(sim.start({"load", "--vanish-after", "150"}));
+    QSerialPort port;
+    QVERIFY(openCaliperPort(port, sim.device()));
+    UploadProtocol upload(&port, m_file, kEnglish, fastTiming());
+    QSignalSpy finished(&upload, &UploadProtocol::finished);
+    upload.start();
+    QVERIFY(finished.wait(3000));
+    QCOMPARE(upload.outcome(), UploadProtocol::Outcome::DeviceLost);
+    QVERIFY(!upload.deviceError().isEmpty());
+    QVERIFY(upload.linesSent() < caliperLines(m_file, kEnglish).size());
+}
+
+// The pace of a full program: frames 20 to 25 ms apart (median), and the
+// whole upload, from the first wake-up CR to the checksum frame, within 10%
+// of its lines times 20 ms plus the wake-up. The caliper answers the third
+// CR. A machine busy with other work can stall one run, so a second run
+// decides.
+void TestUploadProtocol::fullProgramPace()
+{
+    // With the caliper vocabulary the program ships.
+    QVERIFY(writeProgram(fullProgram(), QStringLiteral(TABLOVANE_BIN_DIR)));
+    const int lines = caliperLines(m_file, kEnglish).size();
+    QString report;
+    bool withinBudget = false;
+    for (int attempt = 0; attempt < 2 && !withinBudget; ++attempt) {
+        CaliperSim sim;
+        QVERIFY(sim.start({"load", "--wake-after", "3"}));
+        QSerialPort port;
+        QVERIFY(openCaliperPort(port, sim.device()));
+        UploadProtocol upload(&port, m_file, kEnglish, fastTiming());
+        QSignalSpy finished(&upload, &UploadProtocol::finished);
+        upload.start();
+        QVERIFY(finished.wait(lines * 40 + 5000));
+        QCOMPARE(upload.outcome(), UploadProtocol::Outcome::Loaded);
+        report = sim.waitFor(QStringLiteral("LOADED"));
+        QVERIFY(!report.isEmpty());
+        QCOMPARE(int(CaliperSim::value(report, QStringLiteral("lines"))), lines);
+        const double median = CaliperSim::value(report, QStringLiteral("median-gap-ms"));
+        const double wake = CaliperSim::value(report, QStringLiteral("wake-ms"));
+        const double total = CaliperSim::value(report, QStringLiteral("total-ms"));
+        const double budget = (lines * 20.0 + wake) * 1.10;
+        qInfo("full program: %d lines, median gap %.2f ms, max gap %.2f ms, wake-up %.1f ms, upload %.1f ms "
+              "(lines x 20 ms + wake-up = %.1f ms, budget %.1f ms)",
+              lines, median, CaliperSim::value(report, QStringLiteral("max-gap-ms")), wake, total,
+              lines * 20.0 + wake, budget);
+        QVERIFY2(median >= 20.0 && median <= 25.0, qPrintable(report));
+        withinBudget = total <= budget;
+    }
+    QVERIFY2(withinBudget, qPrintable(report));
+}
+
+QTEST_GUILESS_MAIN(TestUploadProtocol)
+#include "tst_uploadprotocol.moc"

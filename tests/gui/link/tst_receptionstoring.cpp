@@ -1,0 +1,107 @@
+// The reception window with the real storing runs: what the simulator sent
+// ends up in the files the user chose, also when the cable was pulled part
+// way.
+#include "calipersim.h"
+#include "scriptedprompter.h"
+
+#include "app/appcontext.h"
+#include "link/receivewindow.h"
+#include "model/caliperprogram.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tablovane;
+
+namespace {
+
+const QString kTransfer = QStringLiteral(TABLOVANE_TEST_DATA "/link/transfer.dat");
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestReceptionStoring : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void completeTransferStored();
+    void cutOffTransferStoredOnClose();
+
+private:
+    ReceiveWindow &window(qint16 storingtype);
+    QPushButton *button(const char *name) { return m_window->findChild<QPushButton *>(QLatin1String(name)); }
+    QString status() { return m_window->findChild<QLabel *>(QStringLiteral("lblstatus"))->text(); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<AppContext> m_context;
+    ScriptedPrompter m_prompter;
+    std::unique_ptr<ReceiveWindow> m_window;
+    CaliperSim m_sim;
+};
+
+void TestReceptionStoring::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_prompter = ScriptedPrompter();
+}
+
+void TestReceptionStoring::cleanup()
+{
+    m_window.reset();
+    m_context.reset();
+    m_sim.stop();
+}
+
+ReceiveWindow &TestReceptionStoring::window(qint16 storingtype)
+{
+    m_context = std::make_unique<AppContext>(SettingsStore(m_dir->filePath(QStringLiteral("settings.ini"))),
+                                             QStringLiteral(TABLOVANE_BIN_DIR), m_dir->path());
+    m_context->settings().port = m_sim.device();
+    m_context->settings().storingtype = storingtype;
+    m_window = std::make_unique<ReceiveWindow>(*m_context, m_prompter, NewProgram(), QStringLiteral("[Noname.prg]"));
+    m_window->show();
+    return *m_window;
+}
+
+void TestReceptionStoring::completeTransferStored()
+{
+    QVERIFY(m_sim.start({"send", kTransfer, "--delay", "100", "--after-dc3", "D,9,9,999\r\n"}));
+    window(1100);
+    m_prompter.fileNames.enqueue(m_dir->filePath(QStringLiteral("plot.RAW")));
+    m_prompter.fileNames.enqueue(m_dir->filePath(QStringLiteral("plot.CSV")));
+    button("cmdReceive")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Transfer ready"), 5000);
+    QCOMPARE(m_prompter.fileRequests.size(), 2);
+    // The second dialog proposes the name chosen in the first.
+    QCOMPARE(QFileInfo(m_prompter.fileRequests[1].initialPath).fileName(), QStringLiteral("plot.CSV"));
+    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("plot.RAW"))), readFile(kTransfer));
+    const QByteArray csv = readFile(m_dir->filePath(QStringLiteral("plot.CSV")));
+    QVERIFY(csv.startsWith("KOLVEX TABLOVANE"));
+    QVERIFY(!csv.contains("999"));
+    QVERIFY(m_prompter.messages.isEmpty());
+}
+
+void TestReceptionStoring::cutOffTransferStoredOnClose()
+{
+    QVERIFY(m_sim.start({"send", kTransfer, "--delay", "50", "--cut-after", "150", "--vanish"}));
+    window(100);
+    button("cmdReceive")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_prompter.messages.size(), 1, 5000);
+    m_prompter.fileNames.enqueue(m_dir->filePath(QStringLiteral("partial.RAW")));
+    button("cmdClose")->click();
+    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("partial.RAW"))), readFile(kTransfer).left(150));
+}
+
+QTEST_MAIN(TestReceptionStoring)
+#include "tst_receptionstoring.moc"
