@@ -347,13 +347,17 @@ QList<WorksheetCell> readWorksheetCells(const QByteArray &sheetXml, QString *err
                 inInline = true;
             } else if (inInline && name == QLatin1String("rPh")) {
                 ++phoneticDepth;
-            } else if (inInline && phoneticDepth == 0 && name == QLatin1String("t")) {
+            } else if (cell && inInline && phoneticDepth == 0 && name == QLatin1String("t")) {
                 cell->inlineText += reader.readElementText();
             }
         } else if (reader.isEndElement()) {
             const QStringView name = reader.name();
-            if (name == QLatin1String("c"))
+            if (name == QLatin1String("c")) {
+                // A cell closed with its inline text still open ends that text too.
                 cell = nullptr;
+                inInline = false;
+                phoneticDepth = 0;
+            }
             else if (name == QLatin1String("is"))
                 inInline = false;
             else if (name == QLatin1String("rPh"))

@@ -2,6 +2,7 @@
 // filled from its template.
 #include "calc/calcmessage.h"
 #include "calc/calculationdata.h"
+#include "calc/workbookpackage.h"
 #include "calc/spreadsheetcell.h"
 #include "calc/stock.h"
 #include "calc/stockreport.h"
@@ -119,6 +120,7 @@ class TestStock : public QObject
 
 private slots:
     void messagePlaceholdersInPaths();
+    void nestedCellInInlineText();
     void classTable_data();
     void classTable();
     void shippedClassTable();
@@ -136,6 +138,20 @@ private slots:
     void activeSheetMovesOffHiddenSheet();
 };
 
+
+
+void TestStock::nestedCellInInlineText()
+{
+    // A damaged sheet whose inline text holds another cell must not send
+    // the text to a cell that has already ended (found by fuzzing).
+    const QByteArray xml = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><c/>"
+                           "<t>x</t></is></c></row></sheetData></worksheet>";
+    QString error;
+    const QList<WorksheetCell> cells = readWorksheetCells(xml, &error);
+    QVERIFY(error.isEmpty());
+    QCOMPARE(cells.size(), 2);
+    QCOMPARE(cells[0].inlineText, QString());
+}
 
 void TestStock::messagePlaceholdersInPaths()
 {
