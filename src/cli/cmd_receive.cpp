@@ -104,6 +104,10 @@ int runReceive(const QStringList &argList)
     case ReceptionProtocol::Outcome::DeviceLost:
         printErr(strings.text(language, linktext::ConnectionLost));
         break;
+    case ReceptionProtocol::Outcome::Overflow:
+        printErr(strings.text(language, linktext::ReceptionFloodedStopped)
+                     .arg(QString::number(double(ReceptionProtocol::Timing().maxBytes) / (1024 * 1024), 'g', 3)));
+        break;
     case ReceptionProtocol::Outcome::Cancelled:
         break;
     }

@@ -2,7 +2,7 @@
 // upload and the reception can be tried and tested without a caliper.
 //
 // The first line it prints is the device path (/dev/pts/N) to open as the
-// serial port. Every later line starts with a keyword (OPENED, WAKE, LOADED,
+// serial port. Every later line starts with a keyword (OPENED, WAKE, LOADED, FLOODED,
 // REJECTED, SENT, VANISHED, CLOSED) so that scripts and tests can follow it.
 #include <algorithm>
 #include <cerrno>
@@ -26,11 +26,11 @@ constexpr char CR = 13, LF = 10, DC1 = 17, DC3 = 19;
 
 const char *kUsage =
     "usage:\n"
-    "  caliper-sim load [--mode normal|silent|no-ack|bad-ack] [--wake-after N]\n"
+    "  caliper-sim load [--mode normal|silent|no-ack|bad-ack|flood] [--wake-after N]\n"
     "                   [--split-wake] [--vanish-after BYTES] [--capture FILE]\n"
     "                   [--save FILE] [--link PATH] [--once]\n"
     "  caliper-sim send FILE [--bitrate BPS] [--delay MS] [--chunk BYTES]\n"
-    "                   [--cut-after BYTES] [--vanish] [--after-dc3 TEXT]\n"
+    "                   [--cut-after BYTES] [--vanish] [--after-dc3 TEXT] [--flood]\n"
     "                   [--link PATH] [--once]\n"
     "\n"
     "load: waits in the caliper's LOAD mode. It answers the wake-up CR with\n"
@@ -39,6 +39,7 @@ const char *kUsage =
     "  --mode silent   never answers the wake-up\n"
     "  --mode no-ack   never acknowledges the checksum frame\n"
     "  --mode bad-ack  answers the checksum frame with \"??\" instead of \"**\"\n"
+    "  --mode flood    answers the checksum frame with garbage that never ends\n"
     "  --wake-after N  answers only the N-th wake-up CR (default 1)\n"
     "  --split-wake    sends the wake-up answer in two pieces, 150 ms apart\n"
     "  --vanish-after BYTES  the device disappears after that many bytes\n"
@@ -51,6 +52,7 @@ const char *kUsage =
     "  --cut-after BYTES   stops after that many bytes of FILE, without DC3\n"
     "  --vanish            with --cut-after: the device disappears at the cut\n"
     "  --after-dc3 TEXT    bytes sent in the same write right after DC3\n"
+    "  --flood             sends FILE over and over, never DC3, until the port closes\n"
     "While it runs, the program's port lists show its device as\n"
     "\"/dev/pts/N - Caliper simulator\".\n"
     "--link PATH makes PATH a symbolic link to the device while it runs.\n"
@@ -225,7 +227,7 @@ std::string hexByte(unsigned char b)
 
 // ---------------------------------------------------------------- load mode
 
-enum class LoadMode { Normal, Silent, NoAck, BadAck };
+enum class LoadMode { Normal, Silent, NoAck, BadAck, Flood };
 
 struct LoadOptions
 {
@@ -302,6 +304,7 @@ public:
     }
 
     bool finished() const { return m_state == State::Done; }
+    bool loaded() const { return m_loaded; }
     const std::vector<std::string> &lines() const { return m_lines; }
 
 private:
@@ -342,6 +345,7 @@ private:
             median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
             maxGap = sorted.back();
         }
+        m_loaded = true;
         report(format("LOADED lines=%zu checksum=%03d wake-ms=%.1f lines-ms=%.1f total-ms=%.1f "
                       "median-gap-ms=%.2f max-gap-ms=%.2f",
                       m_lines.size(), m_checksum, m_wakeAnswered - m_firstCr, t - m_frameStarts.front(),
@@ -364,6 +368,7 @@ private:
             writeAll(m_master, "??");
             break;
         case LoadMode::NoAck:
+        case LoadMode::Flood: // the garbage follows from runLoad
             break;
         }
     }
@@ -384,7 +389,21 @@ private:
     std::vector<std::string> m_lines;
     std::vector<double> m_frameStarts;
     int m_checksum = 0;
+    bool m_loaded = false;
 };
+
+// Garbage instead of the acknowledgement, as fast as the line takes it,
+// until the program closes the port: no two stars ever make "**".
+void floodUntilClosed(int master)
+{
+    std::string garbage;
+    for (int i = 0; i < 512; ++i)
+        garbage += "?*#!";
+    size_t sent = 0;
+    while (writeAll(master, garbage))
+        sent += garbage.size();
+    report(format("FLOODED bytes=%zu", sent));
+}
 
 int runLoad(Pty &pty, const LoadOptions &options)
 {
@@ -412,6 +431,10 @@ int runLoad(Pty &pty, const LoadOptions &options)
             const double t = nowMs();
             for (unsigned char b : in) {
                 exchange.feed(b, t);
+                if (options.mode == LoadMode::Flood && exchange.loaded()) {
+                    floodUntilClosed(pty.master);
+                    break;
+                }
                 if (options.vanishAfter >= 0 && ++received >= options.vanishAfter) {
                     report("VANISHED");
                     ::close(pty.master);
@@ -436,6 +459,7 @@ struct SendOptions
     long cutAfter = -1;
     bool vanish = false;
     std::string afterDc3;
+    bool flood = false;
     bool once = false;
 };
 
@@ -456,7 +480,7 @@ int runSend(Pty &pty, const SendOptions &options)
     }
     const bool cut = options.cutAfter >= 0 && static_cast<size_t>(options.cutAfter) < content.size();
     const std::string body = cut ? content.substr(0, static_cast<size_t>(options.cutAfter)) : content;
-    const std::string tail = cut ? std::string() : std::string(1, DC3) + options.afterDc3;
+    const std::string tail = cut || options.flood ? std::string() : std::string(1, DC3) + options.afterDc3;
     const double msPerByte = 10000.0 / options.bitrate;
 
     for (;;) {
@@ -491,14 +515,18 @@ int runSend(Pty &pty, const SendOptions &options)
         const double start = nowMs();
         size_t sent = 0;
         bool open = true;
-        for (const std::string &piece : writes) {
-            sleepUntil(start + sent * msPerByte);
-            if (!peerOpen(pty.master) || !writeAll(pty.master, piece)) {
-                open = false;
-                break;
+        do {
+            for (const std::string &piece : writes) {
+                sleepUntil(start + sent * msPerByte);
+                if (!peerOpen(pty.master) || !writeAll(pty.master, piece)) {
+                    open = false;
+                    break;
+                }
+                sent += piece.size();
             }
-            sent += piece.size();
-        }
+        } while (open && options.flood && !writes.empty());
+        if (options.flood)
+            report(format("FLOODED bytes=%zu", sent));
         if (open) {
             // Let the last byte leave the line before saying so.
             sleepUntil(start + sent * msPerByte);
@@ -584,6 +612,8 @@ int main(int argc, char **argv)
                 load.mode = LoadMode::NoAck;
             else if (text == "bad-ack")
                 load.mode = LoadMode::BadAck;
+            else if (text == "flood")
+                load.mode = LoadMode::Flood;
             else
                 return usage();
         } else if (command == "load" && a == "--wake-after" && takeNumber(i, argc, argv, n) && n >= 1) {
@@ -606,6 +636,8 @@ int main(int argc, char **argv)
             send.cutAfter = n;
         } else if (command == "send" && a == "--vanish") {
             send.vanish = true;
+        } else if (command == "send" && a == "--flood") {
+            send.flood = true;
         } else if (command == "send" && a == "--after-dc3" && takeValue(i, argc, argv, text)) {
             send.afterDc3 = text;
         } else {

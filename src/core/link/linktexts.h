@@ -12,5 +12,9 @@ inline constexpr int ReceptionSilence = 374;        // %1 seconds
 inline constexpr int PartialTransferStored = 375;   // %1 bytes
 inline constexpr int ConnectionLost = 376;
 inline constexpr int NothingReceived = 377;
+// A line flooded past the reception's limit: %1 MB, %2 bytes kept (window)
+// and the same without the Close advice (command-line tool).
+inline constexpr int ReceptionFlooded = 440;
+inline constexpr int ReceptionFloodedStopped = 441;
 
 } // namespace tablovane::linktext

@@ -51,11 +51,19 @@ bool ReceptionProtocol::takeWaitingBytes()
     const QByteArray p = m_device->readAll();
     if (p.isEmpty())
         return false;
-    m_buffer += p;
-    const qsizetype end = m_buffer.indexOf(link::DC3);
-    if (end >= 0)
-        m_buffer.truncate(end);
+    // Only the new bytes are searched for the end mark.
+    const qsizetype end = p.indexOf(link::DC3);
+    m_buffer += end >= 0 ? p.left(end) : p;
     return end >= 0;
+}
+
+bool ReceptionProtocol::overflowed()
+{
+    if (m_buffer.size() <= m_timing.maxBytes)
+        return false;
+    m_buffer.truncate(m_timing.maxBytes);
+    finish(Outcome::Overflow);
+    return true;
 }
 
 void ReceptionProtocol::onPoll()
@@ -65,6 +73,8 @@ void ReceptionProtocol::onPoll()
     const qsizetype before = m_buffer.size();
     const bool complete = takeWaitingBytes();
     if (!complete && m_buffer.size() == before)
+        return;
+    if (overflowed())
         return;
     setState(State::Receiving);
     if (m_activity < 100)
@@ -91,7 +101,10 @@ void ReceptionProtocol::onDeviceGone()
     if (m_device)
         m_deviceError = m_device->errorString();
     // What the line delivered before it went is still in the port's buffer.
-    if (takeWaitingBytes()) {
+    const bool complete = takeWaitingBytes();
+    if (overflowed())
+        return;
+    if (complete) {
         finish(Outcome::Complete);
         return;
     }

@@ -23,6 +23,7 @@ public:
         Cancelled,
         DeviceLost, // the port went away; the buffer keeps what arrived
         TimedOut,   // nothing arrived for the silence limit; the buffer keeps what arrived
+        Overflow,   // more than maxBytes without DC3; the buffer keeps the first maxBytes
     };
     Q_ENUM(Outcome)
 
@@ -30,6 +31,9 @@ public:
     {
         int pollMs = 50;
         int silenceTimeoutMs = 0; // 0: wait for the caliper as long as it takes
+        // A full caliper sends well under a megabyte; a line that goes on
+        // far beyond that without the end mark is flooded, not a transfer.
+        qsizetype maxBytes = 16 * 1024 * 1024;
     };
 
     // The device must be open for reading; the protocol neither opens nor closes it.
@@ -61,6 +65,8 @@ private slots:
 private:
     // Takes what is waiting into the buffer; true when it held DC3.
     bool takeWaitingBytes();
+    // Ends the reception (Overflow) when the buffer has grown past the limit.
+    bool overflowed();
     void setState(State state);
     void finish(Outcome outcome);
 

@@ -89,24 +89,30 @@ void UploadProtocol::onReadyRead()
             m_answer.clear();
             setState(State::SendingLines);
             sendNextLine();
+        } else if (m_answer.size() > 1) {
+            // Only a last LF can still begin the answer; a caliper that
+            // sends noise never makes the answer grow.
+            m_answer = m_answer.right(1);
         }
         break;
     }
     case State::SendingLines:
         m_device->readAll(); // the caliper says nothing that matters while it loads
         break;
-    case State::WaitingForAck:
-        // The acknowledgement is two bytes; any other pair is dropped.
+    case State::WaitingForAck: {
+        // The acknowledgement is two bytes; any other pair is dropped (in
+        // one pass, so that a flood of noise costs no more than its length).
         m_answer += m_device->readAll();
-        while (m_answer.size() >= 2) {
-            const QByteArray pair = m_answer.left(2);
-            m_answer.remove(0, 2);
-            if (pair == "**") {
+        qsizetype i = 0;
+        for (; i + 1 < m_answer.size(); i += 2) {
+            if (m_answer[i] == '*' && m_answer[i + 1] == '*') {
                 finish(Outcome::Loaded);
                 return;
             }
         }
+        m_answer.remove(0, i);
         break;
+    }
     case State::Idle:
     case State::Finished:
         break;

@@ -224,6 +224,15 @@ void ReceiveWindow::onFinished(ReceptionProtocol::Outcome outcome)
                            m_context.loadText(linktext::ReceptionSilence).arg(m_timing.silenceTimeoutMs / 1000),
                            Prompter::Icon::Critical);
         break;
+    case ReceptionProtocol::Outcome::Overflow:
+        enableButtons(true);
+        m_status->setText(m_context.loadText(177));
+        m_prompter.message(this, applicationTitle(),
+                           m_context.loadText(linktext::ReceptionFlooded)
+                               .arg(QString::number(double(m_timing.maxBytes) / (1024 * 1024), 'g', 3),
+                                    QString::number(m_buffer.size())),
+                           Prompter::Icon::Critical);
+        break;
     }
 }
 

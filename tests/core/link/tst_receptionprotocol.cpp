@@ -34,6 +34,7 @@ private slots:
     void cutOff_data();
     void cutOff();
     void cancelKeepsWhatArrived();
+    void floodedLineIsStopped();
 };
 
 void TestReceptionProtocol::completeTransfer_data()
@@ -117,6 +118,26 @@ void TestReceptionProtocol::cancelKeepsWhatArrived()
     reception.start();
     QVERIFY(reception.buffer().isEmpty());
     reception.cancel();
+}
+
+// A line that never stops (a caliper gone wrong, a noisy cable) ends the
+// reception once far more has come than a caliper holds; the first bytes
+// are kept and nothing more is read.
+void TestReceptionProtocol::floodedLineIsStopped()
+{
+    CaliperSim sim;
+    QVERIFY(sim.start({"send", kTransfer, "--delay", "0", "--flood", "--bitrate", "2000000", "--chunk", "512"}));
+    QSerialPort port;
+    QVERIFY(openCaliperPort(port, sim.device()));
+    ReceptionProtocol::Timing timing;
+    timing.maxBytes = 100000;
+    ReceptionProtocol reception(&port, timing);
+    QSignalSpy finished(&reception, &ReceptionProtocol::finished);
+    reception.start();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(reception.outcome(), ReceptionProtocol::Outcome::Overflow);
+    const QByteArray file = readFile(kTransfer);
+    QCOMPARE(reception.buffer(), file.repeated(100000 / file.size() + 1).left(100000));
 }
 
 QTEST_GUILESS_MAIN(TestReceptionProtocol)

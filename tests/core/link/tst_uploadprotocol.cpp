@@ -260,6 +260,9 @@ void TestUploadProtocol::caliperFailures_data()
     QTest::addColumn<bool>("checksumSent");
     QTest::newRow("never acknowledges") << "no-ack" << UploadProtocol::Outcome::AckTimeout << true;
     QTest::newRow("acknowledges wrongly") << "bad-ack" << UploadProtocol::Outcome::AckTimeout << true;
+    // The answer is a flood of noise: it is read and dropped as it comes,
+    // and the upload still ends when the acknowledgement is due.
+    QTest::newRow("floods the line") << "flood" << UploadProtocol::Outcome::AckTimeout << true;
     QTest::newRow("never answers the wake-up") << "silent" << UploadProtocol::Outcome::WakeTimeout << false;
 }
 

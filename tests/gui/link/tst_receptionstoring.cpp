@@ -36,6 +36,8 @@ private slots:
     void cleanup();
     void completeTransferStored();
     void cutOffTransferStoredOnClose();
+    void garbageKeptAsReceived();
+    void floodedLineStoredOnClose();
 
 private:
     ReceiveWindow &window(qint16 storingtype);
@@ -101,6 +103,51 @@ void TestReceptionStoring::cutOffTransferStoredOnClose()
     m_prompter.fileNames.enqueue(m_dir->filePath(QStringLiteral("partial.RAW")));
     button("cmdClose")->click();
     QCOMPARE(readFile(m_dir->filePath(QStringLiteral("partial.RAW"))), readFile(kTransfer).left(150));
+}
+
+// A caliper (or cable) that sends noise up to its end mark: the forms that
+// need the layout say the transfer is in error, and the raw copy keeps the
+// bytes exactly as they came.
+void TestReceptionStoring::garbageKeptAsReceived()
+{
+    const QString garbage = QStringLiteral(TABLOVANE_TEST_DATA "/link/garbage.dat");
+    QVERIFY(m_sim.start({"send", garbage, "--delay", "50", "--bitrate", "38400"}));
+    window(1111);
+    m_prompter.fileNames.enqueue(m_dir->filePath(QStringLiteral("noise.RAW")));
+    button("cmdReceive")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Transfer ready"), 5000);
+    QCOMPARE(m_prompter.messages.size(), 3); // text report, workbook, tab-separated text
+    for (const ScriptedPrompter::Message &message : m_prompter.messages) {
+        QCOMPARE(message.text, QStringLiteral("Error on transferfile"));
+        QCOMPARE(message.icon, Prompter::Icon::Information);
+    }
+    QCOMPARE(m_prompter.fileRequests.size(), 1);
+    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("noise.RAW"))), readFile(garbage));
+    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("input.dat"))), readFile(garbage));
+}
+
+// A line that floods the program is stopped at the reception's limit; what
+// arrived up to it is kept and Close stores it.
+void TestReceptionStoring::floodedLineStoredOnClose()
+{
+    QVERIFY(m_sim.start({"send", kTransfer, "--delay", "0", "--flood", "--bitrate", "2000000", "--chunk", "512"}));
+    ReceiveWindow &w = window(100);
+    ReceptionProtocol::Timing timing;
+    timing.maxBytes = 100000;
+    w.setTiming(timing);
+    button("cmdReceive")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_prompter.messages.size(), 1, 10000);
+    QCOMPARE(m_prompter.messages[0].text,
+             QStringLiteral("The caliper sent more than 0.0954 MB without its end mark, so the reception was "
+                            "stopped. The 100000 bytes received are kept: Close stores them."));
+    QCOMPARE(m_prompter.messages[0].icon, Prompter::Icon::Critical);
+    QVERIFY(!w.isReceiving());
+    QVERIFY(!m_sim.waitFor(QStringLiteral("FLOODED")).isEmpty()); // the port was closed
+    m_prompter.fileNames.enqueue(m_dir->filePath(QStringLiteral("flood.RAW")));
+    button("cmdClose")->click();
+    const QByteArray file = readFile(kTransfer);
+    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("flood.RAW"))),
+             file.repeated(100000 / file.size() + 1).left(100000));
 }
 
 QTEST_MAIN(TestReceptionStoring)
