@@ -27,9 +27,7 @@ bool loadRaw(qint16 calculationNumber, const QString &path, int language, Calcul
     const CalculationLoadResult loaded = LoadCalculationData(calculationNumber, path, codePageForLanguage(language), data);
     if (loaded)
         return true;
-    printErr(StringTable::builtIn().text(language, loaded.messageId()));
-    if (loaded.line > 0)
-        printErr(QStringLiteral("%1: line %2").arg(path).arg(loaded.line));
+    printErr(loaded.failure(path).text(language));
     return false;
 }
 
@@ -112,12 +110,12 @@ int runStock(const QStringList &argList)
     const StockClassTableResult classes =
         ReadStockClassTable(reports.filePath(QStringLiteral("sovel1.dat")), language);
     if (!classes.ok) {
-        printErr(strings.text(language, 412).arg(classes.error.id).arg(classes.error.text));
+        printErr(classTableFailure(classes.error).text(language));
         return kExitFailure;
     }
     const StockResult stock = ComputeStock(data, classes.table, language);
     if (!stock.ok) {
-        printErr(stock.error.text);
+        printErr(stock.error.message.text(language));
         return kExitFailure;
     }
     const QString output = args.options.value(QStringLiteral("output"));

@@ -16,19 +16,6 @@ namespace {
 constexpr char kConvertUsage[] = "convert TRANSFER --format txt|csv|xlsx|raw --output PATH [--language OFFSET]";
 constexpr char kDC3 = 0x13; // the caliper's end-of-transfer mark
 
-int storingTypeOf(const QString &format)
-{
-    if (format == QLatin1String("txt"))
-        return storingtype::Text;
-    if (format == QLatin1String("xlsx"))
-        return storingtype::Workbook;
-    if (format == QLatin1String("raw"))
-        return storingtype::Raw;
-    if (format == QLatin1String("csv"))
-        return storingtype::TabSeparated;
-    return -1;
-}
-
 int runConvert(const QStringList &argList)
 {
     ParsedArgs args;
@@ -37,8 +24,8 @@ int runConvert(const QStringList &argList)
     const bool parsed = parseArgs(argList,
                                   {QStringLiteral("format"), QStringLiteral("output"), QStringLiteral("language")},
                                   &args, &error);
-    const int storingType = storingTypeOf(args.options.value(QStringLiteral("format")));
-    if (!parsed || args.positional.size() != 1 || storingType < 0
+    const OutputKind *kind = outputKindNamed(args.options.value(QStringLiteral("format")));
+    if (!parsed || args.positional.size() != 1 || !kind
         || args.options.value(QStringLiteral("output")).isEmpty() || !languageOption(args, &language)) {
         printErr(error.isEmpty() ? QStringLiteral("usage: tablovane-cli %1").arg(QLatin1String(kConvertUsage))
                                  : error);
@@ -57,11 +44,10 @@ int runConvert(const QStringList &argList)
     if (end >= 0)
         transfer.truncate(end);
 
-    const TransferOutputResult result =
-        writeTransferOutput(transfer, storingType, args.options.value(QStringLiteral("output")), language,
-                            QLocale::system().dateFormat(QLocale::ShortFormat));
-    if (!result.ok) {
-        printErr(result.message);
+    const Result<void> written = storeOutput(transfer, kind->storingType, args.options.value(QStringLiteral("output")),
+                                             language, QLocale::system().dateFormat(QLocale::ShortFormat));
+    if (!written) {
+        printErr(written.failure().text(language));
         return kExitFailure;
     }
     return kExitOk;

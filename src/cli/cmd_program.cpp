@@ -29,12 +29,8 @@ int runProgram(const QStringList &argList)
     if (args.options.contains(QStringLiteral("write"))) {
         const QString out = args.options.value(QStringLiteral("write"));
         const ProgramWriteResult written = WriteProgramFile(out, read.program, language, programDirectory());
-        if (written.error == ProgramWriteResult::Error::WordFile) {
-            printErr(strings.text(language, 263).arg(written.detail));
-            return kExitFailure;
-        }
-        if (written.error == ProgramWriteResult::Error::Write) {
-            printErr(strings.text(language, 262).arg(out, written.detail));
+        if (!written.ok()) {
+            printErr(programWriteFailure(written, out, ProgramWriteTarget::OtherFile).text(language));
             return kExitFailure;
         }
     }

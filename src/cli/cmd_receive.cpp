@@ -4,7 +4,7 @@
 
 #include "i18n/stringtable.h"
 #include "link/caliperport.h"
-#include "link/linktexts.h"
+#include "link/linkmessages.h"
 #include "link/receptionprotocol.h"
 #include "transfer/transferoutput.h"
 
@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QLocale>
 #include <QSerialPort>
-#include <map>
 
 namespace tablovane::cli {
 
@@ -22,35 +21,30 @@ constexpr char kReceiveUsage[] =
     "receive --port DEVICE --format txt,csv,xlsx,raw --output BASE [--timeout SECONDS] [--language OFFSET]";
 constexpr double kDefaultTimeout = 60;
 
-// The chosen forms by storing type, so they are written in the reception's order.
-bool parseFormats(const QString &list, std::map<int, QString> *formats)
+// The chosen forms, stored in the reception's order.
+bool parseFormats(const QString &list, StoringTypes *formats)
 {
-    static const std::map<QString, int> known = {{QStringLiteral("txt"), storingtype::Text},
-                                                 {QStringLiteral("xlsx"), storingtype::Workbook},
-                                                 {QStringLiteral("raw"), storingtype::Raw},
-                                                 {QStringLiteral("csv"), storingtype::TabSeparated}};
     for (const QString &item : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString format = item.trimmed().toLower();
-        const auto it = known.find(format);
-        if (it == known.end())
+        const OutputKind *kind = outputKindNamed(item.trimmed());
+        if (!kind)
             return false;
-        (*formats)[it->second] = format;
+        formats->set(kind->storingType, true);
     }
-    return !formats->empty();
+    return !formats->isEmpty();
 }
 
 // Writes BASE.<format> for every chosen form; false when one failed.
-bool storeAll(const QByteArray &transfer, const std::map<int, QString> &formats, const QString &base, int language)
+bool storeAll(const QByteArray &transfer, const StoringTypes &formats, const QString &base, int language)
 {
     bool ok = true;
-    for (const auto &[type, format] : formats) {
-        const QString path = base + QLatin1Char('.') + format;
-        const TransferOutputResult result = writeTransferOutput(transfer, type, path, language,
-                                                                QLocale::system().dateFormat(QLocale::ShortFormat));
-        if (result.ok) {
+    for (int type : formats.types()) {
+        const QString path = base + QLatin1Char('.') + QLatin1String(outputKind(type).name);
+        const Result<void> written =
+            storeOutput(transfer, type, path, language, QLocale::system().dateFormat(QLocale::ShortFormat));
+        if (written) {
             printOut(QDir::toNativeSeparators(path));
         } else {
-            printErr(result.message);
+            printErr(written.failure().text(language));
             ok = false;
         }
     }
@@ -66,7 +60,7 @@ int runReceive(const QStringList &argList)
                                   {QStringLiteral("port"), QStringLiteral("format"), QStringLiteral("output"),
                                    QStringLiteral("timeout"), QStringLiteral("language")},
                                   &args, &error);
-    std::map<int, QString> formats;
+    StoringTypes formats;
     bool timeoutOk = true;
     const double timeout = args.options.contains(QStringLiteral("timeout"))
                                ? args.options.value(QStringLiteral("timeout")).toDouble(&timeoutOk)
@@ -87,7 +81,8 @@ int runReceive(const QStringList &argList)
         printErr(strings.text(language, 145));
         return kExitFailure;
     }
-    ReceptionProtocol reception(&port, {50, static_cast<int>(timeout * 1000)});
+    const ReceptionProtocol::Timing timing{50, static_cast<int>(timeout * 1000)};
+    ReceptionProtocol reception(&port, timing);
     QObject::connect(&reception, &ReceptionProtocol::finished, [] { QCoreApplication::exit(0); });
     reception.start();
     if (reception.state() != ReceptionProtocol::State::Finished)
@@ -95,29 +90,16 @@ int runReceive(const QStringList &argList)
     port.close();
 
     const QByteArray received = reception.buffer();
-    switch (reception.outcome()) {
-    case ReceptionProtocol::Outcome::Complete:
+    if (reception.outcome() == ReceptionProtocol::Outcome::Complete)
         return storeAll(received, formats, base, language) ? kExitOk : kExitFailure;
-    case ReceptionProtocol::Outcome::TimedOut:
-        printErr(strings.text(language, linktext::ReceptionSilence).arg(timeout));
-        break;
-    case ReceptionProtocol::Outcome::DeviceLost:
-        printErr(strings.text(language, linktext::ConnectionLost));
-        break;
-    case ReceptionProtocol::Outcome::Overflow:
-        printErr(strings.text(language, linktext::ReceptionFloodedStopped)
-                     .arg(QString::number(double(ReceptionProtocol::Timing().maxBytes) / (1024 * 1024), 'g', 3)));
-        break;
-    case ReceptionProtocol::Outcome::Cancelled:
-        break;
-    }
+    const OutcomeMessage shown =
+        receptionMessage(reception.outcome(), received.size(), timing, KeptBytes::StoredAtOnce);
+    if (!shown.text.isEmpty())
+        printErr(shown.text.text(language));
     // A transfer cut off before its end mark is still stored: the caliper's
     // data must not be lost with the line.
-    if (received.isEmpty()) {
-        printErr(strings.text(language, linktext::NothingReceived));
-    } else if (storeAll(received, formats, base, language)) {
-        printErr(strings.text(language, linktext::PartialTransferStored).arg(received.size()));
-    }
+    if (received.isEmpty() || storeAll(received, formats, base, language))
+        printErr(partialTransferMessage(received.size()).text(language));
     return kExitFailure;
 }
 

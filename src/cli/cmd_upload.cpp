@@ -5,7 +5,7 @@
 #include "app/appcontext.h"
 #include "i18n/stringtable.h"
 #include "link/caliperport.h"
-#include "link/linktexts.h"
+#include "link/linkmessages.h"
 #include "link/uploadfile.h"
 #include "link/uploadprotocol.h"
 #include "model/programfile.h"
@@ -67,23 +67,10 @@ int runUpload(const QStringList &argList)
     UploadProtocol upload(&port, file.content, language, timing);
     int exitCode = kExitFailure;
     QObject::connect(&upload, &UploadProtocol::finished, [&](UploadProtocol::Outcome outcome) {
-        switch (outcome) {
-        case UploadProtocol::Outcome::Loaded:
-            printOut(strings.text(language, 144));
-            exitCode = kExitOk;
-            break;
-        case UploadProtocol::Outcome::AckTimeout:
-            printErr(strings.text(language, 186));
-            break;
-        case UploadProtocol::Outcome::WakeTimeout:
-            printErr(strings.text(language, linktext::WakeTimeout).arg(wakeTimeout));
-            break;
-        case UploadProtocol::Outcome::DeviceLost:
-            printErr(strings.text(language, linktext::UploadConnectionLost));
-            break;
-        case UploadProtocol::Outcome::Cancelled:
-            break;
-        }
+        const OutcomeMessage shown = uploadMessage(outcome, timing);
+        if (!shown.text.isEmpty())
+            (shown.success ? printOut : printErr)(shown.text.text(language));
+        exitCode = shown.success ? kExitOk : kExitFailure;
         QCoreApplication::exit(exitCode);
     });
     upload.start();

@@ -2,6 +2,8 @@
 // it) and its text in the user's language with the details filled in.
 #pragma once
 
+#include "common/failure.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +13,7 @@ struct CalcMessage
 {
     int id = 0;
     QString text;
+    Message message; // the same as a value, for showing in another language
     bool isEmpty() const { return id == 0; }
 };
 

@@ -4,6 +4,8 @@
 #include "calc/strictnumber.h"
 #include "common/fields.h"
 #include "common/readfile.h"
+#include "i18n/stringtable.h"
+#include "transfer/transferfile.h"
 
 #include <limits>
 
@@ -90,6 +92,16 @@ int CalculationLoadResult::messageId() const
     return 186;
 }
 
+Failure CalculationLoadResult::failure(const QString &path) const
+{
+    if (status == Status::Ok)
+        return Failure();
+    Failure failure(messageId());
+    if (line > 0)
+        failure.addDetail(Message(kLineOfFile, {path, QString::number(line)}));
+    return failure;
+}
+
 namespace {
 
 constexpr QChar kSeparator = u',';
@@ -164,29 +176,16 @@ CalculationLoadResult readCalculationData(qint16 calculationNumber, const QByteA
     int lineNumber = 0;
     int tagLine = 0;
 
-    const qsizetype size = bytes.size();
-    qsizetype start = 0;
-    while (start < size) {
-        // A line ends at CR LF or at a CR alone; a lone LF belongs to the line.
-        qsizetype end = bytes.indexOf('\r', start);
-        qsizetype next;
-        if (end < 0) {
-            end = size;
-            next = size;
-        } else {
-            next = end + 1;
-            if (next < size && bytes[next] == '\n')
-                ++next;
-        }
-        const QByteArrayView raw(bytes.constData() + start, end - start);
-        start = next;
+    // The records as the transfer conversion classifies them; the texts are
+    // decoded here without the caliper letters' mapping.
+    TransferFile file(bytes, kEnglishOffset);
+    TransferFile::Record record;
+    QByteArrayView raw;
+    while (file.readRecord(record, raw)) {
         ++lineNumber;
-        if (raw.isEmpty())
-            continue;
         const auto fail = [lineNumber] { return CalculationLoadResult{Status::ReadError, lineNumber}; };
-        const uchar letter = uchar(raw[0]);
-        switch (letter) {
-        case 'V': {
+        switch (record) {
+        case TransferFile::Record::Version: {
             const QString line = decodeText(raw, codePage);
             int pos = 1;
             SplitNextField(line, pos, kSeparator); // the letter itself
@@ -197,21 +196,21 @@ CalculationLoadResult readCalculationData(qint16 calculationNumber, const QByteA
             tagLine = lineNumber;
             break;
         }
-        case 'T':
-        case 'E':
-        case 'M': {
+        case TransferFile::Record::HeaderField:
+        case TransferFile::Record::LotField:
+        case TransferFile::Record::MeasureField: {
             FieldDef def;
-            if (!readDefinition(decodeText(raw, codePage), letter == 'M', def))
+            if (!readDefinition(decodeText(raw, codePage), record == TransferFile::Record::MeasureField, def))
                 return fail();
-            if (letter == 'T')
+            if (record == TransferFile::Record::HeaderField)
                 data.appendHeaderDef(def);
-            else if (letter == 'E')
+            else if (record == TransferFile::Record::LotField)
                 data.appendLotDef(def);
             else
                 data.appendMeasureDef(def);
             break;
         }
-        case 'H': {
+        case TransferFile::Record::Header: {
             running = 1;
             const QString line = decodeText(raw, codePage);
             int pos = 3;
@@ -225,8 +224,7 @@ CalculationLoadResult readCalculationData(qint16 calculationNumber, const QByteA
                 return fail();
             break;
         }
-        case 'W':
-        case 0xD2: { // "Ò": read exactly like a W line
+        case TransferFile::Record::Lot: { // W, or "Ò" read exactly like a W line
             running = 1;
             const QString line = decodeText(raw, codePage);
             int pos = 3;
@@ -243,7 +241,7 @@ CalculationLoadResult readCalculationData(qint16 calculationNumber, const QByteA
                 return fail();
             break;
         }
-        case 'D': {
+        case TransferFile::Record::Tree: {
             const QString line = decodeText(raw, codePage);
             int pos = 3;
             const auto a = wholeIn(SplitNextField(line, pos, kSeparator), 0, CalculationData::kHeaders - 1);
@@ -268,7 +266,7 @@ CalculationLoadResult readCalculationData(qint16 calculationNumber, const QByteA
             ++running;
             break;
         }
-        default:
+        case TransferFile::Record::Other:
             break;
         }
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "codec/codepage.h"
+#include "common/failure.h"
 
 #include <QByteArray>
 #include <QList>
@@ -122,6 +123,10 @@ struct CalculationLoadResult
     // The string to show: 186 "Error on transferfile" or 191 "Selected
     // calculation cannot be done for opened file"; 0 on success.
     int messageId() const;
+    // The failure to show for the file at `path`: the message and, when
+    // reading stopped at a line, that line ("%1: line %2").
+    Failure failure(const QString &path) const;
+    static constexpr int kLineOfFile = 453;
 };
 
 // Reads the raw transfer in `bytes` into `data` (replacing everything in

@@ -107,6 +107,11 @@ StockClassTableResult ReadStockClassTable(const QString &path, int languageOffse
     return result;
 }
 
+Message classTableFailure(const CalcMessage &error)
+{
+    return Message(412, {QString::number(error.id), error.text});
+}
+
 StockResult ComputeStock(const CalculationData &data, const StockClassTable &table, int languageOffset)
 {
     StockResult result;

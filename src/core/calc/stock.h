@@ -63,6 +63,10 @@ struct StockClassTableResult
 // in columns A to C of rows 4 to n + 3.
 StockClassTableResult ReadStockClassTable(const QString &path, int languageOffset);
 
+// How a failed class table is shown: "Error # ", its number, " " and its
+// description.
+Message classTableFailure(const CalcMessage &error);
+
 struct StockResult
 {
     bool ok = false;

@@ -3,6 +3,7 @@
 
 #include "codec/codepage.h"
 #include "common/fields.h"
+#include "common/lines.h"
 #include "common/readfile.h"
 
 namespace tablovane {
@@ -11,18 +12,9 @@ QStringList parseValueListFile(const QByteArray &bytes, int languageOffset)
 {
     const CodePage cp = codePageForLanguage(languageOffset);
     QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (bytes[i] != '\r')
-            continue;
-        lines.append(decodeText(QByteArrayView(bytes).sliced(start, i - start), cp));
-        if (i + 1 < n && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines.append(decodeText(QByteArrayView(bytes).sliced(start), cp));
+    CrLines reader(bytes);
+    for (QByteArrayView line; reader.next(line);)
+        lines.append(decodeText(line, cp));
     return lines;
 }
 

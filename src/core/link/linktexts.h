@@ -16,5 +16,7 @@ inline constexpr int NothingReceived = 377;
 // and the same without the Close advice (command-line tool).
 inline constexpr int ReceptionFlooded = 440;
 inline constexpr int ReceptionFloodedStopped = 441;
+// The caliper fell silent: %1 seconds, %2 bytes kept for Close (window).
+inline constexpr int ReceptionSilenceKept = 452;
 
 } // namespace tablovane::linktext

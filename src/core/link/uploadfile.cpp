@@ -14,14 +14,9 @@ UploadFile prepareUploadFile(const CaliperProgram &program, int languageOffset, 
     UploadFile upload;
     const StringTable &strings = StringTable::builtIn();
     const ProgramWriteResult written = WriteProgramFile(outputPath, program, languageOffset, wordDirectory);
-    if (written.error == ProgramWriteResult::Error::WordFile) {
+    if (!written.ok()) {
         upload.status = UploadFile::Status::WriteFailed;
-        upload.message = strings.text(languageOffset, 263).arg(written.detail);
-        return upload;
-    }
-    if (written.error == ProgramWriteResult::Error::Write) {
-        upload.status = UploadFile::Status::WriteFailed;
-        upload.message = strings.text(languageOffset, 262).arg(outputPath, written.detail);
+        upload.message = programWriteFailure(written, outputPath, ProgramWriteTarget::OtherFile).text(languageOffset);
         return upload;
     }
     QFile file(outputPath);

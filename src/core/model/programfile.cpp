@@ -7,6 +7,7 @@
 #include "common/readfile.h"
 #include "model/wordlists.h"
 
+#include <QDir>
 #include <QStringList>
 #include <algorithm>
 #include <limits>
@@ -237,6 +238,20 @@ ProgramReadResult ReadProgramFile(const QString &path, int languageOffset, const
         return r;
     }
     return parseProgramFile(read.bytes, languageOffset, gpsCaption);
+}
+
+Failure programWriteFailure(const ProgramWriteResult &written, const QString &path, ProgramWriteTarget target)
+{
+    const bool user = target == ProgramWriteTarget::UserProgram;
+    switch (written.error) {
+    case ProgramWriteResult::Error::None:
+        break;
+    case ProgramWriteResult::Error::WordFile:
+        return Failure(user ? 303 : 263, {QDir::toNativeSeparators(written.detail)});
+    case ProgramWriteResult::Error::Write:
+        return Failure(user ? 304 : 262, {QDir::toNativeSeparators(path), written.detail});
+    }
+    return Failure();
 }
 
 } // namespace tablovane

@@ -2,6 +2,7 @@
 // caliper by the upload.
 #pragma once
 
+#include "common/failure.h"
 #include "model/caliperprogram.h"
 
 #include <QByteArray>
@@ -31,6 +32,14 @@ struct ProgramWriteResult
 // the old file stays as it was.
 ProgramWriteResult WriteProgramFile(const QString &path, const CaliperProgram &program,
                                     int languageOffset, const QString &wordDirectory);
+
+// Whose file a failed program write was meant for: the program file the
+// user chose (the editor's Save), or a file the program writes itself
+// (output.prg of the upload) or the tool was told to write.
+enum class ProgramWriteTarget { UserProgram, OtherFile };
+
+// The failure to show for a failed write of `path` (empty when it succeeded).
+Failure programWriteFailure(const ProgramWriteResult &written, const QString &path, ProgramWriteTarget target);
 
 struct ProgramReadResult
 {

@@ -136,7 +136,7 @@ TransferOutputResult MakeExcelFile(const TransferTable &table, const QString &pa
     const StringTable &strings = StringTable::builtIn();
     const QString shownPath = QDir::toNativeSeparators(path);
     auto failed = [&](const QString &detail) {
-        return TransferOutputResult{false, strings.text(languageOffset, 340).arg(shownPath, detail)};
+        return failedOutput(Failure(340, {shownPath, detail}), languageOffset);
     };
 
     QList<int> dateColumns;

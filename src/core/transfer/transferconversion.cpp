@@ -21,6 +21,9 @@ QString transferVersion()
 
 namespace {
 
+// The two lines under the version message: the caliper's and this program's.
+constexpr int kCaliperVersionLine = 450, kProgramVersionLine = 451;
+
 // The caliper keeps up to 20 header, 5 lot and 30 measure fields with up
 // to 20 list entries; one more of each is tolerated, as the caliper's
 // records have always been read.
@@ -87,16 +90,17 @@ TransferConversion Converter::run(QByteArrayView transfer)
     QString line;
     while (file.readLine(record, line)) {
         if (!handle(record, line)) {
-            const StringTable &strings = StringTable::builtIn();
             TransferConversion failed;
             if (m_versionMismatch) {
                 failed.outcome = TransferConversion::Outcome::VersionMismatch;
-                failed.message = strings.text(m_languageOffset, 187) + u'\n' + QStringLiteral("Cal v.")
-                                 + m_caliperVersion + u'\n' + QStringLiteral("Pc v.") + transferVersion();
+                failed.failure = Failure(187)
+                                     .addDetail(Failure(kCaliperVersionLine, {m_caliperVersion}))
+                                     .addDetail(Failure(kProgramVersionLine, {transferVersion()}));
             } else {
                 failed.outcome = TransferConversion::Outcome::Malformed;
-                failed.message = strings.text(m_languageOffset, 186);
+                failed.failure = Failure(186);
             }
+            failed.message = failed.failure.text(m_languageOffset);
             return failed;
         }
     }

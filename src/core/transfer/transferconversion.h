@@ -2,6 +2,7 @@
 // grammar, version check, value rendering and the two layouts.
 #pragma once
 
+#include "common/failure.h"
 #include "transfer/transfertable.h"
 
 #include <QByteArrayView>
@@ -24,6 +25,7 @@ struct TransferConversion
     };
     Outcome outcome = Outcome::Converted;
     QString message; // the user-visible text when the conversion failed
+    Failure failure; // the same as a value
     TransferTable table;
 
     bool ok() const { return outcome == Outcome::Converted; }

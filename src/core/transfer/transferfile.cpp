@@ -7,24 +7,23 @@
 namespace tablovane {
 
 TransferFile::TransferFile(QByteArrayView bytes, int languageOffset)
-    : m_bytes(bytes), m_languageOffset(languageOffset)
+    : m_lines(bytes), m_languageOffset(languageOffset)
 {
+}
+
+bool TransferFile::readRecord(Record &record, QByteArrayView &line)
+{
+    if (!m_lines.next(line))
+        return false;
+    record = recordOf(line);
+    return true;
 }
 
 bool TransferFile::readLine(Record &record, QString &text)
 {
-    const qsizetype size = m_bytes.size();
-    if (m_next >= size)
+    QByteArrayView line;
+    if (!readRecord(record, line))
         return false;
-    const qsizetype start = m_next;
-    qsizetype end = start;
-    while (end < size && m_bytes[end] != '\r')
-        ++end;
-    m_next = end + 1;
-    if (m_next < size && m_bytes[m_next] == '\n')
-        ++m_next;
-    const QByteArrayView line = m_bytes.sliced(start, end - start);
-    record = recordOf(line);
     text = FromCaliperChars(line, m_languageOffset);
     return true;
 }

@@ -2,6 +2,8 @@
 // measuring job, read line by line with the caliper letters mapped back.
 #pragma once
 
+#include "common/lines.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -26,9 +28,13 @@ public:
     // and whether the caliper letters are mapped back.
     TransferFile(QByteArrayView bytes, int languageOffset);
 
-    // The next line: its record kind and its text. A line ends at CR LF or
-    // at a CR alone; a lone LF belongs to the line. False at the end.
+    // The next line: its record kind and its text with the caliper letters
+    // mapped back. A line ends at CR LF or at a CR alone; a lone LF belongs
+    // to the line. False at the end.
     bool readLine(Record &record, QString &text);
+    // The same line as it stands in the bytes, for readers that decode it
+    // themselves.
+    bool readRecord(Record &record, QByteArrayView &line);
 
     // The kind of a raw line. The lot letter 0xD2 is tested on the byte, so
     // that it is recognised whatever the code page decodes it to.
@@ -39,8 +45,7 @@ public:
     static constexpr int kFirstFieldPosition = 3;
 
 private:
-    QByteArrayView m_bytes;
-    qsizetype m_next = 0;
+    CrLines m_lines;
     int m_languageOffset;
 };
 

@@ -1,28 +1,103 @@
-// Storing a received transfer in one of its four forms without windows:
-// used by the command-line tool (convert, receive) and by the reception.
+// Storing a received transfer in one of its four forms: the table of output
+// kinds, the storingtype setting's digits, and the storing pipeline in two
+// steps (prepare the output, then write it to a path) that the reception
+// window and the command-line tool both run.
 #pragma once
 
+#include "common/failure.h"
+#include "transfer/transfertable.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringView>
+#include <array>
 
 namespace tablovane {
 
 // Storing types: 0 text report (.TXT), 1 workbook (.xlsx), 2 raw transfer
-// (.RAW), 3 tab-separated text (.CSV).
+// (.RAW), 3 tab-separated text (.CSV). Outputs are stored in this order.
 namespace storingtype {
 inline constexpr int Text = 0, Workbook = 1, Raw = 2, TabSeparated = 3;
+inline constexpr int Count = 4;
 }
 
+// What the user and the tool see of one storing type.
+struct OutputKind
+{
+    int storingType;
+    const char *name;      // the command-line tool's format, also its file extension
+    const char *extension; // proposed in the save dialog after the base name
+    const char *filter;    // the save dialog's filter, "description|pattern"
+    int captionId;         // the reception window's check box
+};
+
+// The four kinds by storing type.
+const std::array<OutputKind, storingtype::Count> &outputKinds();
+// The kind of a valid storing type (0..3).
+const OutputKind &outputKind(int storingType);
+// The kind whose tool name is `name` (txt, xlsx, raw, csv; any case), or null.
+const OutputKind *outputKindNamed(QStringView name);
+
+// The storingtype setting: one decimal digit per storing type, 1 when that
+// form is stored (units: text report, tens: workbook, hundreds: raw,
+// thousands: tab-separated). A negative setting counts as its size.
+class StoringTypes
+{
+public:
+    StoringTypes() = default;
+    static StoringTypes fromSetting(qint16 setting);
+    qint16 toSetting() const;
+
+    bool contains(int storingType) const { return m_chosen[size_t(storingType)]; }
+    void set(int storingType, bool chosen) { m_chosen[size_t(storingType)] = chosen; }
+    bool isEmpty() const { return types().isEmpty(); }
+    // The chosen storing types in storing order.
+    QList<int> types() const;
+
+private:
+    std::array<bool, storingtype::Count> m_chosen{};
+};
+
+// What a writer needs of one output: the received bytes for the raw copy,
+// the laid-out table for the others.
+struct PreparedOutput
+{
+    int storingType = storingtype::Raw;
+    QByteArray transfer;
+    TransferTable table;
+};
+
+// Step one: lays `transfer` (the received bytes up to, not including, DC3)
+// out for the storing type. The raw type needs no layout, so a transfer
+// that cannot be laid out is still kept as received. Dates use
+// `shortDateFormat` (a QLocale date format such as "M/d/yyyy").
+Result<PreparedOutput> prepareOutput(const QByteArray &transfer, int storingType, int languageOffset,
+                                     const QString &shortDateFormat);
+
+// Step two: writes the prepared output to `path`, replacing the file only
+// once it is complete.
+Result<void> writeOutput(const PreparedOutput &output, const QString &path, int languageOffset);
+
+// Both steps at once, for a front end that puts nothing between them.
+Result<void> storeOutput(const QByteArray &transfer, int storingType, const QString &path, int languageOffset,
+                         const QString &shortDateFormat);
+
+// The id of the failure of a transfer written by another caliper version;
+// it is shown as an error, a malformed transfer as information.
+inline constexpr int kVersionMismatchMessage = 187;
+
+// The writers' own result.
 struct TransferOutputResult
 {
     bool ok = false;
     QString message; // the user-visible failure text (string table), empty on success
+    Failure failure;
 };
+// A writer's failure, with its text in the language.
+TransferOutputResult failedOutput(const Failure &failure, int languageOffset);
 
-// Converts `transfer` (the received bytes up to, not including, DC3) for the
-// storing type and writes it to `path`. The raw type stores the bytes as
-// received, whatever their content. Dates use `shortDateFormat` (a
-// QLocale date format such as "M/d/yyyy").
+// Both steps at once, with the text of a failure in the language.
 TransferOutputResult writeTransferOutput(const QByteArray &transfer, int storingType, const QString &path,
                                          int languageOffset, const QString &shortDateFormat);
 

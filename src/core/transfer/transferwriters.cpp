@@ -3,7 +3,6 @@
 
 #include "codec/codepage.h"
 #include "common/atomicfile.h"
-#include "i18n/stringtable.h"
 
 #include <QDir>
 
@@ -15,9 +14,8 @@ TransferOutputResult saved(const QString &path, const QByteArray &content, int l
 {
     const SaveOutcome outcome = saveFileAtomically(path, content);
     if (outcome)
-        return {true, QString()};
-    return {false, StringTable::builtIn().text(languageOffset, 262).arg(QDir::toNativeSeparators(path),
-                                                                          outcome.error)};
+        return {true, QString(), Failure()};
+    return failedOutput(Failure(262, {QDir::toNativeSeparators(path), outcome.error}), languageOffset);
 }
 
 } // namespace

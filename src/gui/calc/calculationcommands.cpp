@@ -52,21 +52,20 @@ CalculationCommands::~CalculationCommands()
     discardCoefficientWindow();
 }
 
-QString CalculationCommands::chooseRawFile()
+bool CalculationCommands::chooseAndLoad(qint16 calculationNumber, CalculationData &data)
 {
-    return m_prompter.openFileName(m_parent, QString(), m_context.workFile(QStringLiteral("*.RAW")), kRawFilter);
-}
-
-bool CalculationCommands::loadData(qint16 calculationNumber, const QString &path, CalculationData &data)
-{
+    const QString path =
+        m_prompter.openFileName(m_parent, QString(), m_context.workFile(QStringLiteral("*.RAW")), kRawFilter);
+    if (path.isEmpty())
+        return false;
     const CalculationLoadResult loaded =
         LoadCalculationData(calculationNumber, path, codePageForLanguage(m_context.languageOffset()), data);
     if (loaded)
         return true;
-    if (loaded.status == CalculationLoadResult::Status::WrongCalculation)
-        m_prompter.message(m_parent, kApplicationTitle, m_context.loadText(191), Prompter::Icon::None);
-    else
-        m_prompter.message(m_parent, kApplicationTitle, m_context.loadText(186), Prompter::Icon::Critical);
+    // The reason, with the line where reading stopped, as the tool prints it.
+    m_prompter.message(m_parent, kApplicationTitle, loaded.failure(path).text(m_context.languageOffset()),
+                       loaded.status == CalculationLoadResult::Status::WrongCalculation ? Prompter::Icon::None
+                                                                                     : Prompter::Icon::Critical);
     return false;
 }
 
@@ -84,24 +83,23 @@ void CalculationCommands::showStockReportError(int number, const QString &descri
 
 void CalculationCommands::runStock()
 {
-    const QString rawPath = chooseRawFile();
-    if (rawPath.isEmpty())
-        return;
     CalculationData data;
-    if (!loadData(kAnyCalculation, rawPath, data))
+    if (!chooseAndLoad(kAnyCalculation, data))
         return;
     const int language = m_context.languageOffset();
     const StockClassTableResult classes =
         ReadStockClassTable(m_context.dataFile(QStringLiteral("reports/sovel1.dat")), language);
     if (!classes.ok) {
-        m_prompter.message(m_parent, kApplicationTitle,
-                           m_context.loadText(412).arg(classes.error.id).arg(classes.error.text),
+        m_prompter.message(m_parent, kApplicationTitle, classTableFailure(classes.error).text(language),
                            Prompter::Icon::None);
         return;
     }
     const StockResult stock = ComputeStock(data, classes.table, language);
-    if (!stock.ok)
-        return; // the stock calculation ends without a report
+    if (!stock.ok) {
+        // No report; the reason is shown as the tool prints it.
+        m_prompter.message(m_parent, kApplicationTitle, stock.error.message.text(language), Prompter::Icon::Critical);
+        return;
+    }
     const QString output =
         m_prompter.saveFileName(m_parent, QString(), m_context.workFile(QStringLiteral("*.xlsx")), kWorkbookFilter);
     if (output.isEmpty()) {
@@ -135,11 +133,8 @@ void CalculationCommands::runCubing()
         return;
     }
     // From here the window stays, hidden with its table, until the cubing runs.
-    const QString rawPath = chooseRawFile();
-    if (rawPath.isEmpty())
-        return;
     CalculationData data;
-    if (!loadData(kCubingCalculation, rawPath, data))
+    if (!chooseAndLoad(kCubingCalculation, data))
         return;
     const CubingResult results = RunCubing(data, m_coefficients->coefficients(), localeDecimalPoint(),
                                            QLocale().dateFormat(QLocale::ShortFormat));

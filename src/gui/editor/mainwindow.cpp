@@ -414,15 +414,10 @@ void MainWindow::saveProgram()
         WriteProgramFile(path, m_program, m_context.languageOffset(), m_context.programDirectory());
     // The file is replaced only when everything was written; on failure the
     // user is told and the title keeps naming the file the program came from.
-    if (written.error == ProgramWriteResult::Error::WordFile) {
+    if (!written.ok()) {
         m_prompter.message(this, kProductName,
-                           text(msg::WordFileMissing).arg(QDir::toNativeSeparators(written.detail)),
-                           Prompter::Icon::Warning);
-        return;
-    }
-    if (written.error == ProgramWriteResult::Error::Write) {
-        m_prompter.message(this, kProductName,
-                           text(msg::CannotWrite).arg(QDir::toNativeSeparators(path), written.detail),
+                           programWriteFailure(written, path, ProgramWriteTarget::UserProgram)
+                               .text(m_context.languageOffset()),
                            Prompter::Icon::Warning);
         return;
     }

@@ -3,7 +3,6 @@
 
 #include "app/appcontext.h"
 #include "common/prompter.h"
-#include "link/caliperport.h"
 #include "link/linktexts.h"
 #include "link/portcombo.h"
 #include "link/uploadwindow.h"
@@ -23,21 +22,17 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cstdlib>
 
 namespace tablovane {
 
-namespace {
-constexpr int kBoxCaptions[4] = {254, 255, 256, 258};
-}
-
 ReceiveWindow::ReceiveWindow(AppContext &context, Prompter &prompter, const CaliperProgram &program,
                              const QString &programBoxText, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_context(context),
-      m_prompter(prompter),
+    : CaliperWindow(context, prompter, savemask::Port | savemask::StoringType, parent),
       m_program(program),
-      m_programBoxText(programBoxText)
+      m_programBoxText(programBoxText),
+      m_store([this](const QByteArray &received, int storingType, QString &baseName) {
+          return storeTransfer(m_context, m_prompter, this, received, storingType, baseName);
+      })
 {
     setObjectName(QStringLiteral("frmReceive"));
     setWindowTitle(context.loadText(136));
@@ -68,26 +63,18 @@ ReceiveWindow::ReceiveWindow(AppContext &context, Prompter &prompter, const Cali
     m_cancel->setObjectName(QStringLiteral("cmdCancel"));
     m_close = new QPushButton(context.loadText(132), this);
     m_close->setObjectName(QStringLiteral("cmdClose"));
-    for (QPushButton *button : {m_receive, m_cancel, m_close})
-        button->setAutoDefault(false);
 
-    auto *portLabel = new QLabel(context.loadText(133), this);
-    portLabel->setObjectName(QStringLiteral("Label1"));
-    m_ports = new QComboBox(this);
-    m_ports->setObjectName(QStringLiteral("Combo1"));
-    m_ports->setMinimumContentsLength(24);
+    createPortList();
 
     auto *frame = new QGroupBox(context.loadText(188), this);
     frame->setObjectName(QStringLiteral("Frame1"));
     auto *frameLayout = new QVBoxLayout(frame);
-    const int storing = std::abs(int(context.settings().storingtype));
-    for (int t = 0; t < 4; ++t) {
-        m_boxes[t] = new QCheckBox(context.loadText(kBoxCaptions[t]), frame);
+    const StoringTypes chosen = StoringTypes::fromSetting(context.settings().storingtype);
+    for (const OutputKind &kind : outputKinds()) {
+        const int t = kind.storingType;
+        m_boxes[t] = new QCheckBox(context.loadText(kind.captionId), frame);
         m_boxes[t]->setObjectName(QStringLiteral("Check1_%1").arg(t));
-        int digit = storing;
-        for (int k = 0; k < t; ++k)
-            digit /= 10;
-        m_boxes[t]->setChecked(digit % 10 != 0);
+        m_boxes[t]->setChecked(chosen.contains(t));
         frameLayout->addWidget(m_boxes[t]);
     }
 
@@ -97,8 +84,8 @@ ReceiveWindow::ReceiveWindow(AppContext &context, Prompter &prompter, const Cali
     m_gauge->setValue(0);
 
     auto *portRow = new QHBoxLayout;
-    portRow->addWidget(portLabel);
-    portRow->addWidget(m_ports, 1);
+    portRow->addWidget(portLabel());
+    portRow->addWidget(portList(), 1);
     auto *buttons = new QVBoxLayout;
     buttons->addWidget(m_receive);
     buttons->addWidget(m_cancel);
@@ -116,10 +103,8 @@ ReceiveWindow::ReceiveWindow(AppContext &context, Prompter &prompter, const Cali
     layout->addWidget(m_gauge);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    m_naming = fillPortCombo(m_ports, context.settings());
-    enableButtons(true);
+    setButtons(m_receive, m_cancel, m_close);
 
-    connect(m_ports, &QComboBox::currentIndexChanged, this, &ReceiveWindow::onPortChosen);
     connect(m_receive, &QPushButton::clicked, this, &ReceiveWindow::receive);
     connect(m_cancel, &QPushButton::clicked, this, &ReceiveWindow::cancel);
     connect(m_close, &QPushButton::clicked, this, &ReceiveWindow::closeAndStore);
@@ -131,7 +116,6 @@ ReceiveWindow::~ReceiveWindow()
     // The reception goes first, so that closing the port tells nobody.
     delete m_reception;
     m_reception = nullptr;
-    closePort();
 }
 
 bool ReceiveWindow::isReceiving() const
@@ -139,36 +123,21 @@ bool ReceiveWindow::isReceiving() const
     return m_reception != nullptr;
 }
 
-void ReceiveWindow::enableButtons(bool idle)
-{
-    m_receive->setEnabled(idle);
-    m_close->setEnabled(idle);
-    m_cancel->setEnabled(!idle);
-}
-
-void ReceiveWindow::onPortChosen(int index)
-{
-    if (index >= 0)
-        m_context.settings().port = portSettingOf(m_ports->itemText(index), m_naming);
-}
-
 void ReceiveWindow::receive()
 {
     if (isReceiving())
         return;
-    if (storingTypeFromBoxes() == 0) {
+    if (storingTypesFromBoxes().isEmpty()) {
         m_prompter.message(this, applicationTitle(), m_context.loadText(244), Prompter::Icon::Critical);
         return;
     }
-    if (!openCaliperPort(m_port, serialPortNameFor(m_context.settings().port, m_naming))) {
-        m_prompter.message(this, applicationTitle(), m_context.loadText(145), Prompter::Icon::Critical);
+    if (!openPort())
         return;
-    }
     enableButtons(false);
     m_buffer.clear();
     m_gauge->setValue(0);
     m_status->setText(m_context.loadText(178));
-    m_reception = new ReceptionProtocol(&m_port, m_timing, this);
+    m_reception = new ReceptionProtocol(&port(), m_timing, this);
     connect(m_reception, &ReceptionProtocol::dataArrived, this, &ReceiveWindow::onDataArrived);
     connect(m_reception, &ReceptionProtocol::finished, this, &ReceiveWindow::onFinished);
     m_reception->start();
@@ -194,7 +163,7 @@ void ReceiveWindow::onFinished(ReceptionProtocol::Outcome outcome)
         m_reception = nullptr;
     }
     closePort();
-    if (m_closing)
+    if (isClosing())
         return; // the window goes; nothing is stored
     switch (outcome) {
     case ReceptionProtocol::Outcome::Complete:
@@ -211,28 +180,15 @@ void ReceiveWindow::onFinished(ReceptionProtocol::Outcome outcome)
         m_status->setText(m_context.loadText(177));
         break;
     case ReceptionProtocol::Outcome::DeviceLost:
-        enableButtons(true);
-        m_status->setText(m_context.loadText(linktext::StatusConnectionLost));
-        m_prompter.message(this, applicationTitle(),
-                           m_context.loadText(linktext::ReceptionConnectionLost).arg(m_buffer.size()),
-                           Prompter::Icon::Critical);
-        break;
     case ReceptionProtocol::Outcome::TimedOut:
+    case ReceptionProtocol::Outcome::Overflow: {
         enableButtons(true);
-        m_status->setText(m_context.loadText(177));
-        m_prompter.message(this, applicationTitle(),
-                           m_context.loadText(linktext::ReceptionSilence).arg(m_timing.silenceTimeoutMs / 1000),
-                           Prompter::Icon::Critical);
+        m_status->setText(m_context.loadText(outcome == ReceptionProtocol::Outcome::DeviceLost
+                                                 ? linktext::StatusConnectionLost
+                                                 : 177));
+        showOutcome(receptionMessage(outcome, m_buffer.size(), m_timing, KeptBytes::StoredOnClose));
         break;
-    case ReceptionProtocol::Outcome::Overflow:
-        enableButtons(true);
-        m_status->setText(m_context.loadText(177));
-        m_prompter.message(this, applicationTitle(),
-                           m_context.loadText(linktext::ReceptionFlooded)
-                               .arg(QString::number(double(m_timing.maxBytes) / (1024 * 1024), 'g', 3),
-                                    QString::number(m_buffer.size())),
-                           Prompter::Icon::Critical);
-        break;
+    }
     }
 }
 
@@ -242,12 +198,10 @@ void ReceiveWindow::onFinished(ReceptionProtocol::Outcome outcome)
 void ReceiveWindow::storeTicked(bool carryBaseName)
 {
     QString baseName;
-    for (int t = 0; t < 4; ++t) {
-        if (!m_boxes[t]->isChecked())
-            continue;
+    for (int t : storingTypesFromBoxes().types()) {
         if (!carryBaseName)
             baseName.clear();
-        storeTransfer(m_context, m_prompter, this, m_buffer, t, baseName);
+        m_store(m_buffer, t, baseName);
     }
 }
 
@@ -271,31 +225,17 @@ void ReceiveWindow::sendProgram()
     upload.exec();
 }
 
-int ReceiveWindow::storingTypeFromBoxes() const
+StoringTypes ReceiveWindow::storingTypesFromBoxes() const
 {
-    int value = 0;
-    for (int t = 3; t >= 0; --t)
-        value = value * 10 + (m_boxes[t]->isChecked() ? 1 : 0);
-    return value;
+    StoringTypes chosen;
+    for (int t = 0; t < storingtype::Count; ++t)
+        chosen.set(t, m_boxes[t]->isChecked());
+    return chosen;
 }
 
-void ReceiveWindow::closePort()
+void ReceiveWindow::storeSettings()
 {
-    if (m_port.isOpen())
-        m_port.close();
-}
-
-void ReceiveWindow::done(int result)
-{
-    // Closing the window during a reception ends it without storing.
-    m_closing = true;
-    cancel();
-    closePort();
-    m_closing = false;
-    m_context.settings().storingtype = static_cast<qint16>(storingTypeFromBoxes());
-    if (!m_context.saveSettings(savemask::Port | savemask::StoringType))
-        m_prompter.message(this, applicationTitle(), m_context.loadText(170), Prompter::Icon::None);
-    QDialog::done(result);
+    m_context.settings().storingtype = storingTypesFromBoxes().toSetting();
 }
 
 } // namespace tablovane

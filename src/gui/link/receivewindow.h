@@ -2,26 +2,22 @@
 // stores it in every ticked form once the caliper's end mark has come.
 #pragma once
 
-#include "link/portdiscovery.h"
+#include "link/caliperwindow.h"
 #include "link/receptionprotocol.h"
 #include "model/caliperprogram.h"
+#include "transfer/transferoutput.h"
 
-#include <QDialog>
-#include <QSerialPort>
 #include <array>
+#include <functional>
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 
 namespace tablovane {
 
-class AppContext;
-class Prompter;
-
-class ReceiveWindow : public QDialog
+class ReceiveWindow : public CaliperWindow
 {
     Q_OBJECT
 public:
@@ -30,6 +26,12 @@ public:
     ReceiveWindow(AppContext &context, Prompter &prompter, const CaliperProgram &program,
                   const QString &programBoxText, QWidget *parent = nullptr);
     ~ReceiveWindow() override;
+
+    // One storing run of the received bytes for a storing type; `baseName`
+    // is proposed and receives the name chosen. The window's own runs the
+    // storing pipeline with its dialogs (storeTransfer).
+    using Storer = std::function<bool(const QByteArray &received, int storingType, QString &baseName)>;
+    void setStorer(Storer store) { m_store = std::move(store); }
 
     // The reception's timings; the defaults are the caliper's.
     void setTiming(const ReceptionProtocol::Timing &timing) { m_timing = timing; }
@@ -44,34 +46,26 @@ public:
     void closeAndStore();
     void sendProgram();
 
-    void done(int result) override;
-
 private:
-    void enableButtons(bool idle);
-    void onPortChosen(int index);
+    void cancelExchange() override { cancel(); }
+    void storeSettings() override;
     void onDataArrived(int activity);
     void onFinished(ReceptionProtocol::Outcome outcome);
     void storeTicked(bool carryBaseName);
-    int storingTypeFromBoxes() const;
-    void closePort();
+    StoringTypes storingTypesFromBoxes() const;
 
-    AppContext &m_context;
-    Prompter &m_prompter;
     CaliperProgram m_program;
     QString m_programBoxText;
-    PortNaming m_naming = PortNaming::DeviceName;
     ReceptionProtocol::Timing m_timing;
-    QSerialPort m_port;
     ReceptionProtocol *m_reception = nullptr;
     QByteArray m_buffer;
-    bool m_closing = false;
+    Storer m_store;
 
     QLabel *m_status = nullptr;
     QPushButton *m_receive = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_close = nullptr;
-    QComboBox *m_ports = nullptr;
-    std::array<QCheckBox *, 4> m_boxes{};
+    std::array<QCheckBox *, storingtype::Count> m_boxes{};
     QProgressBar *m_gauge = nullptr;
 };
 

@@ -3,8 +3,6 @@
 
 #include "app/appcontext.h"
 #include "common/prompter.h"
-#include "link/caliperport.h"
-#include "link/linktexts.h"
 #include "link/portcombo.h"
 #include "link/uploadfile.h"
 #include "settings/settings.h"
@@ -25,9 +23,7 @@ namespace tablovane {
 
 UploadWindow::UploadWindow(AppContext &context, Prompter &prompter, const CaliperProgram &program,
                            const QString &programBoxText, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_context(context),
-      m_prompter(prompter),
+    : CaliperWindow(context, prompter, savemask::Port, parent),
       m_program(program)
 {
     setObjectName(QStringLiteral("frmLataus"));
@@ -50,11 +46,7 @@ UploadWindow::UploadWindow(AppContext &context, Prompter &prompter, const Calipe
     m_instructions->setMinimumWidth(380);
     m_instructions->setFixedHeight(m_instructions->fontMetrics().lineSpacing() * 8 + 12);
 
-    auto *portLabel = new QLabel(context.loadText(133), this);
-    portLabel->setObjectName(QStringLiteral("Label1"));
-    m_ports = new QComboBox(this);
-    m_ports->setObjectName(QStringLiteral("Combo1"));
-    m_ports->setMinimumContentsLength(24);
+    createPortList();
 
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("ProgressBar1"));
@@ -67,15 +59,12 @@ UploadWindow::UploadWindow(AppContext &context, Prompter &prompter, const Calipe
     m_cancel->setObjectName(QStringLiteral("cmdCancel"));
     m_close = new QPushButton(context.loadText(132), this);
     m_close->setObjectName(QStringLiteral("cmdClose"));
-    m_load->setAutoDefault(false);
-    m_cancel->setAutoDefault(false);
-    m_close->setAutoDefault(false);
 
     auto *top = new QGridLayout;
     top->addWidget(programLabel, 0, 0);
     top->addWidget(m_programBox, 0, 1);
-    top->addWidget(portLabel, 1, 0);
-    top->addWidget(m_ports, 1, 1);
+    top->addWidget(portLabel(), 1, 0);
+    top->addWidget(portList(), 1, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_load);
     buttons->addWidget(m_cancel);
@@ -88,10 +77,8 @@ UploadWindow::UploadWindow(AppContext &context, Prompter &prompter, const Calipe
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    m_naming = fillPortCombo(m_ports, context.settings());
-    enableButtons(true);
+    setButtons(m_load, m_cancel, m_close);
 
-    connect(m_ports, &QComboBox::currentIndexChanged, this, &UploadWindow::onPortChosen);
     connect(m_load, &QPushButton::clicked, this, &UploadWindow::load);
     connect(m_cancel, &QPushButton::clicked, this, &UploadWindow::cancel);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
@@ -105,25 +92,11 @@ UploadWindow::~UploadWindow()
     // The upload goes first, so that closing the port tells nobody.
     delete m_upload;
     m_upload = nullptr;
-    closePort();
 }
 
 bool UploadWindow::isUploading() const
 {
     return m_upload != nullptr;
-}
-
-void UploadWindow::enableButtons(bool idle)
-{
-    m_load->setEnabled(idle);
-    m_close->setEnabled(idle);
-    m_cancel->setEnabled(!idle);
-}
-
-void UploadWindow::onPortChosen(int index)
-{
-    if (index >= 0)
-        m_context.settings().port = portSettingOf(m_ports->itemText(index), m_naming);
 }
 
 void UploadWindow::load()
@@ -149,11 +122,9 @@ void UploadWindow::load()
     }
 
     m_progress->setValue(0);
-    if (!openCaliperPort(m_port, serialPortNameFor(m_context.settings().port, m_naming))) {
-        m_prompter.message(this, applicationTitle(), m_context.loadText(145), Prompter::Icon::Critical);
+    if (!openPort())
         return;
-    }
-    m_upload = new UploadProtocol(&m_port, file.content, language, m_timing, this);
+    m_upload = new UploadProtocol(&port(), file.content, language, m_timing, this);
     connect(m_upload, &UploadProtocol::progressChanged, this, &UploadWindow::onProgress);
     connect(m_upload, &UploadProtocol::finished, this, &UploadWindow::onFinished);
     enableButtons(false);
@@ -179,45 +150,8 @@ void UploadWindow::onFinished(UploadProtocol::Outcome outcome)
     }
     closePort();
     enableButtons(true);
-    if (m_closing)
-        return;
-    switch (outcome) {
-    case UploadProtocol::Outcome::Loaded:
-        m_prompter.message(this, applicationTitle(), m_context.loadText(144), Prompter::Icon::None);
-        break;
-    case UploadProtocol::Outcome::AckTimeout:
-        m_prompter.message(this, applicationTitle(), m_context.loadText(186), Prompter::Icon::None);
-        break;
-    case UploadProtocol::Outcome::WakeTimeout:
-        m_prompter.message(this, applicationTitle(),
-                           m_context.loadText(linktext::WakeTimeout).arg(m_timing.wakeTimeoutMs / 1000),
-                           Prompter::Icon::None);
-        break;
-    case UploadProtocol::Outcome::DeviceLost:
-        m_prompter.message(this, applicationTitle(), m_context.loadText(linktext::UploadConnectionLost),
-                           Prompter::Icon::Critical);
-        break;
-    case UploadProtocol::Outcome::Cancelled:
-        break;
-    }
-}
-
-void UploadWindow::closePort()
-{
-    if (m_port.isOpen())
-        m_port.close();
-}
-
-void UploadWindow::done(int result)
-{
-    // Closing the window during an upload ends it as Cancel does.
-    m_closing = true;
-    cancel();
-    closePort();
-    m_closing = false;
-    if (!m_context.saveSettings(savemask::Port))
-        m_prompter.message(this, applicationTitle(), m_context.loadText(170), Prompter::Icon::None);
-    QDialog::done(result);
+    if (!isClosing())
+        showOutcome(uploadMessage(outcome, m_timing));
 }
 
 } // namespace tablovane

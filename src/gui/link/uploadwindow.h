@@ -3,14 +3,10 @@
 // the window's close box end a running upload at once.
 #pragma once
 
-#include "link/portdiscovery.h"
+#include "link/caliperwindow.h"
 #include "link/uploadprotocol.h"
 #include "model/caliperprogram.h"
 
-#include <QDialog>
-#include <QSerialPort>
-
-class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
@@ -18,10 +14,7 @@ class QPushButton;
 
 namespace tablovane {
 
-class AppContext;
-class Prompter;
-
-class UploadWindow : public QDialog
+class UploadWindow : public CaliperWindow
 {
     Q_OBJECT
 public:
@@ -40,30 +33,20 @@ public:
     void load();
     void cancel();
 
-    void done(int result) override;
-
 private:
-    void enableButtons(bool idle);
-    void onPortChosen(int index);
+    void cancelExchange() override { cancel(); }
     void onProgress(int percent);
     void onFinished(UploadProtocol::Outcome outcome);
-    void closePort();
 
-    AppContext &m_context;
-    Prompter &m_prompter;
     CaliperProgram m_program;
-    PortNaming m_naming = PortNaming::DeviceName;
     UploadProtocol::Timing m_timing;
-    QSerialPort m_port;
     UploadProtocol *m_upload = nullptr;
-    bool m_closing = false;
 
     QLineEdit *m_programBox = nullptr;
     QPlainTextEdit *m_instructions = nullptr;
     QPushButton *m_load = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_close = nullptr;
-    QComboBox *m_ports = nullptr;
     QProgressBar *m_progress = nullptr;
 };
 

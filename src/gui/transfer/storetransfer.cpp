@@ -6,15 +6,14 @@
 #include "app/appcontext.h"
 #include "common/prompter.h"
 #include "results/resultswindow.h"
-#include "transfer/transferconversion.h"
 #include "transfer/transferoutput.h"
-#include "transfer/transferwriters.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <memory>
 
 namespace tablovane {
 
@@ -40,22 +39,6 @@ private:
     bool m_busy = true;
 };
 
-struct OutputKind
-{
-    const char *extension;
-    const char *filter;
-};
-
-OutputKind outputKind(int storingType)
-{
-    switch (storingType) {
-    case storingtype::Text: return {".TXT", "Text Files|*.txt"};
-    case storingtype::Workbook: return {".xlsx", "Excel Files|*.xlsx"};
-    case storingtype::Raw: return {".RAW", "Raw data|*.raw"};
-    default: return {".CSV", "Text Files (tab-delimiter)|*.CSV"};
-    }
-}
-
 // input.dat: the received bytes, written anew for every run and read back
 // for the conversion. False when it could not be written or read.
 bool writeInputFile(const QString &path, const QByteArray &received, QByteArray *readBack)
@@ -78,38 +61,34 @@ bool writeInputFile(const QString &path, const QByteArray &received, QByteArray 
 bool storeTransfer(AppContext &context, Prompter &prompter, QWidget *parent, const QByteArray &received,
                    int storingType, QString &baseName)
 {
-    if (storingType < storingtype::Text || storingType > storingtype::TabSeparated)
+    if (storingType < 0 || storingType >= storingtype::Count)
         return false;
     const int language = context.languageOffset();
     const QString inputPath = context.workFile(QStringLiteral("input.dat"));
     BusyPointer busy;
 
+    // The raw copy is the caliper's data as received and needs neither the
+    // layout nor input.dat.
     QByteArray transfer;
     const bool inputWritten = writeInputFile(inputPath, received, &transfer);
-    TransferConversion conversion;
     if (storingType == storingtype::Raw) {
-        // The raw copy is the caliper's data as received and needs neither
-        // the layout nor input.dat.
         transfer = received;
     } else if (!inputWritten) {
         busy.restore();
         prompter.message(parent, kTitle, context.loadText(186), Prompter::Icon::Information);
         return false;
-    } else {
-        conversion = convertTransfer(transfer, layoutForStoringType(storingType), language,
-                                     QLocale::system().dateFormat(QLocale::ShortFormat));
-        if (!conversion.ok()) {
-            busy.restore();
-            prompter.message(parent, kTitle, conversion.message,
-                             conversion.outcome == TransferConversion::Outcome::VersionMismatch
-                                 ? Prompter::Icon::Critical
-                                 : Prompter::Icon::Information);
-            return false;
-        }
+    }
+    const Result<PreparedOutput> prepared =
+        prepareOutput(transfer, storingType, language, QLocale::system().dateFormat(QLocale::ShortFormat));
+    busy.restore();
+    if (!prepared) {
+        prompter.message(parent, kTitle, prepared.failure().text(language),
+                         prepared.failure().id() == kVersionMismatchMessage ? Prompter::Icon::Critical
+                                                                            : Prompter::Icon::Information);
+        return false;
     }
 
-    busy.restore();
-    const OutputKind kind = outputKind(storingType);
+    const OutputKind &kind = outputKind(storingType);
     const QString path = prompter.saveFileName(
         parent, QString(), QDir(context.writableDirectory()).filePath(baseName + QLatin1String(kind.extension)),
         QLatin1String(kind.filter));
@@ -117,37 +96,29 @@ bool storeTransfer(AppContext &context, Prompter &prompter, QWidget *parent, con
         return false;
     baseName = QFileInfo(path).fileName().section(u'.', 0, 0);
 
-    TransferOutputResult written;
+    // The text report is also shown in the results window, even when it
+    // could not be written, so that the window's Save as can keep it
+    // elsewhere.
+    std::unique_ptr<ResultsWindow> results;
     if (storingType == storingtype::Text) {
-        ResultsWindow results(context, prompter, parent);
-        results.setWindowTitle(context.loadText(198));
-        {
-            BusyPointer writing;
-            results.setTable(conversion.table.cells);
-            written = writeTextReport(conversion.table.cells, path, language);
-        }
-        // A report that could not be written is still shown, so that the
-        // window's Save as can keep it elsewhere.
-        if (!written.ok)
-            prompter.message(parent, kTitle, written.message, Prompter::Icon::Critical);
-        prompter.showModal(results);
-    } else {
-        {
-            BusyPointer writing;
-            if (storingType == storingtype::Workbook)
-                written = MakeExcelFile(conversion.table, path, language);
-            else if (storingType == storingtype::Raw)
-                written = writeRawTransfer(transfer, path, language);
-            else
-                written = writeTabSeparated(conversion.table.cells, path, language);
-        }
-        if (!written.ok)
-            prompter.message(parent, kTitle, written.message, Prompter::Icon::Critical);
+        results = std::make_unique<ResultsWindow>(context, prompter, parent);
+        results->setWindowTitle(context.loadText(198));
     }
+    Result<void> written;
+    {
+        BusyPointer writing;
+        if (results)
+            results->setTable(prepared->table.cells);
+        written = writeOutput(prepared.value(), path, language);
+    }
+    if (!written)
+        prompter.message(parent, kTitle, written.failure().text(language), Prompter::Icon::Critical);
+    if (results)
+        prompter.showModal(*results);
     // input.dat stays after a failed write: it still holds the transfer.
-    if (written.ok)
+    if (written)
         QFile::remove(inputPath);
-    return written.ok;
+    return bool(written);
 }
 
 } // namespace tablovane

@@ -90,6 +90,8 @@ private slots:
     void cubingFailures();
     void stockReport();
     void stockFailures();
+    void refusedTransferSaysWhy_data();
+    void refusedTransferSaysWhy();
 };
 
 void TestCubingTableWindow::loadsShippedTableIntoWorkFolder()
@@ -450,6 +452,50 @@ void TestCubingTableWindow::stockFailures()
     QVERIFY(prompter.messages[1].text.startsWith(QStringLiteral("Error # 414 The class table ")));
     QCOMPARE(prompter.messages[1].icon, Prompter::Icon::None);
     QCOMPARE(prompter.fileRequests.size(), 3); // the transfer, but no report, was asked for
+    QVERIFY(opened.isEmpty());
+}
+
+// A calculation that refuses a transfer says why in the window, with the
+// line where reading stopped, as the command-line tool prints it; no report
+// is asked for.
+void TestCubingTableWindow::refusedTransferSaysWhy_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("lot factor not a number")
+        << QByteArray("W,0,,1,North,20,0.5") << QByteArray("W,0,,1,North,abc,0.5") << 1000
+        << "The stock cannot be calculated: lot field 3 of lot 1 of header 1 is not a number.";
+    QTest::newRow("unreadable tree line") << QByteArray("D,0,0,2,95") << QByteArray("D,0,0,2,x9") << 1000
+                                          << "Error on transferfile\n%1: line 14";
+    QTest::newRow("unreadable tree line, Finnish")
+        << QByteArray("D,0,0,2,95") << QByteArray("D,0,0,2,x9") << 0 << "Virhe siirtotiedostossa\n%1: rivi 14";
+}
+
+void TestCubingTableWindow::refusedTransferSaysWhy()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(int, language);
+    QFETCH(QString, message);
+    Folders folders;
+    auto context = makeContext(folders);
+    context->setLanguageOffset(language);
+    ScriptedPrompter prompter;
+    CalculationCommands commands(*context, prompter, nullptr);
+    QStringList opened;
+    commands.setDocumentOpener([&](const QString &path) { opened.append(path); });
+    const QString raw = folders.workFile(QStringLiteral("refused.raw"));
+    QByteArray bytes = readFile(QStringLiteral(TABLOVANE_TEST_DATA "/calc/stock-basic.raw"));
+    QVERIFY(bytes.contains(from));
+    writeFile(raw, bytes.replace(from, to));
+    prompter.fileNames.enqueue(raw);
+    commands.runStock();
+    QCOMPARE(prompter.messages.size(), 1);
+    QCOMPARE(prompter.messages[0].text, message.contains(u'%') ? message.arg(raw) : message);
+    QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Critical);
+    QCOMPARE(prompter.fileRequests.size(), 1); // no report was asked for
     QVERIFY(opened.isEmpty());
 }
 

@@ -8,7 +8,6 @@
 #include "app/appcontext.h"
 #include "link/receivewindow.h"
 #include "model/caliperprogram.h"
-#include "transfer/storetransfer.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -45,17 +44,14 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-} // namespace
-
-namespace tablovane {
-bool storeTransfer(AppContext &, Prompter &, QWidget *, const QByteArray &received, int storingType,
-                   QString &baseName)
+bool recordStore(const QByteArray &received, int storingType, QString &baseName)
 {
     g_storeCalls.append({storingType, received, baseName});
     baseName = QStringLiteral("plot%1").arg(g_storeCalls.size());
     return true;
 }
-} // namespace tablovane
+
+} // namespace
 
 class TestReceiveWindow : public QObject
 {
@@ -108,6 +104,7 @@ ReceiveWindow &TestReceiveWindow::window(qint16 storingtype, const CaliperProgra
     m_context->settings().port = m_sim.device();
     m_context->settings().storingtype = storingtype;
     m_window = std::make_unique<ReceiveWindow>(*m_context, m_prompter, program, QStringLiteral("[Noname.prg]"));
+    m_window->setStorer(recordStore);
     m_window->show();
     return *m_window;
 }

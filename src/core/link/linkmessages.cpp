@@ -1,0 +1,73 @@
+// The messages of the upload's and the reception's outcomes.
+#include "linkmessages.h"
+
+#include "link/linktexts.h"
+
+namespace tablovane {
+
+namespace {
+
+// A time limit in seconds as the user gave it ("30", "0.5").
+QString seconds(int milliseconds)
+{
+    return QString::number(milliseconds / 1000.0);
+}
+
+} // namespace
+
+OutcomeMessage uploadMessage(UploadProtocol::Outcome outcome, const UploadProtocol::Timing &timing)
+{
+    switch (outcome) {
+    case UploadProtocol::Outcome::Loaded:
+        return {Message(144), true, false};
+    case UploadProtocol::Outcome::AckTimeout:
+        return {Message(186), false, false};
+    case UploadProtocol::Outcome::WakeTimeout:
+        return {Message(linktext::WakeTimeout, {seconds(timing.wakeTimeoutMs)}), false, false};
+    case UploadProtocol::Outcome::DeviceLost:
+        return {Message(linktext::UploadConnectionLost), false, true};
+    case UploadProtocol::Outcome::Cancelled:
+        break;
+    }
+    return {};
+}
+
+OutcomeMessage receptionMessage(ReceptionProtocol::Outcome outcome, qsizetype bytesReceived,
+                                const ReceptionProtocol::Timing &timing, KeptBytes kept)
+{
+    // A window that keeps bytes for its Close button says so in the same
+    // message; with nothing received there is nothing to keep.
+    const bool onClose = kept == KeptBytes::StoredOnClose && bytesReceived > 0;
+    const QString bytes = QString::number(bytesReceived);
+    switch (outcome) {
+    case ReceptionProtocol::Outcome::DeviceLost:
+        return {onClose ? Message(linktext::ReceptionConnectionLost, {bytes}) : Message(linktext::ConnectionLost),
+                false, true};
+    case ReceptionProtocol::Outcome::TimedOut: {
+        const QString limit = seconds(timing.silenceTimeoutMs);
+        return {onClose ? Message(linktext::ReceptionSilenceKept, {limit, bytes})
+                        : Message(linktext::ReceptionSilence, {limit}),
+                false, true};
+    }
+    case ReceptionProtocol::Outcome::Overflow: {
+        const QString megabytes = QString::number(double(timing.maxBytes) / (1024 * 1024), 'g', 3);
+        return {onClose ? Message(linktext::ReceptionFlooded, {megabytes, bytes})
+                        : Message(linktext::ReceptionFloodedStopped, {megabytes}),
+                false, true};
+    }
+    case ReceptionProtocol::Outcome::Complete:
+        return {Message(), true, false};
+    case ReceptionProtocol::Outcome::Cancelled:
+        break;
+    }
+    return {};
+}
+
+Message partialTransferMessage(qsizetype bytesStored)
+{
+    if (bytesStored == 0)
+        return Message(linktext::NothingReceived);
+    return Message(linktext::PartialTransferStored, {QString::number(bytesStored)});
+}
+
+} // namespace tablovane

@@ -1,0 +1,97 @@
+// The caliper windows' shared part.
+#include "caliperwindow.h"
+
+#include "app/appcontext.h"
+#include "common/prompter.h"
+#include "link/caliperport.h"
+#include "link/portcombo.h"
+#include "settings/settings.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace tablovane {
+
+CaliperWindow::CaliperWindow(AppContext &context, Prompter &prompter, int settingsMask, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_context(context),
+      m_prompter(prompter),
+      m_settingsMask(settingsMask)
+{
+}
+
+void CaliperWindow::createPortList()
+{
+    m_portLabel = new QLabel(m_context.loadText(133), this);
+    m_portLabel->setObjectName(QStringLiteral("Label1"));
+    m_ports = new QComboBox(this);
+    m_ports->setObjectName(QStringLiteral("Combo1"));
+    m_ports->setMinimumContentsLength(24);
+    m_naming = fillPortCombo(m_ports, m_context.settings());
+    connect(m_ports, &QComboBox::currentIndexChanged, this, &CaliperWindow::onPortChosen);
+}
+
+CaliperWindow::~CaliperWindow()
+{
+    closePort();
+}
+
+void CaliperWindow::setButtons(QPushButton *start, QPushButton *cancel, QPushButton *close)
+{
+    m_start = start;
+    m_cancel = cancel;
+    m_close = close;
+    for (QPushButton *button : {start, cancel, close})
+        button->setAutoDefault(false);
+    enableButtons(true);
+}
+
+void CaliperWindow::enableButtons(bool idle)
+{
+    m_start->setEnabled(idle);
+    m_close->setEnabled(idle);
+    m_cancel->setEnabled(!idle);
+}
+
+void CaliperWindow::onPortChosen(int index)
+{
+    if (index >= 0)
+        m_context.settings().port = portSettingOf(m_ports->itemText(index), m_naming);
+}
+
+bool CaliperWindow::openPort()
+{
+    if (openCaliperPort(m_port, serialPortNameFor(m_context.settings().port, m_naming)))
+        return true;
+    m_prompter.message(this, applicationTitle(), m_context.loadText(145), Prompter::Icon::Critical);
+    return false;
+}
+
+void CaliperWindow::closePort()
+{
+    if (m_port.isOpen())
+        m_port.close();
+}
+
+void CaliperWindow::showOutcome(const OutcomeMessage &outcome)
+{
+    if (outcome.text.isEmpty())
+        return;
+    m_prompter.message(this, applicationTitle(), outcome.text.text(m_context.languageOffset()),
+                       outcome.alarming ? Prompter::Icon::Critical : Prompter::Icon::None);
+}
+
+void CaliperWindow::done(int result)
+{
+    m_closing = true;
+    cancelExchange();
+    closePort();
+    m_closing = false;
+    storeSettings();
+    if (!m_context.saveSettings(m_settingsMask))
+        m_prompter.message(this, applicationTitle(), m_context.loadText(170), Prompter::Icon::None);
+    QDialog::done(result);
+}
+
+} // namespace tablovane
