@@ -43,8 +43,6 @@ void TestHelpManuals::helpOpensTheLanguagesManual_data()
     // Every language has its PC manual in the build; the caliper manual is
     // English only, so every language falls back to it.
     for (const Language &language : kLanguages) {
-        if (!QList<int>{1000, 5000, 7000}.contains(language.offset))
-            continue;
         QTest::addRow("PC manual, %s", language.englishName) << language.offset << false << kPcManual.arg(language.offset);
         QTest::addRow("caliper manual, %s", language.englishName) << language.offset << true << kCaliperManual.arg(1000);
     }

@@ -266,8 +266,7 @@ void TestManualBook::builtManualInEveryLanguage_data()
 {
     QTest::addColumn<int>("offset");
     for (const tablovane::Language &language : tablovane::kLanguages)
-        if (QList<int>{1000, 5000, 7000}.contains(language.offset))
-            QTest::newRow(language.englishName) << language.offset;
+        QTest::newRow(language.englishName) << language.offset;
 }
 
 void TestManualBook::builtManualInEveryLanguage()
