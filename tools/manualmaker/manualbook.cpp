@@ -163,13 +163,16 @@ void ManualBook::insertContents()
     QTextCursor cursor(marker);
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
-    // Tab positions are counted in screen pixels (96 per inch).
-    const qreal width = m_doc.pageSize().width() * 96.0 / m_writer.logicalDpiX();
+    // Tab positions are counted in screen pixels (96 per inch) from the
+    // start of the text, which an indented line moves to the right.
+    const qreal width = m_doc.pageSize().width();
+    const qreal screenPixels = 96.0 / m_writer.logicalDpiX();
     const int first = marker.blockNumber();
     for (qsizetype i = 0; i < listed.size(); ++i) {
         QTextBlockFormat format;
-        format.setTabPositions({QTextOption::Tab(width - 8, QTextOption::RightTab)});
-        format.setLeftMargin(listed[i].second == 3 ? 28 : 0);
+        const qreal indent = listed[i].second == 3 ? 40 : 0;
+        format.setTabPositions({QTextOption::Tab((width - indent) * screenPixels - 8, QTextOption::RightTab)});
+        format.setLeftMargin(indent);
         format.setTopMargin(listed[i].second == 2 ? 5 : 0);
         QTextCharFormat text;
         text.setFontWeight(listed[i].second == 2 ? QFont::Bold : QFont::Normal);
