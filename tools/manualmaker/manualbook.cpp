@@ -69,6 +69,7 @@ ManualBook::ManualBook(QPdfWriter &writer)
     m_doc.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 10));
     m_doc.setDocumentMargin(0);
     m_footer = std::ceil(2.5 * QFontMetricsF(m_doc.defaultFont(), &m_writer).height());
+    m_shortestLine = 0.8 * QFontMetricsF(m_doc.defaultFont(), &m_writer).height();
     m_doc.setPageSize(QSizeF(m_writer.width(), m_writer.height() - m_footer));
 }
 
@@ -296,8 +297,13 @@ void ManualBook::print()
         const QRectF clip(0, p * page.height(), page.width(), page.height());
         painter.translate(0, -clip.top());
         painter.setClipRect(clip);
+        // The layout draws every block whose box touches the clip. A block
+        // that starts in the last few pixels of a page has no line there
+        // (its first line went to the next page), but its text would be
+        // written into this page's PDF anyway, invisible yet found by search
+        // and text extraction; such blocks are left out of the page.
         QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = clip;
+        context.clip = clip.adjusted(0, 0, 0, -m_shortestLine);
         m_doc.documentLayout()->draw(&painter, context);
         painter.restore();
         if (p > 0) // the cover has no number

@@ -67,6 +67,7 @@ private:
     QList<int> m_headingBlocks;  // block numbers of the listed headings
     QList<int> m_contentsBlocks; // block numbers of the contents lines
     qreal m_footer = 0;
+    qreal m_shortestLine = 0;
     QString m_title;
 };
 
