@@ -7,11 +7,14 @@
 
 #include "i18n/stringtable.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -105,7 +108,7 @@ void TestManualBook::bookmarksAndContentsPointToTheHeadings()
     ManualBook book(writer);
     book.load(QString::fromUtf8(readFile(kDataDir + QStringLiteral("/book.md"))), kDataDir);
     QCOMPARE(book.title(), QStringLiteral("Test book - A subtitle"));
-    QCOMPARE(pdfPageObjects(pdf).size(), book.pageCount());
+    QCOMPARE(int(pdfPageObjects(pdf).size()), book.pageCount());
     QVERIFY(book.pageCount() >= 5);
     const QList<ManualHeading> headings = book.headings();
     const QList<QPair<QString, int>> contents = book.contents();
@@ -160,8 +163,10 @@ void TestManualBook::headingNeverEndsAPage()
         ++checked;
     }
     QCOMPARE(checked, 4);
-    for (int i = 0; i < book.contents().size(); ++i)
-        QCOMPARE(book.contents()[i].second, book.headings()[i].page + 1);
+    const QList<QPair<QString, int>> contents = book.contents();
+    QCOMPARE(contents.size(), book.headings().size());
+    for (qsizetype i = 0; i < contents.size(); ++i)
+        QCOMPARE(contents[i].second, book.headings()[i].page + 1);
 }
 
 void TestManualBook::tableHeaderRepeatsOnNextPage()
