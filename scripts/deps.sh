@@ -6,6 +6,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-qpa-plugins
   libgl1-mesa-dev libxlsxwriter-dev libzip-dev
+  libqt6sql6-sqlite libqt6sql6-psql postgresql-15
   xvfb xauth fonts-dejavu-core
 )
 if [ "${TABLOVANE_SANITIZE:-0}" = 1 ] || [ "${TABLOVANE_FUZZ:-0}" = 1 ]; then

@@ -2,6 +2,8 @@
 // reception window does, and store it in the chosen forms.
 #include "command.h"
 
+#include "archive/archiveservice.h"
+#include "archive/archivetexts.h"
 #include "i18n/stringtable.h"
 #include "link/caliperport.h"
 #include "link/linktexts.h"
@@ -9,6 +11,7 @@
 #include "transfer/transferoutput.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QLocale>
 #include <QSerialPort>
@@ -19,7 +22,8 @@ namespace tablovane::cli {
 namespace {
 
 constexpr char kReceiveUsage[] =
-    "receive --port DEVICE --format txt,csv,xlsx,raw --output BASE [--timeout SECONDS] [--language OFFSET]";
+    "receive --port DEVICE --format txt,csv,xlsx,raw --output BASE [--timeout SECONDS] [--language OFFSET] "
+    "[--no-archive]";
 constexpr double kDefaultTimeout = 60;
 
 // The chosen forms by storing type, so they are written in the reception's order.
@@ -57,8 +61,27 @@ bool storeAll(const QByteArray &transfer, const std::map<int, QString> &formats,
     return ok;
 }
 
-int runReceive(const QStringList &argList)
+// Keeps what arrived in the archive the settings choose, before any file is
+// written; the outcome goes to standard error, the stored files' names stay
+// alone on standard output.
+void keepInArchive(const QByteArray &received, const QString &port, bool complete, int language)
 {
+    ArchiveService archive(ArchiveSettings::load(), ArchiveLocation::defaultLocalPath(), language);
+    archive.open();
+    const ArchiveService::KeepResult kept =
+        archive.keep({received, QDateTime::currentDateTimeUtc(), port, complete});
+    if (!kept.message.isEmpty())
+        printErr(kept.message);
+    if (kept.kept)
+        printErr(StringTable::builtIn()
+                     .text(language, kept.duplicate ? archivetext::AlreadyKept : archivetext::KeptAsTransfer)
+                     .arg(kept.id));
+}
+
+int runReceive(const QStringList &givenArgs)
+{
+    QStringList argList = givenArgs;
+    const bool archiveIt = argList.removeAll(QStringLiteral("--no-archive")) == 0;
     ParsedArgs args;
     QString error;
     int language = kEnglishOffset;
@@ -95,6 +118,9 @@ int runReceive(const QStringList &argList)
     port.close();
 
     const QByteArray received = reception.buffer();
+    const bool complete = reception.outcome() == ReceptionProtocol::Outcome::Complete;
+    if (archiveIt && (complete || !received.isEmpty()))
+        keepInArchive(received, args.options.value(QStringLiteral("port")), complete, language);
     switch (reception.outcome()) {
     case ReceptionProtocol::Outcome::Complete:
         return storeAll(received, formats, base, language) ? kExitOk : kExitFailure;
