@@ -3,7 +3,6 @@
 #include "command.h"
 
 #include "archive/archiveservice.h"
-#include "archive/archivetexts.h"
 #include "i18n/stringtable.h"
 #include "link/caliperport.h"
 #include "link/linktexts.h"
@@ -62,8 +61,8 @@ bool storeAll(const QByteArray &transfer, const std::map<int, QString> &formats,
 }
 
 // Keeps what arrived in the archive the settings choose, before any file is
-// written; the outcome goes to standard error, the stored files' names stay
-// alone on standard output.
+// written. Only a problem is reported (on standard error): a transfer kept
+// locally while the team database is away, or one that could not be kept.
 void keepInArchive(const QByteArray &received, const QString &port, bool complete, int language)
 {
     ArchiveService archive(ArchiveSettings::load(), ArchiveLocation::defaultLocalPath(), language);
@@ -72,10 +71,6 @@ void keepInArchive(const QByteArray &received, const QString &port, bool complet
         archive.keep({received, QDateTime::currentDateTimeUtc(), port, complete});
     if (!kept.message.isEmpty())
         printErr(kept.message);
-    if (kept.kept)
-        printErr(StringTable::builtIn()
-                     .text(language, kept.duplicate ? archivetext::AlreadyKept : archivetext::KeptAsTransfer)
-                     .arg(kept.id));
 }
 
 int runReceive(const QStringList &givenArgs)

@@ -396,7 +396,7 @@ void TestCliArchive::receiveArchives()
                                    home.filePath("got")},
                                   env, 60000);
         QCOMPARE(run.exitCode, 0);
-        QVERIFY2(run.err.contains("Kept in the archive as transfer 1"), qPrintable(run.err));
+        QCOMPARE(run.err, QString());
     }
     CliRun run = runCli({"archive", "--database", archiveUrl, "list", "--format", "tsv"}, env);
     QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
@@ -417,7 +417,7 @@ void TestCliArchive::receiveArchives()
                       "--no-archive"},
                      env, 60000);
         QCOMPARE(run.exitCode, 0);
-        QVERIFY2(!run.err.contains("archive"), qPrintable(run.err));
+        QCOMPARE(run.err, QString());
     }
     run = runCli({"archive", "--database", archiveUrl, "list", "--format", "tsv"}, env);
     QCOMPARE(run.out.count('\n'), 2);
