@@ -45,6 +45,8 @@ public:
     bool SaveSettings(const Settings &settings, int mask) const;
 
     QString location() const;
+    // The settings file given to the constructor; empty for the platform's store.
+    QString filePath() const { return m_filePath; }
 
 private:
     QString m_filePath;
