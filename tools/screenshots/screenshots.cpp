@@ -129,7 +129,9 @@ bool captureScreen(const QRect &area, const QString &path)
     settle();
     QThread::msleep(400);
     settle();
-    const QRect cut = area.adjusted(-8, -8, 8, 8).intersected(QRect(0, 0, 4096, 4096));
+    // Qt does not learn the size of a simple window manager's frame: leave
+    // room above the window for its title bar.
+    const QRect cut = area.adjusted(-8, -32, 8, 8).intersected(QRect(0, 0, 4096, 4096));
     const int rc = QProcess::execute(QStringLiteral("import"),
                                      {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
                                       QStringLiteral("%1x%2+%3+%4").arg(cut.width()).arg(cut.height())
@@ -144,6 +146,7 @@ void captureModalThenClose(QWidget *window, const QString &path, bool *ok)
 {
     QTimer::singleShot(700, window, [window, path, ok] {
         QWidget *box = QApplication::activeModalWidget();
+        window->repaint();
         QRect area = window->frameGeometry();
         if (box)
             area = area.united(box->frameGeometry());
@@ -167,7 +170,7 @@ bool firstHourPictures(const QDir &out, const QString &programDir, const QString
     prompter.setSaveButtonTexts(context.loadText(505), context.loadText(506), context.loadText(131));
     MainWindow window(context, prompter);
     window.show();
-    window.move(40, 40);
+    window.move(40, 60);
     settle();
     // A few programs saved, so that the recent list has entries.
     const QString folder = QDir(workDir).filePath(QStringLiteral("plots"));
