@@ -8,6 +8,7 @@
 #include "calc/stock.h"
 #include "calc/stockreport.h"
 #include "calc/cubingtablewindow.h"
+#include "common/filedialogs.h"
 #include "common/prompter.h"
 
 #include <QDesktopServices>
@@ -20,8 +21,6 @@ namespace tablovane {
 namespace {
 
 const QString kApplicationTitle = QStringLiteral("Kolvex Tablovane");
-const QString kRawFilter = QStringLiteral("Calliper data|*.raw");
-const QString kWorkbookFilter = QStringLiteral("Excel Files|*.xlsx");
 
 QChar localeDecimalPoint()
 {
@@ -54,8 +53,7 @@ CalculationCommands::~CalculationCommands()
 
 bool CalculationCommands::chooseAndLoad(qint16 calculationNumber, CalculationData &data)
 {
-    const QString path =
-        m_prompter.openFileName(m_parent, QString(), m_context.workFile(QStringLiteral("*.RAW")), kRawFilter);
+    const QString path = chooseOpenFile(m_context, m_prompter, m_parent, QString(), filekind::rawTransfer());
     if (path.isEmpty())
         return false;
     const CalculationLoadResult loaded =
@@ -101,7 +99,7 @@ void CalculationCommands::runStock()
         return;
     }
     const QString output =
-        m_prompter.saveFileName(m_parent, QString(), m_context.workFile(QStringLiteral("*.xlsx")), kWorkbookFilter);
+        chooseSaveFile(m_context, m_prompter, m_parent, QString(), filekind::calculationWorkbook());
     if (output.isEmpty()) {
         showStockReportError(177, m_context.loadText(177));
         return;
@@ -144,7 +142,7 @@ void CalculationCommands::runCubing()
         return;
     }
     const QString output =
-        m_prompter.saveFileName(m_parent, QString(), m_context.workFile(QStringLiteral("*.xlsx")), kWorkbookFilter);
+        chooseSaveFile(m_context, m_prompter, m_parent, QString(), filekind::calculationWorkbook());
     if (output.isEmpty())
         return;
     CubingWorkbookResult written;

@@ -4,11 +4,13 @@
 #include "storetransfer.h"
 
 #include "app/appcontext.h"
+#include "common/filedialogs.h"
 #include "common/prompter.h"
 #include "results/resultswindow.h"
 #include "transfer/transferoutput.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,6 +40,17 @@ public:
 private:
     bool m_busy = true;
 };
+
+// The save dialog of a storing type.
+FileKind dialogKind(int storingType)
+{
+    switch (storingType) {
+    case storingtype::Text: return filekind::transferText();
+    case storingtype::Workbook: return filekind::transferWorkbook();
+    case storingtype::Raw: return filekind::transferRaw();
+    default: return filekind::transferTabSeparated();
+    }
+}
 
 // input.dat: the received bytes, written anew for every run and read back
 // for the conversion. False when it could not be written or read.
@@ -88,10 +101,12 @@ bool storeTransfer(AppContext &context, Prompter &prompter, QWidget *parent, con
         return false;
     }
 
-    const OutputKind &kind = outputKind(storingType);
-    const QString path = prompter.saveFileName(
-        parent, QString(), QDir(context.writableDirectory()).filePath(baseName + QLatin1String(kind.extension)),
-        QLatin1String(kind.filter));
+    const FileKind kind = dialogKind(storingType);
+    // Without a name from an earlier dialog the reception's date and time
+    // are proposed: a bare ".TXT" would be a hidden file.
+    const QString proposed =
+        baseName.isEmpty() ? QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm")) : baseName;
+    const QString path = chooseSaveFile(context, prompter, parent, QString(), kind, proposed);
     if (path.isEmpty())
         return false;
     baseName = QFileInfo(path).fileName().section(u'.', 0, 0);
