@@ -3,9 +3,9 @@
 #include "transferwriters.h"
 
 #include "common/atomicfile.h"
+#include "common/cellvalue.h"
 #include "common/workbookerror.h"
 #include "i18n/stringtable.h"
-#include "transfer/plainnumber.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,9 +23,6 @@ namespace {
 // The year range a workbook date can hold.
 constexpr int kFirstWorkbookYear = 1900;
 constexpr int kLastWorkbookYear = 9999;
-// More digits than a spreadsheet number keeps stay text rather than lose
-// their last digits.
-constexpr int kMaxNumberDigits = 15;
 
 struct ColumnRun
 {
@@ -67,17 +64,16 @@ lxw_error writeCells(lxw_worksheet *sheet, const TransferTable &table, const QLi
             const auto row = static_cast<lxw_row_t>(r - 1);
             const auto col = static_cast<lxw_col_t>(c - 1);
             lxw_error error = LXW_NO_ERROR;
-            const auto date = isDate[c] ? table.dateTexts.constFind(text) : table.dateTexts.constEnd();
-            const PlainNumber number = parsePlainNumber(text);
-            if (date != table.dateTexts.constEnd() && date->year() >= kFirstWorkbookYear
-                && date->year() <= kLastWorkbookYear) {
-                lxw_datetime value{date->year(), date->month(), date->day(), 0, 0, 0};
+            const QDate date = isDate[c] ? table.dateAt(c, r) : QDate();
+            if (date.isValid() && date.year() >= kFirstWorkbookYear && date.year() <= kLastWorkbookYear) {
+                lxw_datetime value{date.year(), date.month(), date.day(), 0, 0, 0};
                 error = worksheet_write_datetime(sheet, row, col, &value, dateFormat);
-            } else if (number.ok && number.significantDigits <= kMaxNumberDigits) {
-                error = worksheet_write_number(sheet, row, col, number.value, nullptr);
+            } else if (const auto number = typedNumber(text)) {
+                error = worksheet_write_number(sheet, row, col, *number, nullptr);
             } else {
                 // Always a string cell: a caliper text such as "=A1" is never a formula.
-                error = worksheet_write_string(sheet, row, col, text.toUtf8().constData(), nullptr);
+                error = worksheet_write_string(sheet, row, col, workbookCellText(text).toUtf8().constData(),
+                                               nullptr);
             }
             if (error != LXW_NO_ERROR)
                 return error;

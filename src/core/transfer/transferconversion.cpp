@@ -7,6 +7,8 @@
 #include "transfer/transferoutput.h"
 #include "transfer/transferfile.h"
 
+#include <utility>
+
 namespace tablovane {
 
 TransferLayout layoutForStoringType(int storingType)
@@ -60,7 +62,13 @@ private:
 
     void writeNames(const QList<TransferFieldDef> &defs, int row, int column);
     void copyCells(int fromRow, int toRow, int count);
-    void setCell(int column, int row, const QString &text) { m_table.cells.setCell(column, row, text); }
+    // Writes a cell's text and, when the text was just rendered from a date,
+    // the date behind it; any other text leaves the cell without a date.
+    void setCell(int column, int row, const QString &text)
+    {
+        m_table.cells.setCell(column, row, text);
+        m_table.setDate(column, row, std::exchange(m_renderedDate, QDate()));
+    }
 
     const bool m_report;
     const int m_languageOffset;
@@ -75,6 +83,10 @@ private:
     // Header and lot definitions read so far, as the layout counts them.
     int m_nT = 0;
     int m_nE = 0;
+
+    // The date of the value rendered last, when it was a date; the next
+    // setCell gives it to its cell.
+    QDate m_renderedDate;
 
     QString m_caliperVersion; // set when the version check failed
     bool m_versionMismatch = false;
@@ -104,6 +116,7 @@ TransferConversion Converter::run(QByteArrayView transfer)
     // the title row goes on top.
     m_table.cells.resize(m_rowCount, m_columnCount);
     m_table.cells.insertRow(1);
+    m_table.insertDateRow(1);
     m_table.cells.setCell(1, 1, QString::fromUtf16(kTransferTitle));
     TransferConversion done;
     done.table = std::move(m_table);
@@ -355,7 +368,7 @@ bool Converter::renderDate(const QString &value, QString &out)
     if (!date.isValid())
         return false;
     out = date.toString(m_dateFormat);
-    m_table.dateTexts.insert(out, date);
+    m_renderedDate = date;
     return true;
 }
 
@@ -383,8 +396,10 @@ void Converter::writeNames(const QList<TransferFieldDef> &defs, int row, int col
 
 void Converter::copyCells(int fromRow, int toRow, int count)
 {
-    for (int c = 1; c <= count; ++c)
+    for (int c = 1; c <= count; ++c) {
+        m_renderedDate = m_table.dateAt(c, fromRow);
         setCell(c, toRow, m_table.cells.cell(c, fromRow));
+    }
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "transfer/transferoutput.h"
 #include "transfer/transferwriters.h"
 
+#include "celltexts.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -197,6 +199,9 @@ private slots:
     void workbookCellTypes_data();
     void workbookCellTypes();
     void workbookFailures();
+    void workbookDatesPerCell();
+    void headerTextsAsTyped_data();
+    void headerTextsAsTyped();
     void dateColumns_data();
     void dateColumns();
     void columnLetter_data();
@@ -364,6 +369,62 @@ void TestTransferWriters::workbookFailures()
     QCOMPARE(typeFailed.message, "The workbook " + existing
                                      + " could not be written: the type of a header or lot field is not a number");
     QCOMPARE(readFile(existing), QByteArray("old content"));
+}
+
+// Two dates a century apart print alike in a two-digit-year format; each
+// cell keeps its own date, also where the flat layout repeats a header's
+// and a lot's values in the rows below.
+void TestTransferWriters::workbookDatesPerCell()
+{
+    const TransferConversion conversion =
+        convertTransfer(readFile(kData + "century.dat"), TransferLayout::Flat, kEnglish, "d.M.yy");
+    QVERIFY2(conversion.ok(), qPrintable(conversion.message));
+    QCOMPARE(conversion.table.cells.cell(2, 3), conversion.table.cells.cell(2, 5)); // "15.3.14" both
+    const QString path = m_dir.filePath("century.xlsx");
+    const TransferOutputResult written = MakeExcelFile(conversion.table, path, kEnglish);
+    QVERIFY2(written.ok, qPrintable(written.message));
+
+    const Sheet sheet = readSheet(path);
+    QVERIFY(sheet.parsed);
+    const auto serial = [](QDate date) { return QString::number(QDate(1899, 12, 30).daysTo(date)); };
+    const QString y1914 = serial(QDate(1914, 3, 15));
+    const QString y2014 = serial(QDate(2014, 3, 15));
+    const struct { const char *ref; QString value; } expected[] = {
+        {"B3", y1914}, {"D3", y2014}, // the first header and its lot
+        {"B4", y1914}, {"D4", y2014}, // repeated for the second tree
+        {"B5", y2014}, {"D5", y1914}, // the second header and its lot
+        {"B6", y2014}, {"D6", y2014}, // a second lot of that header
+    };
+    for (const auto &e : expected) {
+        const SheetCell cell = sheet.cells.value(QString::fromLatin1(e.ref));
+        QCOMPARE(cell.type, QStringLiteral("n"));
+        QVERIFY2(cell.value == e.value, e.ref);
+        QCOMPARE(sheet.formatOf(cell.style), QStringLiteral("m/d/yyyy"));
+    }
+    // A text that only looks like a rendered date stays text.
+    QCOMPARE(sheet.cells.value("C6").type, QStringLiteral("s"));
+    QCOMPARE(sheet.cells.value("C6").value, QStringLiteral("15.3.14"));
+}
+
+void TestTransferWriters::headerTextsAsTyped_data()
+{
+    test::addCellTextRows();
+}
+
+void TestTransferWriters::headerTextsAsTyped()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, number);
+    QFETCH(QString, stored);
+    const QByteArray transfer = "T,Stand,0\r\nT,Note,2\r\nH,1,12," + text.toLatin1() + "\r\n";
+    const TransferConversion conversion = convertTransfer(transfer, TransferLayout::Flat, kEnglish, "d.M.yyyy");
+    QVERIFY(conversion.ok());
+    const QString path = m_dir.filePath("typed.xlsx");
+    QVERIFY(MakeExcelFile(conversion.table, path, kEnglish).ok);
+    const Sheet sheet = readSheet(path);
+    QVERIFY(sheet.parsed);
+    QCOMPARE(sheet.cells.value("B3").type, number ? QStringLiteral("n") : QStringLiteral("s"));
+    QCOMPARE(sheet.cells.value("B3").value, stored);
 }
 
 void TestTransferWriters::dateColumns_data()
