@@ -1,6 +1,7 @@
 // The real message boxes, file dialogs and print dialog.
 #include "prompter.h"
 
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStringList>
+#include <QUrl>
 
 namespace tablovane {
 
@@ -83,6 +85,11 @@ QString WidgetPrompter::saveFileName(QWidget *parent, const QString &title, cons
 void Prompter::showModal(QDialog &window)
 {
     window.exec();
+}
+
+void Prompter::openDocument(const QString &path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 bool WidgetPrompter::print(QWidget *parent, QPrinter &printer)
