@@ -140,7 +140,8 @@ int runCommand(const Command &command, const QStringList &args)
     }
     Invocation call(command, parser, kEnglishOffset);
     const bool parsed = parser.parse(QStringList{QStringLiteral("tablovane-cli")} + args);
-    if (parsed && parser.isSet(help)) {
+    // Asked for help, the user gets it whatever else the line holds.
+    if (parser.isSet(help)) {
         printOut(commandHelp(command).chopped(1));
         return kExitOk;
     }

@@ -99,8 +99,10 @@ void TestCliConventions::optionWithEquals()
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("forest.csv"));
-    const CliRun run =
-        runCli({"convert", kData + "/transfer/forest.dat", "--format=csv", "--output=" + out, "--language=1000"});
+    // The reference holds Finnish short dates.
+    const CliRun run = runCli({"convert", kData + "/transfer/forest.dat", "--format=csv", "--output=" + out,
+                               "--language=1000"},
+                              {{QStringLiteral("LC_ALL"), QStringLiteral("fi_FI.UTF-8")}});
     QCOMPARE(run.err, QString());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(readFile(out), readFile(kData + "/transfer/forest-flat.csv"));

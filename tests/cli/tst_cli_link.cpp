@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -171,15 +172,15 @@ void TestCliLink::portWithoutPermission_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("advice");
     QTest::newRow("the group may use the device")
-        << 0660 << "Your user may not use %1: the device belongs to the group tty. Add your user to that group "
-                   "(for example: sudo adduser nobody tty), then log out and back in.\n";
+        << 0660 << "Your user may not use %1: the device belongs to the group dialout. Add your user to that "
+                   "group (for example: sudo adduser nobody dialout), then log out and back in.\n";
     QTest::newRow("only root's group may write")
         << 0620 << "Your user may not use %1; ask the administrator of this computer for access.\n";
 }
 
 // A device the user may not open: the message says why and how to get
-// access. The tool runs as the user "nobody" on a pseudo-terminal owned by
-// root and the group tty.
+// access. The tool runs as the user "nobody" on a pseudo-terminal given to
+// root and the group dialout, as a serial adapter is.
 void TestCliLink::portWithoutPermission()
 {
     QFETCH(int, mode);
@@ -190,10 +191,10 @@ void TestCliLink::portWithoutPermission()
     QVERIFY(master >= 0);
     QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
     const QString device = QString::fromLocal8Bit(::ptsname(master));
-    struct stat info{};
-    QVERIFY(::stat(QFile::encodeName(device).constData(), &info) == 0);
-    if (info.st_gid != 5)
-        QSKIP("pseudo-terminals do not belong to the group tty here");
+    const group *dialout = ::getgrnam("dialout");
+    if (!dialout)
+        QSKIP("no group dialout on this machine");
+    QVERIFY(::chown(QFile::encodeName(device).constData(), 0, dialout->gr_gid) == 0);
     QVERIFY(::chmod(QFile::encodeName(device).constData(), mode_t(mode)) == 0);
     QProcess process;
     process.start(QStringLiteral("setpriv"),
