@@ -83,6 +83,9 @@ struct Command
     QList<ArgumentSpec> arguments;
     QList<OptionSpec> options;
     std::function<int(Invocation &call)> run;
+    // The command draws with widgets' graphics (charts): the tool then runs
+    // as a widget application on the offscreen platform unless told otherwise.
+    bool drawsCharts = false;
 };
 
 // Adds a command to the tool; used by a static Registration in each command's file.
