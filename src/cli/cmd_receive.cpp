@@ -2,6 +2,7 @@
 // reception window does, and store it in the chosen forms.
 #include "command.h"
 
+#include "archive/archiveservice.h"
 #include "i18n/stringtable.h"
 #include "link/caliperport.h"
 #include "link/linktexts.h"
@@ -9,6 +10,7 @@
 #include "transfer/transferoutput.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QLocale>
 #include <QSerialPort>
@@ -55,9 +57,23 @@ bool storeAll(const QByteArray &transfer, const std::map<int, QString> &formats,
     return ok;
 }
 
+// Keeps what arrived in the archive the settings choose, before any file is
+// written. Only a problem is reported (on standard error): a transfer kept
+// locally while the team database is away, or one that could not be kept.
+void keepInArchive(const QByteArray &received, const QString &port, bool complete, int language)
+{
+    ArchiveService archive(ArchiveSettings::load(), ArchiveLocation::defaultLocalPath(), language);
+    archive.open();
+    const ArchiveService::KeepResult kept =
+        archive.keep({received, QDateTime::currentDateTimeUtc(), port, complete});
+    if (!kept.message.isEmpty())
+        printErr(kept.message);
+}
+
 int runReceive(Invocation &call)
 {
     const int language = call.language();
+    const bool archiveIt = !call.isSet("no-archive");
     std::map<int, QString> formats;
     if (!parseFormats(call.value("format"), &formats))
         return call.wrongValue("format", QStringLiteral("one or more of txt, csv, xlsx and raw, joined by commas"));
@@ -91,6 +107,9 @@ int runReceive(Invocation &call)
         printErr(QString());
 
     const QByteArray received = reception.buffer();
+    const bool complete = reception.outcome() == ReceptionProtocol::Outcome::Complete;
+    if (archiveIt && (complete || !received.isEmpty()))
+        keepInArchive(received, call.value("port"), complete, language);
     switch (reception.outcome()) {
     case ReceptionProtocol::Outcome::Complete:
         return storeAll(received, formats, base, language) ? kExitOk : kExitFailure;
@@ -126,7 +145,8 @@ const Registration registration(
       {"format", "txt,csv,xlsx,raw", "the forms to store, joined by commas", Required},
       {"output", "BASE", "the path of the files without their extension", Required},
       {"timeout", "SECONDS", "the longest silence of the line (default 60; 0 waits forever)"},
-      kLanguageOption},
+      kLanguageOption,
+      {"no-archive", nullptr, "do not keep the transfer in the archive the settings choose"}},
      runReceive});
 
 } // namespace

@@ -38,6 +38,7 @@
 #pragma once
 
 #include <QCommandLineParser>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -86,13 +87,40 @@ struct Command
     // The command draws with widgets' graphics (charts): the tool then runs
     // as a widget application on the offscreen platform unless told otherwise.
     bool drawsCharts = false;
+    // Set for a command that reads its own arguments (see SelfParsedCommand).
+    const char *usage = nullptr;
+    std::function<int(const QStringList &args)> runArguments;
+};
+
+// A command with subcommands of its own that reads its arguments itself
+// (with parseArgs below); --help prints its usage line. New commands declare
+// their options with Command instead.
+struct SelfParsedCommand
+{
+    const char *name;
+    const char *usage; // one line, after "tablovane-cli "
+    std::function<int(const QStringList &args)> run; // args after the command name
 };
 
 // Adds a command to the tool; used by a static Registration in each command's file.
 struct Registration
 {
     explicit Registration(Command command);
+    explicit Registration(SelfParsedCommand command);
 };
+
+// For self-parsed commands: "--name value" pairs and positional arguments.
+// Returns false (with the reason in `error`) on an unknown option or a
+// missing value.
+struct ParsedArgs
+{
+    QStringList positional;
+    QHash<QString, QString> options;
+};
+bool parseArgs(const QStringList &args, const QStringList &knownOptions, ParsedArgs *out, QString *error);
+// The language offset from --language (default English); false when it is
+// not one of the ten offsets.
+bool languageOption(const ParsedArgs &args, int *offset);
 
 // One run of a command: its parsed arguments and options.
 class Invocation

@@ -128,6 +128,13 @@ QString shortUsage()
 
 int runCommand(const Command &command, const QStringList &args)
 {
+    if (command.runArguments) {
+        if (args.value(0) == QLatin1String("--help") || args.value(0) == QLatin1String("-h")) {
+            printOut(QStringLiteral("usage: tablovane-cli %1").arg(usageLine(command)));
+            return kExitOk;
+        }
+        return command.runArguments(args);
+    }
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
@@ -189,8 +196,64 @@ Registration::Registration(Command command)
     registry().emplace(QString::fromLatin1(command.name), std::move(command));
 }
 
+Registration::Registration(SelfParsedCommand command)
+{
+    Command entry{command.name, command.usage, {}, {}, {}};
+    entry.usage = command.usage;
+    entry.runArguments = std::move(command.run);
+    registry().emplace(QString::fromLatin1(command.name), std::move(entry));
+}
+
+bool parseArgs(const QStringList &args, const QStringList &knownOptions, ParsedArgs *out, QString *error)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a.startsWith(QLatin1String("--"))) {
+            QString name = a.mid(2);
+            QString value;
+            const qsizetype equals = name.indexOf(u'=');
+            const bool inline_ = equals >= 0;
+            if (inline_) {
+                value = name.mid(equals + 1);
+                name.truncate(equals);
+            }
+            if (!knownOptions.contains(name)) {
+                *error = QStringLiteral("unknown option --%1").arg(name);
+                return false;
+            }
+            if (!inline_) {
+                if (i + 1 >= args.size()) {
+                    *error = QStringLiteral("option %1 needs a value").arg(a);
+                    return false;
+                }
+                value = args[++i];
+            }
+            out->options.insert(name, value);
+        } else {
+            out->positional.append(a);
+        }
+    }
+    return true;
+}
+
+bool languageOption(const ParsedArgs &args, int *offset)
+{
+    if (!args.options.contains(QStringLiteral("language"))) {
+        *offset = kEnglishOffset;
+        return true;
+    }
+    bool ok = false;
+    const int value = args.options.value(QStringLiteral("language")).toInt(&ok);
+    if (!ok || !isLanguageOffset(value))
+        return false;
+    *offset = value;
+    return true;
+}
+
 QString usageLine(const Command &command)
 {
+    if (command.usage)
+        return QLatin1String(command.usage);
     QStringList parts{QLatin1String(command.name)};
     for (const ArgumentSpec &argument : command.arguments)
         parts.append(QLatin1String(argument.name));
