@@ -46,6 +46,12 @@ public:
 
     QString location() const;
 
+    // Settings the program keeps beyond the seven, each under a name of its
+    // own ("group/name"); restoring the defaults leaves them alone. An empty
+    // text when the value was never stored.
+    QString extraValue(const QString &name) const;
+    bool setExtraValue(const QString &name, const QString &value) const;
+
 private:
     QString m_filePath;
 };
