@@ -36,23 +36,12 @@ struct TransferTable
     QList<TransferFieldDef> headerFields;
     QList<TransferFieldDef> lotFields;
     QList<TransferFieldDef> measureFields;
+    // Every date text the conversion rendered, with its date, so that the
+    // workbook stores real dates whatever the short date format.
+    QHash<QString, QDate> dateTexts;
+
     int rowCount() const { return cells.rowCount(); }
     int columnCount() const { return cells.columnCount(); }
-
-    // The date behind a cell the conversion rendered from a date field, so
-    // that the workbook stores the real date whatever the short date format
-    // shows (two dates a century apart may print alike). Invalid for every
-    // other cell.
-    QDate dateAt(int column, int row) const { return m_dates.value(dateKey(column, row)); }
-    void setDate(int column, int row, QDate date);
-    void clearDate(int column, int row) { m_dates.remove(dateKey(column, row)); }
-    // Moves the dates of rows `row` and below one row down, as
-    // TextGrid::insertRow moves the texts.
-    void insertDateRow(int row);
-
-private:
-    static quint64 dateKey(int column, int row) { return (quint64(quint32(row)) << 32) | quint32(column); }
-    QHash<quint64, QDate> m_dates;
 };
 
 // The type code of a definition when its type text is a number (blanks

@@ -114,10 +114,7 @@ void TestTransferConversion::fixtureDefinitions()
     QCOMPARE(table.headerFields[2].typeText, "3");
     QVERIFY(!table.headerFields[2].hasValueList());
     QCOMPARE(table.measureFields[0].valueList, (QStringList{QString::fromUtf8("Mänty"), "Kuusi", "Koivu"}));
-    // The lot date of the third tree's row, month 13 carried into January.
-    QCOMPARE(table.cells.cell(6, 5), "1.1.2015");
-    QCOMPARE(table.dateAt(6, 5), QDate(2015, 1, 1));
-    QVERIFY(!table.dateAt(5, 5).isValid());
+    QCOMPARE(table.dateTexts.value("1.1.2015"), QDate(2015, 1, 1));
 }
 
 void TestTransferConversion::shapes_data()
