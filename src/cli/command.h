@@ -19,6 +19,9 @@ struct Command
     const char *name;
     const char *usage; // one line, after "tablovane-cli "
     std::function<int(const QStringList &args)> run; // args after the command name
+    // The command draws with widgets' graphics (charts): the tool then runs
+    // as a widget application on the offscreen platform unless told otherwise.
+    bool drawsCharts = false;
 };
 
 // Adds a command to the tool; used by a static Registration in each command's file.

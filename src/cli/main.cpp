@@ -6,10 +6,12 @@
 #include "model/programfile.h"
 #include "model/validation.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTextStream>
 #include <cstdio>
 #include <map>
+#include <memory>
 
 namespace tablovane::cli {
 
@@ -106,7 +108,12 @@ QString programDirectory()
 int main(int argc, char *argv[])
 {
     using namespace tablovane::cli;
-    QCoreApplication app(argc, argv);
+    const auto wanted = argc > 1 ? registry().find(QString::fromLocal8Bit(argv[1])) : registry().end();
+    const bool drawsCharts = wanted != registry().end() && wanted->second.drawsCharts;
+    if (drawsCharts && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application =
+        drawsCharts ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     // The same user data folder as the desktop program.
     QCoreApplication::setOrganizationName(QStringLiteral("Kolvex"));
     QCoreApplication::setApplicationName(QStringLiteral("Tablovane"));
