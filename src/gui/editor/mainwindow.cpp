@@ -28,13 +28,35 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeDatabase>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QUndoStack>
 #include <QUrl>
 
 namespace tablovane {
 
 namespace {
+
+// Hands a document to the desktop. On Linux the desktop's opener starts even
+// when no program is registered for the document's type and then fails
+// where nobody sees it, so the registered program is asked for first.
+bool openWithDesktop(const QUrl &url)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (!xdgMime.isEmpty()) {
+        QProcess query;
+        query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"),
+                              QMimeDatabase().mimeTypeForUrl(url).name()});
+        if (query.waitForFinished(3000) && query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0
+            && query.readAllStandardOutput().trimmed().isEmpty())
+            return false;
+    }
+#endif
+    return QDesktopServices::openUrl(url);
+}
 
 const QString kProductName = QStringLiteral("Kolvex Tablovane");
 const QString kNoname = QStringLiteral("Noname.prg");
@@ -136,7 +158,7 @@ MainWindow::MainWindow(AppContext &context, Prompter &prompter, QWidget *parent)
         return ValuesWindow::edit(m_context, m_prompter, this, request);
     };
     m_dialogs.language = [this] { LanguageWindow::choose(m_context, m_prompter, this); };
-    m_openDocument = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    m_openDocument = openWithDesktop;
 
     // The editing area: 13350 twips wide, the window's 11100 twips less its
     // caption and menu bar.
@@ -780,8 +802,14 @@ void MainWindow::openManual(bool caliperManual)
 {
     const QString path = manualPath(caliperManual);
     // A missing manual is not reported.
-    if (QFileInfo::exists(path))
-        m_openDocument(QUrl::fromLocalFile(path));
+    if (!QFileInfo::exists(path))
+        return;
+    // Without a PDF viewer the user is told where the file is, to open or
+    // copy it some other way.
+    if (!m_openDocument(QUrl::fromLocalFile(path)))
+        m_prompter.message(this, kProductName,
+                           text(800) + QStringLiteral("\n\n") + text(801) + u'\n' + QDir::toNativeSeparators(path),
+                           Prompter::Icon::Information);
 }
 
 void MainWindow::headerValueButton(int row)
