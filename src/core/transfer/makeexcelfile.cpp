@@ -3,9 +3,9 @@
 #include "transferwriters.h"
 
 #include "common/atomicfile.h"
+#include "common/cellvalue.h"
 #include "common/workbookerror.h"
 #include "i18n/stringtable.h"
-#include "transfer/plainnumber.h"
 #include "transfer/transferconversion.h"
 
 #include <QDir>
@@ -24,9 +24,6 @@ namespace {
 // The year range a workbook date can hold.
 constexpr int kFirstWorkbookYear = 1900;
 constexpr int kLastWorkbookYear = 9999;
-// More digits than a spreadsheet number keeps stay text rather than lose
-// their last digits.
-constexpr int kMaxNumberDigits = 15;
 
 struct ColumnRun
 {
@@ -83,12 +80,11 @@ public:
                 && date->year() <= kLastWorkbookYear) {
                 lxw_datetime value{date->year(), date->month(), date->day(), 0, 0, 0};
                 error = worksheet_write_datetime(m_sheet, row, col, &value, m_dateFormat);
-            } else if (const PlainNumber number = parsePlainNumber(text);
-                       number.ok && number.significantDigits <= kMaxNumberDigits) {
-                error = worksheet_write_number(m_sheet, row, col, number.value, nullptr);
+            } else if (const auto number = typedNumber(text)) {
+                error = worksheet_write_number(m_sheet, row, col, *number, nullptr);
             } else {
                 // Always a string cell: a caliper text such as "=A1" is never a formula.
-                m_utf8 = text.toUtf8();
+                m_utf8 = workbookCellText(text).toUtf8();
                 error = worksheet_write_string(m_sheet, row, col, m_utf8.constData(), nullptr);
             }
             if (error != LXW_NO_ERROR)

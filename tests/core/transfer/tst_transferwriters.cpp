@@ -5,6 +5,8 @@
 #include "transfer/transferoutput.h"
 #include "transfer/transferwriters.h"
 
+#include "celltexts.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -218,6 +220,8 @@ private slots:
     void workbookCellTypes_data();
     void workbookCellTypes();
     void workbookFailures();
+    void headerTextsAsTyped_data();
+    void headerTextsAsTyped();
     void dateColumns_data();
     void dateColumns();
     void columnLetter_data();
@@ -388,6 +392,27 @@ void TestTransferWriters::workbookFailures()
     QCOMPARE(typeFailed.message, "The workbook " + existing
                                      + " could not be written: the type of a header or lot field is not a number");
     QCOMPARE(readFile(existing), QByteArray("old content"));
+}
+
+void TestTransferWriters::headerTextsAsTyped_data()
+{
+    test::addCellTextRows();
+}
+
+void TestTransferWriters::headerTextsAsTyped()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, number);
+    QFETCH(QString, stored);
+    const QByteArray transfer = "T,Stand,0\r\nT,Note,2\r\nH,1,12," + text.toLatin1() + "\r\n";
+    const TransferConversion conversion = convertTransfer(transfer, TransferLayout::Flat, kEnglish, "d.M.yyyy");
+    QVERIFY(conversion.ok());
+    const QString path = m_dir.filePath("typed.xlsx");
+    QVERIFY(MakeExcelFile(conversion.table, path, kEnglish).ok);
+    const Sheet sheet = readSheet(path);
+    QVERIFY(sheet.parsed);
+    QCOMPARE(sheet.cells.value("B3").type, number ? QStringLiteral("n") : QStringLiteral("s"));
+    QCOMPARE(sheet.cells.value("B3").value, stored);
 }
 
 void TestTransferWriters::dateColumns_data()
