@@ -112,8 +112,9 @@ build_libpq() {
 build_qtbase() {
   local dir
   dir=$(fetch_source qt6-base)
-  local psql=OFF
-  [ -f "$PREFIX/lib/libpq.dll.a" ] || [ -f "$PREFIX/lib/libpq.a" ] && psql=ON
+  # PostgreSQL's MinGW build installs its import library as libpq.a.
+  local psql=OFF pqlib=$PREFIX/lib/libpq.a
+  [ -f "$PREFIX/lib/libpq.dll" ] && [ -f "$pqlib" ] && psql=ON
   rm -rf "$SRC/qtbase-build"
   cmake -S "$dir" -B "$SRC/qtbase-build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
@@ -126,7 +127,7 @@ build_qtbase() {
     -DFEATURE_freetype=ON -DFEATURE_sql=ON -DFEATURE_sql_sqlite=ON -DFEATURE_system_sqlite=ON \
     -DFEATURE_sql_psql=$psql -DFEATURE_sql_odbc=OFF -DFEATURE_sql_mysql=OFF \
     -DSQLite3_INCLUDE_DIR="$PREFIX/include" -DSQLite3_LIBRARY="$PREFIX/lib/libsqlite3.a" \
-    -DPostgreSQL_INCLUDE_DIR="$PREFIX/include" -DPostgreSQL_LIBRARY="$PREFIX/lib/libpq.dll.a" \
+    -DPostgreSQL_INCLUDE_DIR="$PREFIX/include" -DPostgreSQL_LIBRARY="$pqlib" \
     > "$SRC/qtbase-configure.log"
   cmake --build "$SRC/qtbase-build" --parallel "$JOBS" > "$SRC/qtbase-build.log"
   cmake --install "$SRC/qtbase-build" >/dev/null
@@ -152,6 +153,19 @@ qt_module() { # archive name
   cmake --install "$SRC/${name}-build" >/dev/null
 }
 build_qtserialport() { qt_module qtserialport; }
+build_qtsvg() { # Debian serves this module's source; the SVG export of the charts uses it
+  local dir
+  dir=$(fetch_source qt6-svg)
+  rm -rf "$SRC/qtsvg-build"
+  cmake -S "$dir" -B "$SRC/qtsvg-build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$PREFIX/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$TOOLCHAIN" -DQT_HOST_PATH=/usr \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
+    > "$SRC/qtsvg-configure.log"
+  cmake --build "$SRC/qtsvg-build" --parallel "$JOBS" > "$SRC/qtsvg-build.log"
+  cmake --install "$SRC/qtsvg-build" >/dev/null
+}
 build_qtcharts() { qt_module qtcharts; }
 
 build_libzip() {
@@ -182,5 +196,6 @@ if ! step libpq build_libpq; then
 fi
 step qtbase build_qtbase
 step qtserialport build_qtserialport
+step qtsvg build_qtsvg
 step qtcharts build_qtcharts
 echo "Toolchain ready in $PREFIX ($((SECONDS - T0)) s)"
