@@ -9,7 +9,15 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 PREFIX=${TABLOVANE_WIN_PREFIX:-/opt/tablovane-win}
-THIRD_PARTY=${TABLOVANE_THIRD_PARTY:-$ROOT/../shared/third-party}
+# The upstream archives of the two Qt modules lie in shared/third-party
+# beside the checkout (or beside the main checkout of a git worktree).
+THIRD_PARTY=${TABLOVANE_THIRD_PARTY:-}
+if [ -z "$THIRD_PARTY" ]; then
+  common=$(cd "$ROOT" && git rev-parse --path-format=absolute --git-common-dir 2>/dev/null || true)
+  for d in "$ROOT/../shared/third-party" "${common:+$(dirname "$common")/../shared/third-party}"; do
+    if [ -n "$d" ] && [ -f "$d/SHA256SUMS" ]; then THIRD_PARTY=$(cd "$d" && pwd); break; fi
+  done
+fi
 JOBS=${JOBS:-$(nproc)}
 TOOLCHAIN=$ROOT/scripts/windows/mingw-w64.cmake
 HOST=x86_64-w64-mingw32
@@ -19,12 +27,16 @@ export TABLOVANE_WIN_PREFIX=$PREFIX
 SUDO=
 if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
 
-step() { # name, function
+CURRENT_STEP=
+trap '[ -n "$CURRENT_STEP" ] && echo "== $CURRENT_STEP: FAILED (see the logs in $SRC)"' ERR
+step() { # name, function; any failing command stops the whole script
   local name=$1 fn=$2 stamp=$PREFIX/.done-$1
   if [ -f "$stamp" ]; then echo "== $name: already built"; return; fi
   echo "== $name: building"
   local t0=$SECONDS
-  if ! "$fn"; then echo "== $name: FAILED after $((SECONDS - t0)) s"; return 1; fi
+  CURRENT_STEP=$name
+  "$fn"
+  CURRENT_STEP=
   touch "$stamp"
   echo "== $name: done in $((SECONDS - t0)) s"
 }
@@ -133,38 +145,31 @@ build_qtbase() {
   cmake --install "$SRC/qtbase-build" >/dev/null
 }
 
-qt_module() { # archive name
-  local name=$1
-  (cd "$THIRD_PARTY" && sha256sum -c --ignore-missing --quiet SHA256SUMS)
-  rm -rf "$SRC/${name}-src" "$SRC/${name}-build"
-  mkdir -p "$SRC/${name}-src"
-  tar -xJf "$THIRD_PARTY/${name}-everywhere-src-6.4.2.tar.xz" -C "$SRC/${name}-src" --strip-components=1
-  "$PREFIX/bin/qt-configure-module" "$SRC/${name}-src" -- -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DQT_HOST_PATH=/usr \
-    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -B "$SRC/${name}-build" \
-    > "$SRC/${name}-configure.log" 2>&1 ||
-    cmake -S "$SRC/${name}-src" -B "$SRC/${name}-build" -G Ninja \
-      -DCMAKE_TOOLCHAIN_FILE="$PREFIX/lib/cmake/Qt6/qt.toolchain.cmake" \
-      -DQT_CHAINLOAD_TOOLCHAIN_FILE="$TOOLCHAIN" -DQT_HOST_PATH=/usr \
-      -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-      -DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
-      > "$SRC/${name}-configure.log"
-  cmake --build "$SRC/${name}-build" --parallel "$JOBS" > "$SRC/${name}-build.log"
-  cmake --install "$SRC/${name}-build" >/dev/null
-}
-build_qtserialport() { qt_module qtserialport; }
-build_qtsvg() { # Debian serves this module's source; the SVG export of the charts uses it
-  local dir
-  dir=$(fetch_source qt6-svg)
-  rm -rf "$SRC/qtsvg-build"
-  cmake -S "$dir" -B "$SRC/qtsvg-build" -G Ninja \
+qt_cmake_module() { # module source dir, name: configures with the cross-built Qt's toolchain file
+  local src=$1 name=$2
+  rm -rf "$SRC/${name}-build"
+  cmake -S "$src" -B "$SRC/${name}-build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$PREFIX/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$TOOLCHAIN" -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
-    > "$SRC/qtsvg-configure.log"
-  cmake --build "$SRC/qtsvg-build" --parallel "$JOBS" > "$SRC/qtsvg-build.log"
-  cmake --install "$SRC/qtsvg-build" >/dev/null
+    > "$SRC/${name}-configure.log" 2>&1
+  cmake --build "$SRC/${name}-build" --parallel "$JOBS" > "$SRC/${name}-build.log" 2>&1
+  cmake --install "$SRC/${name}-build" >/dev/null
+}
+
+qt_module() { # upstream archive name in the third-party folder
+  local name=$1
+  [ -n "$THIRD_PARTY" ] || { echo "No shared/third-party folder with the Qt module archives (set TABLOVANE_THIRD_PARTY)"; return 1; }
+  (cd "$THIRD_PARTY" && sha256sum -c --ignore-missing --quiet SHA256SUMS)
+  rm -rf "$SRC/${name}-src"
+  mkdir -p "$SRC/${name}-src"
+  tar -xJf "$THIRD_PARTY/${name}-everywhere-src-6.4.2.tar.xz" -C "$SRC/${name}-src" --strip-components=1
+  qt_cmake_module "$SRC/${name}-src" "$name"
+}
+build_qtserialport() { qt_module qtserialport; }
+build_qtsvg() { # the charts' SVG export uses it, when Debian serves its source
+  qt_cmake_module "$QTSVG_SOURCE" qtsvg
 }
 build_qtcharts() { qt_module qtcharts; }
 
@@ -191,11 +196,17 @@ mkdir -p "$SRC"
 step sqlite build_sqlite
 step libzip build_libzip
 step libxlsxwriter build_libxlsxwriter
-if ! step libpq build_libpq; then
-  echo "== libpq: could not be built; the Windows build offers the local archive only"
-fi
+step libpq build_libpq
 step qtbase build_qtbase
 step qtserialport build_qtserialport
-step qtsvg build_qtsvg
+# Debian lists the source of Qt SVG but its archive may not be served; the
+# Windows build then leaves out the SVG export of the charts.
+QTSVG_SOURCE=
+[ -f "$PREFIX/.done-qtsvg" ] || QTSVG_SOURCE=$(fetch_source qt6-svg 2>/dev/null || true)
+if [ -f "$PREFIX/.done-qtsvg" ] || [ -n "$QTSVG_SOURCE" ]; then
+  step qtsvg build_qtsvg
+else
+  echo "== qtsvg: the source package qt6-svg is not served; building without Qt SVG"
+fi
 step qtcharts build_qtcharts
 echo "Toolchain ready in $PREFIX ($((SECONDS - T0)) s)"
