@@ -15,6 +15,7 @@ bash scripts/windows/build.sh
 
 # A Wine prefix of the tests' own, made once; one persistent wineserver
 # serves every test so each start is quick.
+export PATH=/usr/lib/wine:$PATH  # Debian's wine64 package keeps wine64 and wineserver64 here
 export WINEPREFIX=$ROOT/$BUILD/wine
 export WINEARCH=win64
 export WINEDEBUG=${WINEDEBUG:--all}
@@ -22,9 +23,9 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Making the Wine prefix $WINEPREFIX"
   wine64 wineboot --init > /dev/null 2>&1 || true
-  wineserver -w
+  wineserver64 -w
 fi
-wineserver -p 60
+wineserver64 -p 60
 
 # The pseudo-terminal answers Wine's serial layer needs (see ptyserial.c).
 gcc -shared -fPIC -O2 -Wall -Wextra -o "$BUILD/ptyserial.so" scripts/windows/ptyserial.c -ldl
@@ -41,5 +42,5 @@ export LANG=en_US.UTF-8
 
 status=0
 ctest --test-dir "$BUILD" --output-on-failure --timeout 300 -j "$(nproc)" || status=$?
-wineserver -k || true
+wineserver64 -k || true
 exit $status

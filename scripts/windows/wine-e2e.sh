@@ -12,7 +12,9 @@ NATIVE=$1
 WINBIN=$2
 WORK=$3
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+export PATH=/usr/lib/wine:$PATH
 WINE=${WINE:-wine64}
+winpath() { echo "Z:${1//\//\\}"; }
 rm -rf "$WORK" && mkdir -p "$WORK"
 SIM_LINK=$WORK/caliper
 COM5=$WINEPREFIX/dosdevices/com5
@@ -48,7 +50,7 @@ wait "$sim_pid" || true; sim_pid=
 
 start_sim "$WORK/load-windows.log" load --save "$WORK/loaded-windows.prg"
 t0=$(date +%s.%N)
-"$WINE" "$WINBIN/tablovane-cli.exe" upload "$(winepath -w "$PROGRAM")" --port COM5 \
+"$WINE" "$WINBIN/tablovane-cli.exe" upload "$(winpath "$PROGRAM")" --port COM5 \
   > "$WORK/upload-windows.out" 2>&1 || fail "Windows upload: $(cat "$WORK/upload-windows.out")"
 t1=$(date +%s.%N)
 wait "$sim_pid" || true; sim_pid=
@@ -67,7 +69,7 @@ wait "$sim_pid" || true; sim_pid=
 start_sim "$WORK/send-windows.log" send "$SAMPLE"
 t0=$(date +%s.%N)
 "$WINE" "$WINBIN/tablovane-cli.exe" receive --port COM5 --format txt,csv,xlsx,raw \
-  --output "$(winepath -w "$WORK/windows")" --timeout 30 \
+  --output "$(winpath "$WORK/windows")" --timeout 30 \
   > "$WORK/receive-windows.out" 2>&1 || fail "Windows reception: $(cat "$WORK/receive-windows.out")"
 t1=$(date +%s.%N)
 wait "$sim_pid" || true; sim_pid=

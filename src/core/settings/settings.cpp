@@ -103,6 +103,21 @@ bool SettingsStore::SaveSettings(const Settings &s, int mask) const
     return store->status() == QSettings::NoError;
 }
 
+QString SettingsStore::extraValue(const QString &name) const
+{
+    return openStore(m_filePath)->value(name).toString();
+}
+
+bool SettingsStore::setExtraValue(const QString &name, const QString &value) const
+{
+    auto store = openStore(m_filePath);
+    if (!store->isWritable())
+        return false;
+    store->setValue(name, value);
+    store->sync();
+    return store->status() == QSettings::NoError;
+}
+
 int languageOffsetFromSettings(const Settings &settings)
 {
     bool ok = false;

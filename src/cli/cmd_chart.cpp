@@ -1,0 +1,106 @@
+// tablovane-cli chart: the diameter distribution of a transfer (or a
+// scatter of a second field over the diameter) as PNG, SVG or PDF, and the
+// counts as tab-separated text.
+#include "command.h"
+
+#include "chart/chartrenderer.h"
+#include "chart/standchart.h"
+#include "common/readfile.h"
+#include "i18n/stringtable.h"
+
+#include <QDir>
+
+namespace tablovane::cli {
+
+namespace {
+
+constexpr char kDC3 = 0x13; // the caliper's end-of-transfer mark
+constexpr int kLargestClassWidth = 1000;
+
+int runChart(Invocation &call)
+{
+    const int language = call.language();
+    const bool printTable = call.isSet("table");
+    const QString output = call.value("output");
+    ChartImageFormat format = ChartImageFormat::Png;
+    if (!chartImageFormatOfPath(output, &format))
+        return call.wrongValue("output", QStringLiteral("a file name ending in .png, .svg or .pdf"));
+    double width = 20;
+    if (!call.number("class-width", 1, kLargestClassWidth, 20, &width))
+        return kExitUsage;
+    if (width != double(int(width)))
+        return call.wrongValue("class-width", QStringLiteral("a whole number from 1 to %1").arg(kLargestClassWidth));
+    const int classWidth = int(width);
+
+    const StringTable &strings = StringTable::builtIn();
+    const QString input = call.argument(0);
+    ReadOutcome read = readWholeFile(input);
+    if (!read) {
+        printErr(strings.text(language, 343).arg(QDir::toNativeSeparators(input)));
+        return kExitFailure;
+    }
+    QByteArray transfer = std::move(read.bytes);
+    const qsizetype end = transfer.indexOf(kDC3);
+    if (end >= 0)
+        transfer.truncate(end);
+    const ChartSource source = loadChartSource(transfer, language);
+    if (!source.ok) {
+        printErr(source.message);
+        return kExitFailure;
+    }
+
+    ChartOptions options = defaultChartOptions(source.trees);
+    options.classWidthMm = classWidth;
+    // A field named on the command line must exist in the transfer.
+    auto field = [&](const char *name, int *out) {
+        const QString wanted = call.value(name);
+        if (wanted.isEmpty())
+            return true;
+        *out = findMeasureField(source.trees, wanted);
+        if (*out == kNoField) {
+            printErr(strings.text(language, 742).arg(wanted));
+            return false;
+        }
+        return true;
+    };
+    if (!field("diameter", &options.diameterField) || !field("group", &options.groupField)
+        || !field("y", &options.yField))
+        return kExitFailure;
+    if (options.diameterField == kNoField) {
+        printErr(strings.text(language, 741));
+        return kExitFailure;
+    }
+
+    const ChartTable table = computeChart(source.trees, options);
+    const ChartFileResult written = writeChartFile(table, output, language);
+    if (!written.ok) {
+        printErr(written.message);
+        return kExitFailure;
+    }
+    if (printTable) {
+        QString text = chartTableText(table, language);
+        text.chop(1); // printOut ends the line
+        printOut(text);
+    }
+    printErr(strings.text(language, 743).arg(table.total + table.withoutDiameter).arg(table.withoutDiameter));
+    return kExitOk;
+}
+
+const Registration registration(
+    {"chart",
+     "Draws the diameter distribution of a transfer (or a second field over the diameter) as PNG, SVG or PDF; "
+     "--table also prints the counts as tab-separated text.",
+     {{"TRANSFER", "the received transfer (cut at the caliper's end mark if it holds one)"}},
+     {{"output", "FILE.png|svg|pdf", "the picture to write; its extension chooses the format", Required},
+      {"diameter", "FIELD", "the measure field of the diameter (by name)"},
+      {"group", "FIELD", "a measure field whose values split the bars (by name)"},
+      {"y", "FIELD", "a second field, drawn over the diameter as a scatter (by name)"},
+      {"class-width", "MM", "the width of a diameter class in millimetres (default 20)"},
+      {"table", nullptr, "also print the counts as tab-separated text"},
+      kLanguageOption},
+     runChart,
+     true});
+
+} // namespace
+
+} // namespace tablovane::cli

@@ -1,0 +1,71 @@
+// tablovane-cli gis: the positions of a transfer's trees as a GeoJSON, GPX
+// or KML file.
+#include "command.h"
+
+#include "common/readfile.h"
+#include "i18n/stringtable.h"
+#include "map/mapfiles.h"
+
+#include <QDir>
+
+namespace tablovane::cli {
+
+namespace {
+
+constexpr char kDC3 = 0x13; // the caliper's end-of-transfer mark
+
+int runGis(Invocation &call)
+{
+    const int language = call.language();
+    MapFormat format = MapFormat::GeoJson;
+    if (!parseMapFormat(call.value("format"), &format))
+        return call.wrongValue("format", QStringLiteral("geojson, gpx or kml"));
+    Hemisphere hemisphere;
+    if (call.isSet("hemisphere") && !Hemisphere::parse(call.value("hemisphere"), &hemisphere))
+        return call.wrongValue("hemisphere", QStringLiteral("NE, NW, SE or SW"));
+
+    const StringTable &strings = StringTable::builtIn();
+    const QString input = call.argument(0);
+    ReadOutcome read = readWholeFile(input);
+    if (!read) {
+        printErr(strings.text(language, 343).arg(QDir::toNativeSeparators(input)));
+        return kExitFailure;
+    }
+    QByteArray transfer = std::move(read.bytes);
+    const qsizetype end = transfer.indexOf(kDC3);
+    if (end >= 0)
+        transfer.truncate(end);
+
+    const MapPoints points = collectMapPoints(transfer, language, hemisphere);
+    if (!points.ok) {
+        printErr(points.message);
+        return kExitFailure;
+    }
+    for (const QString &line : describeMapPoints(points, language))
+        printErr(line);
+    if (points.points.isEmpty()) {
+        printErr(strings.text(language, 703));
+        return kExitFailure;
+    }
+    const MapFileResult written = writeMapFile(points, format, call.value("output"), language);
+    if (!written.ok) {
+        printErr(written.message);
+        return kExitFailure;
+    }
+    return points.problems.isEmpty() ? kExitOk : kExitFailure;
+}
+
+const Registration registration(
+    {"gis",
+     "Writes the positions of a transfer's trees as a GeoJSON, GPX or KML file; what could not be placed is told "
+     "on standard error.",
+     {{"TRANSFER", "the received transfer (cut at the caliper's end mark if it holds one)"}},
+     {{"format", "geojson|gpx|kml", "the kind of map file", Required},
+      {"output", "PATH", "the file to write", Required},
+      {"hemisphere", "NE|NW|SE|SW", "the hemisphere of positions written without one"},
+      kLanguageOption},
+     runGis});
+
+} // namespace
+
+} // namespace tablovane::cli

@@ -1,0 +1,148 @@
+// Reading the records of a transfer for the map and chart outputs.
+#include "transfertrees.h"
+
+#include "common/fields.h"
+#include "transfer/transferfile.h"
+
+namespace tablovane {
+
+namespace {
+
+// Attributes between the type and the value list of a definition.
+constexpr int kHeaderAttributes = 8;
+constexpr int kMeasureAttributes = 9;
+
+TreeFieldDef readDefinition(const QString &line, bool measure)
+{
+    TransferFields fields(line);
+    TreeFieldDef def;
+    def.name = trimSpaces(fields.next());
+    const QString type = fields.next();
+    bool ok = false;
+    const int code = type.trimmed().toInt(&ok);
+    def.typeCode = ok ? code : -1;
+    // name, type, length, decimals, ... unit is the 8th field of a measure definition
+    QStringList attributes;
+    const int count = measure ? kMeasureAttributes : kHeaderAttributes;
+    for (int i = 0; i < count; ++i)
+        attributes.append(fields.next());
+    def.decimals = static_cast<int>(readWholeNumber(attributes.value(1)));
+    if (measure)
+        def.unit = attributes.value(5).trimmed();
+    if (type == QLatin1String("1")) {
+        do {
+            const QString entry = fields.next();
+            if (!isBlank(entry))
+                def.valueList.append(entry);
+        } while (fields.more());
+    }
+    return def;
+}
+
+QStringList restOf(TransferFields &fields)
+{
+    QStringList values;
+    do
+        values.append(fields.next());
+    while (fields.more());
+    return values;
+}
+
+} // namespace
+
+TransferTrees readTransferTrees(QByteArrayView transfer, int languageOffset)
+{
+    TransferTrees result;
+    TransferFile file(transfer, languageOffset);
+    TransferFile::Record record;
+    QString line;
+    int lineNumber = 0;
+    int currentHeader = -1;
+    int currentLot = -1;
+    while (file.readLine(record, line)) {
+        ++lineNumber;
+        switch (record) {
+        case TransferFile::Record::HeaderField:
+            result.headerFields.append(readDefinition(line, false));
+            break;
+        case TransferFile::Record::LotField:
+            result.lotFields.append(readDefinition(line, false));
+            break;
+        case TransferFile::Record::MeasureField:
+            result.measureFields.append(readDefinition(line, true));
+            break;
+        case TransferFile::Record::Header: {
+            TransferFields fields(line);
+            TreeRecordValues header;
+            header.line = lineNumber;
+            header.key = fields.next();
+            header.values = restOf(fields);
+            result.headers.append(header);
+            currentHeader = int(result.headers.size()) - 1;
+            currentLot = -1;
+            break;
+        }
+        case TransferFile::Record::Lot: {
+            TransferFields fields(line);
+            TreeRecordValues lot;
+            lot.line = lineNumber;
+            lot.key = fields.next();
+            fields.next();
+            lot.values = restOf(fields);
+            result.lots.append(lot);
+            currentLot = int(result.lots.size()) - 1;
+            break;
+        }
+        case TransferFile::Record::Tree: {
+            TransferFields fields(line);
+            TreeRecord tree;
+            tree.line = lineNumber;
+            tree.number = int(result.trees.size()) + 1;
+            tree.header = currentHeader;
+            tree.lot = currentLot;
+            tree.batchKey = fields.next();
+            tree.lotKey = fields.next();
+            tree.values = restOf(fields);
+            result.trees.append(tree);
+            break;
+        }
+        case TransferFile::Record::Version:
+        case TransferFile::Record::Other:
+            break;
+        }
+    }
+    return result;
+}
+
+QDate transferDate(const QString &value)
+{
+    if (value.size() != 8)
+        return {};
+    for (QChar ch : value)
+        if (ch < u'0' || ch > u'9')
+            return {};
+    const int year = QStringView(value).left(4).toInt();
+    const int month = QStringView(value).mid(4, 2).toInt();
+    const int day = QStringView(value).right(2).toInt();
+    const QDate first(year, 1, 1);
+    if (!first.isValid())
+        return {};
+    return first.addMonths(month - 1).addDays(day - 1);
+}
+
+QString transferListEntry(const TreeFieldDef &def, const QString &value)
+{
+    const double nearest = roundHalfEven(readNumber(value));
+    if (nearest < 1 || nearest > def.valueList.size())
+        return {};
+    return def.valueList[static_cast<int>(nearest) - 1];
+}
+
+int gpsKindOf(const TreeFieldDef &def, bool measureField)
+{
+    const int first = measureField ? fieldcode::MeasureGpsFirst : fieldcode::HeaderGpsFirst;
+    const int kind = def.typeCode - first;
+    return kind >= 0 && kind < fieldcode::GpsKinds ? kind : -1;
+}
+
+} // namespace tablovane

@@ -1,0 +1,57 @@
+// Drawing the charts of a stand with Qt Charts, without a window: the
+// chart window shows what this builds, and the command-line tool renders
+// it into PNG, SVG and PDF files.
+#pragma once
+
+#include "chart/standchart.h"
+
+#include <QSize>
+#include <QString>
+
+class QImage;
+class QPaintDevice;
+class QPainter;
+class QRectF;
+
+class QChart;
+
+namespace tablovane {
+
+enum class ChartImageFormat { Png, Svg, Pdf };
+
+// The format a file name's extension names (.png, .svg, .pdf, either case).
+bool chartImageFormatOfPath(const QString &path, ChartImageFormat *out);
+
+// The chart of `table`: trees per diameter class stacked by group, or, when
+// the table has a second field, its scatter over the diameter. The caller
+// owns the chart.
+QChart *buildStandChart(const ChartTable &table, int languageOffset);
+
+// The size of the images and pages the charts are rendered at by default.
+inline constexpr QSize kChartImageSize{1000, 650};
+
+// Renders a chart onto any paint device's painter, into `target`. The chart
+// is laid out at the target's size first.
+void paintChart(QChart &chart, QPainter &painter, const QRectF &target);
+
+struct ChartFileResult
+{
+    bool ok = false;
+    QString message; // the user-visible failure text
+};
+// Writes the chart of `table` as PNG, SVG or PDF by the path's extension,
+// atomically. Needs a QApplication (Qt Charts draws with widgets' graphics
+// items); the offscreen platform will do.
+ChartFileResult writeChartFile(const ChartTable &table, const QString &path, int languageOffset,
+                               QSize size = kChartImageSize);
+// The chart rendered into the bytes of a file of that format.
+QByteArray chartFileContent(const ChartTable &table, ChartImageFormat format, int languageOffset,
+                            QSize size = kChartImageSize);
+// The chart drawn at `size` and scaled to fit a page or any other device,
+// keeping its proportions (printing, PDF).
+void paintChartOnDevice(const ChartTable &table, QPaintDevice &device, int languageOffset,
+                        QSize size = kChartImageSize);
+// The chart as a picture (for the clipboard).
+QImage chartImage(const ChartTable &table, int languageOffset, QSize size = kChartImageSize);
+
+} // namespace tablovane
