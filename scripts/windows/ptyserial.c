@@ -5,7 +5,8 @@
  * pseudo-terminal does not have, and then fails WaitCommEvent, so a Windows
  * program never hears of incoming bytes. When such a request fails on a
  * pseudo-terminal, this answers it as a plain three-wire serial line would:
- * the control lines up, no line errors counted. Every other request, and
+ * the control lines up, no line errors, and a receive counter that moves
+ * when bytes arrive. Every other request, and
  * every request on any other file, goes to the real ioctl unchanged.
  *
  * Built by scripts/windows/test.sh and loaded with LD_PRELOAD; never shipped.
@@ -58,8 +59,16 @@ int ioctl(int fd, unsigned long request, ...)
     case TIOCMBIC:
         break;
     case TIOCGICOUNT:
-        if (arg)
-            memset(arg, 0, sizeof(struct serial_icounter_struct));
+        /* Wine raises EV_RXCHAR when the receive counter moves; a
+         * pseudo-terminal has no counter, so the bytes waiting stand in for
+         * it: it moves when bytes arrive (and again when they are read). */
+        if (arg) {
+            struct serial_icounter_struct *counts = arg;
+            int waiting = 0;
+            memset(counts, 0, sizeof(*counts));
+            if (real_ioctl(fd, FIONREAD, &waiting) == 0)
+                counts->rx = waiting;
+        }
         break;
     default:
         return result;
