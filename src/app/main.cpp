@@ -43,6 +43,12 @@ int main(int argc, char *argv[])
         reception.exec();
     };
     window.setCommands(std::move(commands));
+    prompter.setSaveButtonTexts(context.loadText(505), context.loadText(506), context.loadText(131));
     window.show();
+    // A program file given on the command line (a double click on a .prg
+    // file) opens at start-up; the window holds one program, so the first.
+    const QString file = MainWindow::programFileArgument(QApplication::arguments());
+    if (!file.isEmpty())
+        window.openProgramFile(file);
     return app.exec();
 }

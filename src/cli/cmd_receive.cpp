@@ -2,6 +2,7 @@
 // reception window does, and store it in the chosen forms.
 #include "command.h"
 
+#include "archive/archiveservice.h"
 #include "i18n/stringtable.h"
 #include "link/caliperport.h"
 #include "link/linktexts.h"
@@ -9,6 +10,7 @@
 #include "transfer/transferoutput.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QLocale>
 #include <QSerialPort>
@@ -19,7 +21,8 @@ namespace tablovane::cli {
 namespace {
 
 constexpr char kReceiveUsage[] =
-    "receive --port DEVICE --format txt,csv,xlsx,raw --output BASE [--timeout SECONDS] [--language OFFSET]";
+    "receive --port DEVICE --format txt,csv,xlsx,raw --output BASE [--timeout SECONDS] [--language OFFSET] "
+    "[--no-archive]";
 constexpr double kDefaultTimeout = 60;
 
 // The chosen forms by storing type, so they are written in the reception's order.
@@ -57,8 +60,23 @@ bool storeAll(const QByteArray &transfer, const std::map<int, QString> &formats,
     return ok;
 }
 
-int runReceive(const QStringList &argList)
+// Keeps what arrived in the archive the settings choose, before any file is
+// written. Only a problem is reported (on standard error): a transfer kept
+// locally while the team database is away, or one that could not be kept.
+void keepInArchive(const QByteArray &received, const QString &port, bool complete, int language)
 {
+    ArchiveService archive(ArchiveSettings::load(), ArchiveLocation::defaultLocalPath(), language);
+    archive.open();
+    const ArchiveService::KeepResult kept =
+        archive.keep({received, QDateTime::currentDateTimeUtc(), port, complete});
+    if (!kept.message.isEmpty())
+        printErr(kept.message);
+}
+
+int runReceive(const QStringList &givenArgs)
+{
+    QStringList argList = givenArgs;
+    const bool archiveIt = argList.removeAll(QStringLiteral("--no-archive")) == 0;
     ParsedArgs args;
     QString error;
     int language = kEnglishOffset;
@@ -95,6 +113,9 @@ int runReceive(const QStringList &argList)
     port.close();
 
     const QByteArray received = reception.buffer();
+    const bool complete = reception.outcome() == ReceptionProtocol::Outcome::Complete;
+    if (archiveIt && (complete || !received.isEmpty()))
+        keepInArchive(received, args.options.value(QStringLiteral("port")), complete, language);
     switch (reception.outcome()) {
     case ReceptionProtocol::Outcome::Complete:
         return storeAll(received, formats, base, language) ? kExitOk : kExitFailure;

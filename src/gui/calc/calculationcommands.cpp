@@ -8,6 +8,7 @@
 #include "calc/stock.h"
 #include "calc/stockreport.h"
 #include "calc/cubingtablewindow.h"
+#include "common/filedialogs.h"
 #include "common/prompter.h"
 
 #include <QDesktopServices>
@@ -20,8 +21,6 @@ namespace tablovane {
 namespace {
 
 const QString kApplicationTitle = QStringLiteral("Kolvex Tablovane");
-const QString kRawFilter = QStringLiteral("Calliper data|*.raw");
-const QString kWorkbookFilter = QStringLiteral("Excel Files|*.xlsx");
 
 QChar localeDecimalPoint()
 {
@@ -54,7 +53,7 @@ CalculationCommands::~CalculationCommands()
 
 QString CalculationCommands::chooseRawFile()
 {
-    return m_prompter.openFileName(m_parent, QString(), m_context.workFile(QStringLiteral("*.RAW")), kRawFilter);
+    return chooseOpenFile(m_context, m_prompter, m_parent, QString(), filekind::rawTransfer());
 }
 
 bool CalculationCommands::loadData(qint16 calculationNumber, const QString &path, CalculationData &data)
@@ -103,7 +102,7 @@ void CalculationCommands::runStock()
     if (!stock.ok)
         return; // the stock calculation ends without a report
     const QString output =
-        m_prompter.saveFileName(m_parent, QString(), m_context.workFile(QStringLiteral("*.xlsx")), kWorkbookFilter);
+        chooseSaveFile(m_context, m_prompter, m_parent, QString(), filekind::calculationWorkbook());
     if (output.isEmpty()) {
         showStockReportError(177, m_context.loadText(177));
         return;
@@ -149,7 +148,7 @@ void CalculationCommands::runCubing()
         return;
     }
     const QString output =
-        m_prompter.saveFileName(m_parent, QString(), m_context.workFile(QStringLiteral("*.xlsx")), kWorkbookFilter);
+        chooseSaveFile(m_context, m_prompter, m_parent, QString(), filekind::calculationWorkbook());
     if (output.isEmpty())
         return;
     CubingWorkbookResult written;

@@ -15,8 +15,8 @@ class Prompter
 {
 public:
     enum class Icon { None, Information, Warning, Critical, Question };
-    enum class Buttons { Ok, OkCancel, YesNo };
-    enum class Answer { Ok, Cancel, Yes, No };
+    enum class Buttons { Ok, OkCancel, YesNo, SaveDiscardCancel };
+    enum class Answer { Ok, Cancel, Yes, No, Save, Discard };
 
     virtual ~Prompter() = default;
 
@@ -43,6 +43,10 @@ QString dialogFilter(const QString &pipeFilter);
 class WidgetPrompter : public Prompter
 {
 public:
+    // Captions of the Save, Discard and Cancel buttons in the user's
+    // language; Qt's own captions when not set.
+    void setSaveButtonTexts(const QString &save, const QString &discard, const QString &cancel);
+
     Answer message(QWidget *parent, const QString &title, const QString &text, Icon icon,
                    Buttons buttons = Buttons::Ok) override;
     QString openFileName(QWidget *parent, const QString &title, const QString &initialPath,
@@ -50,6 +54,9 @@ public:
     QString saveFileName(QWidget *parent, const QString &title, const QString &initialPath,
                          const QString &filter) override;
     bool print(QWidget *parent, QPrinter &printer) override;
+
+private:
+    QString m_saveText, m_discardText, m_cancelText;
 };
 
 } // namespace tablovane

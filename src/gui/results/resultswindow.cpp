@@ -6,9 +6,11 @@
 #include "map/mapcommands.h"
 #include "codec/codepage.h"
 #include "common/atomicfile.h"
+#include "common/filedialogs.h"
 #include "common/prompter.h"
 #include "transfer/transferwriters.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -193,9 +195,33 @@ void ResultsWindow::labelColumns()
     m_grid->setHorizontalHeaderLabels(labels);
 }
 
+namespace {
+
+QPrinter *g_sessionPrinter = nullptr;
+
+void deleteSessionPrinter()
+{
+    delete g_sessionPrinter;
+    g_sessionPrinter = nullptr;
+}
+
+} // namespace
+
+QPrinter &ResultsWindow::sessionPrinter()
+{
+    // One printer for the whole run: the printer and settings chosen in the
+    // print dialog are offered again at the next Print, also in the next
+    // results window.
+    if (!g_sessionPrinter) {
+        g_sessionPrinter = new QPrinter;
+        qAddPostRoutine(deleteSessionPrinter);
+    }
+    return *g_sessionPrinter;
+}
+
 void ResultsWindow::print()
 {
-    QPrinter printer;
+    QPrinter &printer = sessionPrinter();
     if (!m_prompter.print(this, printer))
         return;
     printTable(printer, table());
@@ -238,9 +264,7 @@ void ResultsWindow::printTable(QPrinter &printer, const TextGrid &table)
 
 void ResultsWindow::saveAs()
 {
-    const QString path = m_prompter.saveFileName(this, QString(),
-                                                 QDir(m_context.writableDirectory()).filePath(QStringLiteral("*.TXT")),
-                                                 QStringLiteral("Text Files|*.txt"));
+    const QString path = chooseSaveFile(m_context, m_prompter, this, QString(), filekind::resultsText());
     if (path.isEmpty())
         return;
     const QByteArray content =

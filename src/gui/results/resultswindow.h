@@ -49,6 +49,8 @@ public:
     // pages), as many rows as fit down, the whole once per copy asked for
     // when the printer does not make the copies itself.
     static void printTable(QPrinter &printer, const TextGrid &table);
+    // The printer every Print of this run uses, with the settings last chosen.
+    static QPrinter &sessionPrinter();
 
 private:
     void labelColumns();

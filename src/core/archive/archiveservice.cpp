@@ -1,0 +1,169 @@
+// Choosing the archive, and the local archive as the waiting room of the
+// team archive.
+#include "archiveservice.h"
+
+#include "archive/archivetexts.h"
+#include "i18n/stringtable.h"
+
+namespace tablovane {
+
+ArchiveService::ArchiveService(const ArchiveSettings &settings, const QString &localPath, int languageOffset)
+    : m_settings(settings), m_localPath(localPath), m_language(languageOffset)
+{
+}
+
+ArchiveService::~ArchiveService() = default;
+
+bool ArchiveService::openTeam()
+{
+    if (m_team && m_team->isOpen())
+        return true;
+    m_team = std::make_unique<TransferArchive>(m_language);
+    if (m_team->open(m_settings.teamLocation()))
+        return true;
+    m_openMessage = m_team->lastError();
+    return false;
+}
+
+TransferArchive *ArchiveService::localArchive()
+{
+    if (m_local && m_local->isOpen())
+        return m_local.get();
+    m_local = std::make_unique<TransferArchive>(m_language);
+    if (m_local->open(ArchiveLocation::sqlite(m_localPath)))
+        return m_local.get();
+    if (m_openMessage.isEmpty() || !m_settings.useTeamDatabase)
+        m_openMessage = m_local->lastError();
+    return nullptr;
+}
+
+bool ArchiveService::open()
+{
+    m_openMessage.clear();
+    m_sentAtOpen = 0;
+    if (!m_settings.useTeamDatabase)
+        return localArchive() != nullptr;
+    if (!openTeam())
+        return false;
+    // Transfers that arrived while the team database was away go now.
+    if (waitingCount() > 0)
+        m_sentAtOpen = sendNotYetSent().sent;
+    return true;
+}
+
+TransferArchive *ArchiveService::archive()
+{
+    if (m_settings.useTeamDatabase)
+        return m_team && m_team->isOpen() ? m_team.get() : nullptr;
+    return localArchive();
+}
+
+ArchiveService::KeepResult ArchiveService::keep(const IncomingTransfer &transfer)
+{
+    const StringTable &strings = StringTable::builtIn();
+    KeepResult kept;
+    const TransferSummary summary = summarizeTransfer(transfer.bytes, m_language);
+    QString teamReason;
+    if (m_settings.useTeamDatabase) {
+        if (openTeam()) {
+            const ArchiveStoreResult stored = m_team->store(transfer, summary, false);
+            if (stored.ok()) {
+                kept.kept = true;
+                kept.id = stored.id;
+                kept.duplicate = stored.status == ArchiveStoreResult::Status::Duplicate;
+                return kept;
+            }
+            teamReason = stored.message;
+            // The connection may be gone; the next attempt opens it anew.
+            m_team->close();
+        } else {
+            teamReason = m_openMessage;
+        }
+    }
+    TransferArchive *local = localArchive();
+    if (!local) {
+        kept.message = m_openMessage;
+        return kept;
+    }
+    const ArchiveStoreResult stored = local->store(transfer, summary, m_settings.useTeamDatabase);
+    if (!stored.ok()) {
+        kept.message = stored.message;
+        return kept;
+    }
+    kept.kept = true;
+    kept.id = stored.id;
+    kept.duplicate = stored.status == ArchiveStoreResult::Status::Duplicate;
+    if (m_settings.useTeamDatabase) {
+        // A transfer already kept locally (and perhaps already sent) waits again.
+        local->setNotYetSent(stored.id, true);
+        kept.notYetSent = true;
+        kept.message = strings.text(m_language, archivetext::TeamUnreachable)
+                           .arg(m_settings.teamLocation().displayName(), teamReason)
+                           .arg(stored.id);
+    }
+    return kept;
+}
+
+int ArchiveService::waitingCount()
+{
+    if (!m_settings.useTeamDatabase)
+        return 0;
+    TransferArchive *local = localArchive();
+    return local ? int(local->notYetSent().size()) : 0;
+}
+
+ArchiveService::SendResult ArchiveService::sendNotYetSent()
+{
+    const StringTable &strings = StringTable::builtIn();
+    SendResult result;
+    if (!m_settings.useTeamDatabase) {
+        result.ok = true;
+        return result;
+    }
+    TransferArchive *local = localArchive();
+    if (!local) {
+        result.message = m_openMessage;
+        return result;
+    }
+    const QList<qint64> waiting = local->notYetSent();
+    result.waiting = int(waiting.size());
+    if (waiting.isEmpty()) {
+        result.ok = true;
+        result.message = strings.text(m_language, archivetext::NothingToSend);
+        return result;
+    }
+    if (!openTeam()) {
+        result.message = m_openMessage;
+        return result;
+    }
+    for (qint64 id : waiting) {
+        const std::optional<ArchivedTransfer> record = local->transfer(id);
+        const std::optional<QByteArray> bytes = local->rawBytes(id);
+        if (!record || !bytes) {
+            result.message = local->lastError();
+            return result;
+        }
+        IncomingTransfer incoming{*bytes, record->receivedUtc, record->source, record->complete};
+        const ArchiveStoreResult stored = m_team->store(incoming, record->summary, false);
+        if (!stored.ok()) {
+            result.message = stored.message;
+            m_team->close();
+            return result;
+        }
+        // Stand and note written meanwhile travel with it.
+        if (stored.status == ArchiveStoreResult::Status::Stored) {
+            if (!record->stand.isEmpty())
+                m_team->setStand(stored.id, record->stand);
+            if (!record->note.isEmpty())
+                m_team->setNote(stored.id, record->note);
+        }
+        local->setNotYetSent(id, false);
+        ++result.sent;
+        --result.waiting;
+    }
+    result.ok = true;
+    result.message = strings.text(m_language, archivetext::SentToTeam).arg(result.sent);
+    return result;
+}
+
+} // namespace tablovane

@@ -1,0 +1,73 @@
+// The archive as the program uses it: the archive the settings choose (the
+// local SQLite file, or the team's PostgreSQL database), and the local
+// file as the place where a transfer waits while the team database cannot
+// be reached.
+#pragma once
+
+#include "archive/archivelocation.h"
+#include "archive/transferarchive.h"
+
+#include <QString>
+#include <memory>
+
+namespace tablovane {
+
+class ArchiveService
+{
+public:
+    ArchiveService(const ArchiveSettings &settings, const QString &localPath, int languageOffset);
+    ~ArchiveService();
+
+    // Opens the chosen archive. On failure the program goes on without it;
+    // the message says why. Transfers waiting locally are sent when the team
+    // archive opens (their count in sentAtOpen()).
+    bool open();
+    QString openMessage() const { return m_openMessage; }
+    int sentAtOpen() const { return m_sentAtOpen; }
+
+    // The archive the program shows: the chosen one when it is open, else
+    // null. (While the team database is away, the local file keeps the
+    // transfers; the window shows the team archive once it is back.)
+    TransferArchive *archive();
+    bool usesTeamDatabase() const { return m_settings.useTeamDatabase; }
+    const ArchiveSettings &settings() const { return m_settings; }
+    QString localPath() const { return m_localPath; }
+
+    struct KeepResult
+    {
+        bool kept = false;
+        qint64 id = 0;
+        bool duplicate = false;
+        bool notYetSent = false; // kept in the local archive, waiting for the team archive
+        QString message;         // for the user: why it was kept locally, or why not at all
+    };
+    // Keeps a received transfer: in the chosen archive, or, when the team
+    // database cannot be reached, in the local archive marked "not yet sent".
+    KeepResult keep(const IncomingTransfer &transfer);
+
+    struct SendResult
+    {
+        bool ok = false;
+        int sent = 0;    // transfers now in the team archive
+        int waiting = 0; // still waiting
+        QString message;
+    };
+    // Sends the transfers waiting in the local archive to the team archive.
+    SendResult sendNotYetSent();
+    // How many transfers wait in the local archive (0 without a team archive).
+    int waitingCount();
+
+private:
+    TransferArchive *localArchive();
+    bool openTeam();
+
+    ArchiveSettings m_settings;
+    QString m_localPath;
+    int m_language;
+    std::unique_ptr<TransferArchive> m_team;
+    std::unique_ptr<TransferArchive> m_local;
+    QString m_openMessage;
+    int m_sentAtOpen = 0;
+};
+
+} // namespace tablovane

@@ -1,0 +1,124 @@
+// The transfer archive: every received or imported transfer kept exactly as
+// it came, with its SHA-256, its origin and a summary, in a SQLite file or
+// a PostgreSQL database reached through Qt SQL.
+#pragma once
+
+#include "archive/archivelocation.h"
+#include "archive/transfersummary.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tablovane {
+
+// A transfer on its way into the archive.
+struct IncomingTransfer
+{
+    QByteArray bytes;        // exactly as received (up to, not including, DC3)
+    QDateTime receivedUtc;   // when it arrived (or was imported)
+    QString source;          // the port name, or the imported file's name
+    bool complete = true;    // false: cut off, cancelled or the line was lost
+};
+
+struct ArchivedTransfer
+{
+    qint64 id = 0;
+    QString sha256; // lower-case hex
+    QDateTime receivedUtc;
+    QString source;
+    bool complete = true;
+    qint64 size = 0;
+    TransferSummary summary;
+    QString stand;
+    QString note;
+    bool deleted = false;
+    bool notYetSent = false; // kept here while the team archive could not be reached
+};
+
+struct ArchiveStoreResult
+{
+    enum class Status { Stored, Duplicate, Failed };
+    Status status = Status::Failed;
+    qint64 id = 0;   // the new transfer, or the one with the same bytes
+    QString message; // Failed: the user-visible reason
+    bool ok() const { return status != Status::Failed; }
+};
+
+struct ArchiveCheckResult
+{
+    bool ok = false;
+    qint64 transfers = 0;
+    QStringList faults; // user-visible, one per fault found
+};
+
+class TransferArchive
+{
+public:
+    // The table's columns, in the order the archive window shows them.
+    enum class Column { Id, Received, Source, Program, Batches, Lots, Trees, Complete, Stand, Note };
+    enum class Deleted { Hide, Only, Include };
+    struct ListQuery
+    {
+        QString filter; // searched in stand, note, program and source
+        Column sortColumn = Column::Received;
+        bool descending = true;
+        Deleted deleted = Deleted::Hide;
+        int limit = -1;
+        int offset = 0;
+    };
+
+    explicit TransferArchive(int languageOffset);
+    ~TransferArchive();
+    TransferArchive(const TransferArchive &) = delete;
+    TransferArchive &operator=(const TransferArchive &) = delete;
+
+    // Opens (creating or bringing up to date) the archive. A SQLite file that
+    // is not an archive of this program is left untouched. False with the
+    // reason in lastError().
+    bool open(const ArchiveLocation &location);
+    void close();
+    bool isOpen() const;
+    const ArchiveLocation &location() const { return m_location; }
+    QString lastError() const { return m_lastError; }
+
+    // Stores a transfer in one transaction; a transfer whose bytes are already
+    // in the archive is not stored again (Duplicate with that one's id).
+    ArchiveStoreResult store(const IncomingTransfer &transfer, bool notYetSent = false);
+    // The same with a summary made beforehand.
+    ArchiveStoreResult store(const IncomingTransfer &transfer, const TransferSummary &summary, bool notYetSent);
+
+    std::optional<ArchivedTransfer> transfer(qint64 id);
+    std::optional<QByteArray> rawBytes(qint64 id);
+    QList<ArchivedTransfer> list(const ListQuery &query);
+    qint64 count(const ListQuery &query);
+
+    bool setStand(qint64 id, const QString &stand);
+    bool setNote(qint64 id, const QString &note);
+    bool setDeleted(qint64 id, bool deleted);
+    // Removes the deleted transfers for good; the number removed, -1 on failure.
+    int emptyDeleted();
+    bool setNotYetSent(qint64 id, bool notYetSent);
+    QList<qint64> notYetSent();
+
+    ArchiveCheckResult check();
+
+    int schemaVersion();
+    static int currentSchemaVersion();
+
+private:
+    struct Private;
+    bool migrate();
+    bool fail(const QString &reason);
+    bool updateText(qint64 id, const char *column, const QString &value);
+
+    int m_language;
+    ArchiveLocation m_location;
+    QString m_connection;
+    QString m_lastError;
+};
+
+} // namespace tablovane

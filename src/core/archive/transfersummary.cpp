@@ -1,0 +1,60 @@
+// The archive's summary of a transfer.
+#include "transfersummary.h"
+
+#include "transfer/transferconversion.h"
+#include "transfer/transferfile.h"
+
+namespace tablovane {
+
+TransferSummary summarizeTransfer(const QByteArray &bytes, int languageOffset)
+{
+    TransferSummary summary;
+    TransferFile file(bytes, languageOffset);
+    TransferFile::Record record;
+    QString line;
+    bool versionSeen = false;
+    while (file.readLine(record, line)) {
+        switch (record) {
+        case TransferFile::Record::Version:
+            if (!versionSeen) {
+                versionSeen = true;
+                summary.versionLine = line;
+                TransferFields fields(line);
+                fields.next(); // the version itself
+                summary.program = fields.next().trimmed();
+            }
+            break;
+        case TransferFile::Record::HeaderField:
+        case TransferFile::Record::LotField:
+        case TransferFile::Record::MeasureField: {
+            TransferFields fields(line);
+            summary.fieldNames.append(fields.next().trimmed());
+            break;
+        }
+        case TransferFile::Record::Header: ++summary.batches; break;
+        case TransferFile::Record::Lot: ++summary.lots; break;
+        case TransferFile::Record::Tree: ++summary.trees; break;
+        case TransferFile::Record::Other: break;
+        }
+    }
+
+    // Laid out as the workbook would be; only the verdict and the dates are kept.
+    const TransferConversion conversion =
+        convertTransfer(bytes, TransferLayout::Flat, languageOffset, QStringLiteral("yyyy-MM-dd"));
+    if (!conversion.ok()) {
+        summary.laidOut = false;
+        summary.message = conversion.message;
+        return summary;
+    }
+    for (const QDate &date : conversion.table.dateTexts) {
+        if (!date.isValid())
+            continue;
+        if (!summary.firstDate.isValid() || date < summary.firstDate)
+            summary.firstDate = date;
+        if (!summary.lastDate.isValid() || date > summary.lastDate)
+            summary.lastDate = date;
+    }
+    return summary;
+}
+
+} // namespace tablovane

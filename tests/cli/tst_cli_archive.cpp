@@ -1,0 +1,447 @@
+// tablovane-cli archive against a real SQLite file and a real PostgreSQL
+// server: import, list, export (the same bytes convert writes), show, stand,
+// note, delete, restore and check; two importers at once; an importer
+// killed in the middle; a damaged archive file; receive archiving what
+// arrived.
+#include "clirun.h"
+
+#include "calipersim.h"
+#include "postgresserver.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+#include <zip.h>
+
+using namespace tablovane;
+
+namespace {
+
+const QString kData = QStringLiteral(TABLOVANE_TEST_DATA);
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QString sha256(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// A transfer of `trees` trees, different for every `n`.
+QByteArray bigTransfer(int n, int trees)
+{
+    QByteArray t = "V,CAL 2.5.12,PLOT" + QByteArray::number(n) + ",desc,0,1\r\nT,Plot,0,3\r\nT,Date,3,8\r\n"
+                   "M,Species,1,0,0,0,0,0,0,0,0,0,Pine,Spruce,Birch\r\nM,Dbh,2,3\r\nM,Height,0,3,1\r\n";
+    t += "H,0," + QByteArray::number(n) + ",20240601\r\n";
+    for (int i = 0; i < trees; ++i)
+        t += "D,0,0," + QByteArray::number(1 + i % 3) + "," + QByteArray::number(100 + (i * 7 + n) % 400) + ","
+             + QByteArray::number(150 + i % 90) + "\r\n";
+    return t;
+}
+
+// The entries of a workbook with their contents; the document properties,
+// which hold the time of writing, without it.
+QMap<QString, QByteArray> workbookEntries(const QByteArray &file)
+{
+    QMap<QString, QByteArray> entries;
+    zip_error_t error;
+    zip_source_t *source = zip_source_buffer_create(file.constData(), zip_uint64_t(file.size()), 0, &error);
+    zip_t *archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    if (!archive) {
+        if (source)
+            zip_source_free(source);
+        return entries;
+    }
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t stat;
+        zip_stat_index(archive, zip_uint64_t(i), 0, &stat);
+        QByteArray content(qsizetype(stat.size), Qt::Uninitialized);
+        zip_file_t *entry = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        zip_fread(entry, content.data(), stat.size);
+        zip_fclose(entry);
+        const QString name = QString::fromUtf8(stat.name);
+        if (name == QLatin1String("docProps/core.xml"))
+            content = QString::fromUtf8(content)
+                          .remove(QRegularExpression(QStringLiteral("<dcterms:(created|modified)[^<]*</dcterms:\\1>")))
+                          .toUtf8();
+        entries.insert(name, content);
+    }
+    zip_close(archive);
+    return entries;
+}
+
+} // namespace
+
+class TestCliArchive : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void importListExport_data() { backends(); }
+    void importListExport();
+    void editsShowsDeletesRestores_data() { backends(); }
+    void editsShowsDeletesRestores();
+    void twoImportersStoreEachFileOnce();
+    void killedImportLeavesSoundArchive_data() { backends(); }
+    void killedImportLeavesSoundArchive();
+    void damagedArchiveFile();
+    void receiveArchives_data() { backends(); }
+    void receiveArchives();
+    void usage_data();
+    void usage();
+
+private:
+    void backends();
+    QString freshDatabase(); // the URL of an empty archive of the row's backend
+    CliRun archive(const QString &url, const QStringList &args, int timeoutMs = 60000)
+    {
+        return runCli(QStringList{"archive", "--database", url} + args, m_env, timeoutMs);
+    }
+
+    QTemporaryDir m_dir;
+    tablovane::test::PostgresServer m_server;
+    QHash<QString, QString> m_env;
+    int m_databases = 0;
+};
+
+void TestCliArchive::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QString why;
+    QVERIFY2(m_server.start(&why), qPrintable(why));
+    // The tool's own folders (settings, local archive) lie in the test's folder.
+    m_env = {{"XDG_DATA_HOME", m_dir.filePath("data")}, {"XDG_CONFIG_HOME", m_dir.filePath("config")},
+             {"LANG", "en_US.UTF-8"}, {"LC_ALL", "C.UTF-8"}};
+}
+
+void TestCliArchive::cleanupTestCase()
+{
+    m_server.stop();
+}
+
+void TestCliArchive::backends()
+{
+    QTest::addColumn<bool>("postgres");
+    QTest::newRow("sqlite") << false;
+    QTest::newRow("postgresql") << true;
+}
+
+QString TestCliArchive::freshDatabase()
+{
+    QFETCH(bool, postgres);
+    const QString name = QStringLiteral("cli%1").arg(++m_databases);
+    if (!postgres)
+        return QStringLiteral("sqlite:") + m_dir.filePath(name + ".sqlite");
+    QString why;
+    if (!m_server.createDatabase(name, &why))
+        qWarning() << why;
+    return m_server.url(name);
+}
+
+void TestCliArchive::importListExport()
+{
+    const QString url = freshDatabase();
+    const QString forest = kData + "/transfer/forest.dat";
+    const QString garbage = kData + "/link/garbage.dat";
+    // A capture with the end mark and what followed it: kept up to the mark.
+    const QString captured = m_dir.filePath("captured.dat");
+    writeFile(captured, readFile(kData + "/link/transfer.dat") + "\x13" "noise after the end\r\n");
+    const QString missing = m_dir.filePath("missing.RAW");
+
+    CliRun run = archive(url, {"import", forest, garbage, captured, missing});
+    QCOMPARE(run.exitCode, 1); // one file could not be read
+    QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines, (QStringList{"1\t" + forest, "2\t" + garbage, "3\t" + captured}));
+    QVERIFY2(run.err.contains(QDir::toNativeSeparators(missing)), qPrintable(run.err));
+
+    run = archive(url, {"import", captured, forest});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, "duplicate of 3\t" + captured + "\nduplicate of 1\t" + forest + "\n");
+
+    run = archive(url, {"list", "--format", "tsv"});
+    QCOMPARE(run.exitCode, 0);
+    lines = run.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], "id\treceived\tsource\tprogram\tbatches\tlots\ttrees\tcomplete\tsha256\tstand\tnote");
+    const QStringList first = lines[1].split('\t');
+    QCOMPARE(first.size(), 11);
+    QCOMPARE(first[0], "1");
+    QVERIFY2(QDateTime::fromString(first[1], Qt::ISODate).isValid() && first[1].endsWith('Z'), qPrintable(first[1]));
+    QCOMPARE(first.mid(2, 6), (QStringList{"forest.dat", "x", "2", "3", "4", "1"}));
+    QCOMPARE(first[8], sha256(readFile(forest)));
+    QCOMPARE(lines[3].split('\t')[8], sha256(readFile(kData + "/link/transfer.dat")));
+
+    // Export gives what convert gives for the same transfer.
+    for (const QString format : {"txt", "csv", "xlsx", "raw"}) {
+        const QString exported = m_dir.filePath("exported." + format);
+        const QString converted = m_dir.filePath("converted." + format);
+        run = archive(url, {"export", "1", "--format", format, "--output", exported});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(runCli({"convert", forest, "--format", format, "--output", converted}, m_env).exitCode, 0);
+        if (format == QLatin1String("xlsx")) {
+            const auto entries = workbookEntries(readFile(exported));
+            QVERIFY(entries.contains("xl/worksheets/sheet1.xml"));
+            QCOMPARE(entries, workbookEntries(readFile(converted)));
+        } else {
+            QVERIFY2(readFile(exported) == readFile(converted), qPrintable(format));
+        }
+    }
+    run = archive(url, {"export", "3", "--format", "raw", "--output", m_dir.filePath("3.raw")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(readFile(m_dir.filePath("3.raw")), readFile(kData + "/link/transfer.dat"));
+    // Garbage is kept and exported raw, but cannot be laid out.
+    run = archive(url, {"export", "2", "--format", "txt", "--output", m_dir.filePath("2.txt")});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(!run.err.isEmpty());
+    run = archive(url, {"export", "2", "--format", "raw", "--output", m_dir.filePath("2.raw")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(readFile(m_dir.filePath("2.raw")), readFile(garbage));
+    run = archive(url, {"export", "99", "--format", "raw", "--output", m_dir.filePath("99.raw")});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, "There is no transfer 99 in the archive.\n");
+
+    run = archive(url, {"check"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains("passed its check: 3 transfers"), qPrintable(run.out));
+}
+
+void TestCliArchive::editsShowsDeletesRestores()
+{
+    const QString url = freshDatabase();
+    QCOMPARE(archive(url, {"import", kData + "/transfer/forest.dat"}).exitCode, 0);
+    const QString hostile = "North'; DELETE FROM transfers; --";
+    QCOMPARE(archive(url, {"stand", "1", hostile}).exitCode, 0);
+    QCOMPARE(archive(url, {"note", "1", "tab\there"}).exitCode, 0);
+    CliRun run = archive(url, {"show", "1"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains("stand\t" + hostile + "\n"), qPrintable(run.out));
+    QVERIFY2(run.out.contains("note\ttab here\n"), qPrintable(run.out));
+    QVERIFY(run.out.contains("trees\t4\n"));
+    QVERIFY(run.out.contains("sha256\t" + sha256(readFile(kData + "/transfer/forest.dat"))));
+
+    QCOMPARE(archive(url, {"delete", "1"}).exitCode, 0);
+    run = archive(url, {"list", "--format", "tsv"});
+    QCOMPARE(run.out.count('\n'), 1); // the heading only
+    QVERIFY(archive(url, {"show", "1"}).out.contains("deleted\tyes"));
+    QCOMPARE(archive(url, {"restore", "1"}).exitCode, 0);
+    run = archive(url, {"list"});
+    QCOMPARE(run.out.count('\n'), 1);
+    QVERIFY(run.out.startsWith("1\t"));
+    QVERIFY(run.out.contains(hostile));
+
+    run = archive(url, {"note", "7", "x"});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, "There is no transfer 7 in the archive.\n");
+}
+
+// Two desktops import the same 50 files into one new team archive at once.
+void TestCliArchive::twoImportersStoreEachFileOnce()
+{
+    QString why;
+    QVERIFY2(m_server.createDatabase("shared", &why), qPrintable(why));
+    const QString url = m_server.url("shared");
+    QStringList files;
+    QDir().mkpath(m_dir.filePath("fifty"));
+    for (int n = 0; n < 50; ++n) {
+        files << m_dir.filePath(QStringLiteral("fifty/t%1.RAW").arg(n));
+        writeFile(files.last(), bigTransfer(n, 40));
+    }
+    QList<QProcess *> importers;
+    for (int i = 0; i < 2; ++i) {
+        auto *p = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (auto it = m_env.begin(); it != m_env.end(); ++it)
+            env.insert(it.key(), it.value());
+        p->setProcessEnvironment(env);
+        // The second goes through the files backwards, so that they meet.
+        QStringList order = files;
+        if (i == 1)
+            std::reverse(order.begin(), order.end());
+        p->start(TABLOVANE_BIN_DIR "/tablovane-cli", QStringList{"archive", "--database", url, "import"} + order);
+        importers << p;
+    }
+    QMap<QString, QString> idOf; // file -> id, from both importers
+    int stored = 0;
+    for (QProcess *p : importers) {
+        QVERIFY(p->waitForFinished(120000));
+        QCOMPARE(p->exitCode(), 0);
+        const QString err = QString::fromUtf8(p->readAllStandardError());
+        QCOMPARE(err, QString());
+        for (const QString &line : QString::fromUtf8(p->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+            const QString id = line.section('\t', 0, 0);
+            const QString file = line.section('\t', 1);
+            if (!id.startsWith("duplicate of "))
+                ++stored;
+            const QString plainId = QString(id).remove("duplicate of ");
+            if (idOf.contains(file))
+                QCOMPARE(idOf[file], plainId);
+            idOf[file] = plainId;
+        }
+    }
+    QCOMPARE(stored, 50);
+    QCOMPARE(idOf.size(), 50);
+    CliRun run = archive(url, {"list", "--format", "tsv"});
+    QCOMPARE(run.out.count('\n'), 51);
+    QCOMPARE(archive(url, {"check"}).exitCode, 0);
+}
+
+// Killed in the middle of importing 100 files: the archive passes its check
+// and every file in it is whole.
+void TestCliArchive::killedImportLeavesSoundArchive()
+{
+    const QString url = freshDatabase();
+    QFETCH(bool, postgres);
+    const QString folder = m_dir.filePath(postgres ? "hundred-pg" : "hundred-sqlite");
+    QDir().mkpath(folder);
+    QStringList files;
+    QSet<QString> hashes;
+    for (int n = 0; n < 100; ++n) {
+        files << QDir(folder).filePath(QStringLiteral("t%1.RAW").arg(n));
+        const QByteArray bytes = bigTransfer(n, 500);
+        writeFile(files.last(), bytes);
+        hashes.insert(sha256(bytes));
+    }
+    QProcess importer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (auto it = m_env.begin(); it != m_env.end(); ++it)
+        env.insert(it.key(), it.value());
+    importer.setProcessEnvironment(env);
+    importer.start(TABLOVANE_BIN_DIR "/tablovane-cli", QStringList{"archive", "--database", url, "import"} + files);
+    QVERIFY(importer.waitForStarted());
+    QByteArray out;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            out += importer.readAllStandardOutput();
+            return out.count('\n') >= 5 || importer.state() == QProcess::NotRunning;
+        },
+        60000));
+    QCOMPARE(importer.state(), QProcess::Running);
+    ::kill(pid_t(importer.processId()), SIGKILL);
+    QVERIFY(importer.waitForFinished());
+    out += importer.readAllStandardOutput();
+    const int reported = int(out.count('\n'));
+
+    CliRun run = archive(url, {"check"});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    run = archive(url, {"list", "--format", "tsv"});
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts).mid(1);
+    QVERIFY(lines.size() >= reported);
+    QVERIFY2(lines.size() < 100, "the import ended before it was killed");
+    for (const QString &line : lines) {
+        const QStringList fields = line.split('\t');
+        QVERIFY2(hashes.contains(fields[8]), qPrintable(line));
+        QCOMPARE(fields[6], "500");
+    }
+    // What was not stored is stored by the next import; nothing twice.
+    run = archive(url, QStringList{"import"} + files, 300000);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out.count("duplicate of"), lines.size());
+    QCOMPARE(archive(url, {"check"}).exitCode, 0);
+}
+
+// A damaged archive file is named, never written, and the other commands
+// go on without it.
+void TestCliArchive::damagedArchiveFile()
+{
+    const QString path = m_dir.filePath("damaged.sqlite");
+    const QByteArray damage = QByteArray("SQLite format 3\0", 16) + QByteArray(4000, '\xA5');
+    writeFile(path, damage);
+    for (const QStringList &command :
+         {QStringList{"check"}, QStringList{"list"}, QStringList{"import", kData + "/transfer/forest.dat"}}) {
+        const CliRun run = archive("sqlite:" + path, command);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(path), qPrintable(run.err));
+    }
+    QCOMPARE(readFile(path), damage);
+    QVERIFY(!QFile::exists(path + "-wal"));
+    const QString converted = m_dir.filePath("still.txt");
+    QCOMPARE(runCli({"convert", kData + "/transfer/forest.dat", "--format", "txt", "--output", converted}, m_env)
+                 .exitCode,
+             0);
+}
+
+// What the caliper sent is in the archive, exactly, unless --no-archive.
+void TestCliArchive::receiveArchives()
+{
+    QFETCH(bool, postgres);
+    const QString url = freshDatabase();
+    QTemporaryDir home;
+    QHash<QString, QString> env = m_env;
+    env["XDG_DATA_HOME"] = home.filePath("data");
+    env["XDG_CONFIG_HOME"] = home.filePath("config");
+    QString localUrl = "sqlite:" + home.filePath("data/Kolvex/Tablovane/archive.sqlite");
+    if (postgres) {
+        QSettings settings(home.filePath("config/Kolvex/Tablovane-archive.conf"), QSettings::IniFormat);
+        settings.setValue("teamDatabase", true);
+        settings.setValue("teamHost", "127.0.0.1");
+        settings.setValue("teamPort", m_server.port());
+        settings.setValue("teamDatabaseName", url.section('/', -1));
+        settings.setValue("teamUser", tablovane::test::PostgresServer::kUser);
+    }
+    const QString archiveUrl = postgres ? url : localUrl;
+    const QString sample = TABLOVANE_BIN_DIR "/caliper-sim-sample.dat";
+    {
+        CaliperSim sim;
+        QVERIFY(sim.start({"send", sample, "--once", "--bitrate", "115200"}));
+        const CliRun run = runCli({"receive", "--port", sim.device(), "--format", "raw", "--output",
+                                   home.filePath("got")},
+                                  env, 60000);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QString());
+    }
+    CliRun run = runCli({"archive", "--database", archiveUrl, "list", "--format", "tsv"}, env);
+    QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[1].section('\t', 7, 7), "1"); // complete
+    QVERIFY(lines[1].section('\t', 2, 2).startsWith("/dev/"));
+    run = runCli({"archive", "--database", archiveUrl, "export", "1", "--format", "raw", "--output",
+                  home.filePath("back.raw")},
+                 env);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(readFile(home.filePath("back.raw")), readFile(home.filePath("got.raw")));
+    QVERIFY(!readFile(home.filePath("back.raw")).isEmpty());
+
+    {
+        CaliperSim sim;
+        QVERIFY(sim.start({"send", kData + "/transfer/forest.dat", "--once", "--bitrate", "115200"}));
+        run = runCli({"receive", "--port", sim.device(), "--format", "raw", "--output", home.filePath("again"),
+                      "--no-archive"},
+                     env, 60000);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QString());
+    }
+    run = runCli({"archive", "--database", archiveUrl, "list", "--format", "tsv"}, env);
+    QCOMPARE(run.out.count('\n'), 2);
+}
+
+void TestCliArchive::usage_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("no command") << QStringList{"archive"};
+    QTest::newRow("unknown command") << QStringList{"archive", "frobnicate"};
+    QTest::newRow("bad url") << QStringList{"archive", "--database", "mysql://x/y", "list"};
+    QTest::newRow("password in url") << QStringList{"archive", "--database", "postgresql://u:pw@h/d", "list"};
+    QTest::newRow("bad id") << QStringList{"archive", "show", "abc"};
+    QTest::newRow("bad list format") << QStringList{"archive", "list", "--format", "xml"};
+    QTest::newRow("export without output") << QStringList{"archive", "export", "1", "--format", "raw"};
+}
+
+void TestCliArchive::usage()
+{
+    QFETCH(QStringList, args);
+    const CliRun run = runCli(args, m_env);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(!run.err.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestCliArchive)
+#include "tst_cli_archive.moc"
