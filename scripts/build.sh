@@ -4,6 +4,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
+# A build folder left by another user (root, from an earlier run) cannot be
+# written; say so instead of failing deep inside the build.
+if [ -e "$BUILD_DIR" ] && ! [ -w "$BUILD_DIR" ]; then
+  echo "The folder $BUILD_DIR belongs to $(stat -c %U "$BUILD_DIR") and cannot be written by $(id -un)." >&2
+  echo "Remove it (sudo rm -rf $BUILD_DIR) and run the command again." >&2
+  exit 1
+fi
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_ARGS:-}
 fi

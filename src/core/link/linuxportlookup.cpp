@@ -121,9 +121,17 @@ QList<TtyDevice> LinuxPortLookup::systemDevices(const QString &portSetting)
             seen.append(QFileInfo(location).canonicalFilePath());
         }
     }
+    // A device the settings name, by path or by its name in /dev, is listed
+    // while it exists, so that choosing the port list never loses it.
     const QString configured = portSetting.trimmed();
-    if (isDevicePath(configured) && !seen.contains(QFileInfo(configured).canonicalFilePath()))
+    if (isDevicePath(configured) && !seen.contains(QFileInfo(configured).canonicalFilePath())) {
         devices.append({configured, configured, QString(), TtyDevice::Kind::Other, QString(), QString()});
+    } else if (!configured.isEmpty() && !configured.contains(QLatin1Char('/'))
+               && isDevicePath(QStringLiteral("/dev/") + configured)
+               && !seen.contains(QFileInfo(QStringLiteral("/dev/") + configured).canonicalFilePath())) {
+        const QString location = QStringLiteral("/dev/") + configured;
+        devices.append({configured, location, driverOf(configured), TtyDevice::Kind::Other, QString(), QString()});
+    }
     return devices;
 }
 

@@ -142,6 +142,8 @@ bool storeTransfer(AppContext &context, Prompter &prompter, QWidget *parent, con
         }
         if (!written.ok)
             prompter.message(parent, kTitle, written.message, Prompter::Icon::Critical);
+        else if (storingType == storingtype::Workbook)
+            prompter.openDocument(path); // as the calculations' workbooks are
     }
     // input.dat stays after a failed write: it still holds the transfer.
     if (written.ok)

@@ -6,6 +6,7 @@
 #include "calc/spreadsheetcell.h"
 #include "calc/stock.h"
 #include "calc/stockreport.h"
+#include "celltexts.h"
 #include "testhelpers_xlsx.h"
 
 #include <QFile>
@@ -136,6 +137,8 @@ private slots:
     void reportFailures_data();
     void reportFailures();
     void activeSheetMovesOffHiddenSheet();
+    void headerTextsAsTyped_data();
+    void headerTextsAsTyped();
 };
 
 
@@ -546,6 +549,33 @@ void TestStock::activeSheetMovesOffHiddenSheet()
     QVERIFY(book.package().entry(book.package().workbookPath()).contains("activeTab=\"1\""));
     QVERIFY(!book.sheetXml(0).contains("tabSelected"));
     QVERIFY(book.sheetXml(1).contains("tabSelected=\"1\""));
+}
+
+void TestStock::headerTextsAsTyped_data()
+{
+    test::addCellTextRows();
+}
+
+void TestStock::headerTextsAsTyped()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, number);
+    QFETCH(QString, stored);
+    QList<QList<TestCell>> sheets(15);
+    sheets[0] = {{"A1", "#B1", {}}};
+    QTemporaryDir dir;
+    const QString templatePath = dir.filePath(QStringLiteral("typed.dev"));
+    writeWorkbook(templatePath, sheets);
+    const CalculationData data = readRaw({"T,Stand,0", "T,Note,0", "H,0,1," + text});
+    const StockResult stock = ComputeStock(data, specClasses(), kEnglish);
+    QVERIFY(stock.ok);
+    const QString path = dir.filePath(QStringLiteral("report.xlsx"));
+    const StockReportResult report = WriteStockReport(data, stock.totals, templatePath, path, kEnglish);
+    QVERIFY2(report.ok, qPrintable(report.error.text));
+    const WorkbookReadBack book(path);
+    const auto cells = book.cells(0);
+    QCOMPARE(cells["A1"].type.isEmpty() || cells["A1"].type == u"n", number);
+    QCOMPARE(number ? cells["A1"].value : book.text(0, "A1"), stored);
 }
 
 QTEST_GUILESS_MAIN(TestStock)
