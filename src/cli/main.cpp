@@ -2,6 +2,7 @@
 #include "command.h"
 
 #include "app/appcontext.h"
+#include "app/version.h"
 #include "i18n/stringtable.h"
 #include "model/programfile.h"
 #include "model/validation.h"
@@ -380,10 +381,7 @@ int main(int argc, char *argv[])
     // The same user data folder as the desktop program.
     QCoreApplication::setOrganizationName(QStringLiteral("Kolvex"));
     QCoreApplication::setApplicationName(QStringLiteral("Tablovane"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
-                                                .arg(TABLOVANE_VERSION_MAJOR)
-                                                .arg(TABLOVANE_VERSION_MINOR)
-                                                .arg(TABLOVANE_VERSION_PATCH));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(tablovane::kVersionText));
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty()) {
         printErr(shortUsage());

@@ -84,10 +84,7 @@ void TestCliGis::noPositionAtAllWritesNothing()
     const CliRun run = runCli({QStringLiteral("gis"), kPlainSample, QStringLiteral("--format"), QStringLiteral("kml"),
                                QStringLiteral("--output"), out});
     QCOMPARE(run.exitCode, 1);
-    // Every tree of the plain sample lacks a position.
-    const int trees = int(readFile(kPlainSample).count("\nD,")) + (readFile(kPlainSample).startsWith("D,") ? 1 : 0);
-    QVERIFY(trees > 0);
-    QVERIFY2(run.err.contains(QStringLiteral("0 points, %1 records without a position").arg(trees)), qPrintable(run.err));
+    QVERIFY(run.err.contains(QStringLiteral("0 points, 15 records without a position")));
     QVERIFY(!QFileInfo::exists(out));
 }
 

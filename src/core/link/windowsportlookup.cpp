@@ -1,9 +1,5 @@
 // Windows answers to port discovery's lookups: the machine registry's serial
 // device map and the USB and FTDI device instances, read only.
-#include <QtGlobal>
-
-#ifdef Q_OS_WIN
-
 #include "link/portdiscovery.h"
 
 #include <windows.h>
@@ -167,5 +163,3 @@ std::unique_ptr<PortLookup> platformPortLookup(const QString &)
 }
 
 } // namespace tablovane
-
-#endif // Q_OS_WIN

@@ -2,6 +2,7 @@
 // header, lot and tree placed by the rules of its layout.
 #include "transferconversion.h"
 
+#include "app/version.h"
 #include "common/fields.h"
 #include "i18n/stringtable.h"
 #include "transfer/transferoutput.h"
@@ -18,7 +19,7 @@ TransferLayout layoutForStoringType(int storingType)
 
 QString transferVersion()
 {
-    return QStringLiteral("%1.%2").arg(TABLOVANE_VERSION_MAJOR).arg(TABLOVANE_VERSION_MINOR);
+    return QStringLiteral("%1.%2").arg(kVersionMajor).arg(kVersionMinor);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 
 #include "app/appcontext.h"
+#include "app/version.h"
 #include "common/fields.h"
 #include "common/filedialogs.h"
 #include "common/prompter.h"
@@ -796,10 +797,7 @@ void MainWindow::chooseLanguage()
 
 void MainWindow::showAbout()
 {
-    const QString version = QStringLiteral("%1.%2.%3")
-                                .arg(TABLOVANE_VERSION_MAJOR)
-                                .arg(TABLOVANE_VERSION_MINOR)
-                                .arg(TABLOVANE_VERSION_PATCH);
+    const QString version = QString::fromLatin1(kVersionText);
     m_prompter.message(this, kProductName, kProductName + u'\n' + text(151) + u' ' + version,
                        Prompter::Icon::None);
 }
