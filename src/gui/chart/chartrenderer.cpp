@@ -9,6 +9,7 @@
 #include <QBarSet>
 #include <QBuffer>
 #include <QChart>
+#include <QChartView>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -168,6 +169,23 @@ QChart *buildStandChart(const ChartTable &table, int languageOffset)
     series->attachAxis(classes);
     series->attachAxis(counts);
     return chart;
+}
+
+QWidget *createChartView(QWidget *parent)
+{
+    auto *view = new QChartView(parent);
+    view->setRenderHint(QPainter::Antialiasing);
+    return view;
+}
+
+void showChartInView(QWidget *view, const ChartTable &table, int languageOffset)
+{
+    auto *chartView = qobject_cast<QChartView *>(view);
+    if (!chartView)
+        return;
+    QChart *old = chartView->chart();
+    chartView->setChart(buildStandChart(table, languageOffset));
+    delete old;
 }
 
 void paintChart(QChart &chart, QPainter &painter, const QRectF &target)

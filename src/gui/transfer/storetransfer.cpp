@@ -119,6 +119,7 @@ bool storeTransfer(AppContext &context, Prompter &prompter, QWidget *parent, con
     if (storingType == storingtype::Text) {
         ResultsWindow results(context, prompter, parent);
         results.setWindowTitle(context.loadText(198));
+        results.setTransfer(transfer);
         {
             BusyPointer writing;
             results.setTable(conversion.table.cells);
