@@ -5,8 +5,10 @@
 # a transfer through COM5, and what it sends and stores must equal, byte for
 # byte, what the Linux tool sends and stores in the same exchanges.
 #   wine-e2e.sh NATIVE_BIN WINDOWS_BIN WORK_DIR
-# Needs WINEPREFIX (an initialised prefix) and, for the reception, the
-# pseudo-terminal preload library in LD_PRELOAD (see ptyserial.c).
+# Needs WINEPREFIX (an initialised prefix). The Windows tool runs from a copy
+# of its folder that holds the test-only serial completion shim (see
+# winecomm/winecomm.c): without it Wine 8 never tells a Qt program that bytes
+# arrived.
 set -euo pipefail
 NATIVE=$1
 WINBIN=$2
@@ -16,6 +18,11 @@ export PATH=/usr/lib/wine:$PATH
 WINE=${WINE:-wine64}
 winpath() { echo "Z:${1//\//\\}"; }
 rm -rf "$WORK" && mkdir -p "$WORK"
+cp -r "$WINBIN" "$WORK/bin"
+WINBIN=$WORK/bin
+bash "$ROOT/scripts/windows/winecomm/build.sh" "$WINBIN"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}zlib1=n,b"
+unset LD_PRELOAD
 SIM_LINK=$WORK/caliper
 COM5=$WINEPREFIX/dosdevices/com5
 PROGRAM=$ROOT/tests/data/model/example.prg
@@ -26,7 +33,12 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 sim_pid=
 stop_sim() { [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; wait 2>/dev/null || true; sim_pid=; }
-trap stop_sim EXIT
+INTL='HKCU\Control Panel\International'
+cleanup() {
+  stop_sim
+  "$WINE" reg delete "$INTL" /v sShortDate /f > /dev/null 2>&1 || true
+}
+trap cleanup EXIT
 
 start_sim() { # log, arguments...
   local log=$1
@@ -66,6 +78,10 @@ start_sim "$WORK/send-linux.log" send "$SAMPLE"
   > "$WORK/receive-linux.out" 2>&1 || fail "Linux reception: $(cat "$WORK/receive-linux.out")"
 wait "$sim_pid" || true; sim_pid=
 
+# Dates are written in the user's short date format: Windows' en-US default
+# has four-digit years, Qt's Linux one two. The Windows user's regional
+# setting is made the Linux one, so every byte can be compared.
+"$WINE" reg add "$INTL" /v sShortDate /t REG_SZ /d 'M/d/yy' /f > /dev/null
 start_sim "$WORK/send-windows.log" send "$SAMPLE"
 t0=$(date +%s.%N)
 "$WINE" "$WINBIN/tablovane-cli.exe" receive --port COM5 --format txt,csv,xlsx,raw \
@@ -76,10 +92,13 @@ wait "$sim_pid" || true; sim_pid=
 for ext in raw txt csv; do
   cmp "$WORK/linux.$ext" "$WORK/windows.$ext" || fail "received .$ext differs between Linux and Windows"
 done
-# The workbook's sheets and strings must match; its document properties hold
-# the time of writing.
-for part in xl/worksheets/sheet1.xml xl/sharedStrings.xml xl/styles.xml; do
-  cmp <(unzip -p "$WORK/linux.xlsx" "$part") <(unzip -p "$WORK/windows.xlsx" "$part") ||
+# Every part of the workbook must match but its document properties, which
+# hold the time of writing.
+[ "$(unzip -Z1 "$WORK/linux.xlsx")" = "$(unzip -Z1 "$WORK/windows.xlsx")" ] ||
+  fail "the received workbooks hold different parts"
+for part in $(unzip -Z1 "$WORK/linux.xlsx" | grep -v '^docProps/core.xml$'); do
+  pattern=$(printf '%s' "$part" | sed 's/[][*?]/\\&/g')  # unzip reads names as patterns
+  cmp <(unzip -p "$WORK/linux.xlsx" "$pattern") <(unzip -p "$WORK/windows.xlsx" "$pattern") ||
     fail "received workbook part $part differs between Linux and Windows"
 done
 echo "reception through COM5: $(stat -c %s "$WORK/windows.raw") bytes, txt/csv/raw/xlsx equal to Linux"
