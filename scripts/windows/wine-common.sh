@@ -43,6 +43,7 @@ link_com5() {
   "$WINE" reg add 'HKLM\Software\Wine\Ports' /v COM5 /t REG_SZ /d "$SIM_LINK" /f > /dev/null
   wineserver64 -k 2> /dev/null || true
   wineserver64 -w 2> /dev/null || true
+  wineserver64 -p 60  # back to a lasting server, so later Wine runs start quickly
   "$WINE" reg query 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' | tr -d '\r' | grep -q 'COM5$' ||
     fail "Wine did not list COM5 in the serial device map"
   [ "$(readlink "$COM5")" = "$SIM_LINK" ] || fail "Wine did not link COM5 to $SIM_LINK"
