@@ -198,12 +198,45 @@ int runOne(int trees)
         return writeTabSeparated(flat.table.cells, dir.filePath("out.CSV"), kEnglish).ok;
     });
     flat = TransferConversion();
+    // The command-line tool's path: each output laid out row by row as it
+    // is written, without the table.
+    const qsizetype tableStages = stages.size();
+    ok &= stage(QStringLiteral("streamed: .TXT"), [&] {
+        return writeTransferOutput(transfer, storingtype::Text, dir.filePath("streamed.TXT"), kEnglish, kDateFormat)
+            .ok;
+    });
+    ok &= stage(QStringLiteral("streamed: .xlsx"), [&] {
+        return writeTransferOutput(transfer, storingtype::Workbook, dir.filePath("streamed.xlsx"), kEnglish,
+                                   kDateFormat)
+            .ok;
+    });
+    ok &= stage(QStringLiteral("streamed: .RAW"), [&] {
+        return writeTransferOutput(transfer, storingtype::Raw, dir.filePath("streamed.RAW"), kEnglish, kDateFormat)
+            .ok;
+    });
+    ok &= stage(QStringLiteral("streamed: .CSV"), [&] {
+        return writeTransferOutput(transfer, storingtype::TabSeparated, dir.filePath("streamed.CSV"), kEnglish,
+                                   kDateFormat)
+            .ok;
+    });
+    // Both paths store the same bytes.
+    for (const char *form : {"TXT", "RAW", "CSV"}) {
+        QFile table(dir.filePath(QStringLiteral("out.%1").arg(QLatin1String(form))));
+        QFile streamed(dir.filePath(QStringLiteral("streamed.%1").arg(QLatin1String(form))));
+        if (!table.open(QIODevice::ReadOnly) || !streamed.open(QIODevice::ReadOnly)
+            || table.readAll() != streamed.readAll()) {
+            std::fprintf(stderr, "streamed .%s differs from the table's\n", form);
+            ok = false;
+        }
+    }
 
     QTextStream out(stdout);
     out << "trees " << trees << ", transfer " << transfer.size() / 1024 << " KiB\n";
     double total = 0;
     double totalCpu = 0;
     double peak = 0;
+    double streamedPeak = 0;
+    double streamedTextCpu = 0; // text report, raw copy and tab-separated text
     out << QStringLiteral("  %1 %2 %3 %4\n").arg("stage", -30).arg("wall", 11).arg("cpu", 11).arg("peak", 10);
     for (qsizetype i = 0; i < stages.size(); ++i) {
         out << QStringLiteral("  %1 %2 ms %3 ms %4 MB\n")
@@ -211,6 +244,12 @@ int runOne(int trees)
                    .arg(stages[i].ms, 8, 'f', 1)
                    .arg(stages[i].cpuMs, 8, 'f', 1)
                    .arg(stages[i].peakMb, 7, 'f', 1);
+        if (i >= tableStages) {
+            streamedPeak = std::max(streamedPeak, stages[i].peakMb);
+            if (!stages[i].name.endsWith(QLatin1String("xlsx")))
+                streamedTextCpu += stages[i].cpuMs;
+            continue;
+        }
         peak = std::max(peak, stages[i].peakMb);
         if (i >= generated) {
             total += stages[i].ms;
@@ -222,13 +261,18 @@ int runOne(int trees)
                .arg(total, 8, 'f', 1)
                .arg(totalCpu, 8, 'f', 1)
                .arg(peak, 7, 'f', 1);
+    out << QStringLiteral("  %1 %2 ms %3 MB (text, raw and tab-separated: processor %4 ms)\n")
+               .arg("streamed, largest peak", -30)
+               .arg("", 8)
+               .arg(streamedPeak, 7, 'f', 1)
+               .arg(streamedTextCpu, 0, 'f', 1);
     for (const char *name : {"out.TXT", "out.xlsx", "out.RAW", "out.CSV"})
         out << "  " << name << ' ' << QFileInfo(dir.filePath(QLatin1String(name))).size() / 1024 << " KiB\n";
     out << QStringLiteral("RESULT %1 %2 %3 %4\n").arg(trees).arg(total, 0, 'f', 1).arg(totalCpu, 0, 'f', 1).arg(peak, 0, 'f', 1);
     return ok ? 0 : 1;
 }
 
-struct Result
+struct Measured
 {
     double ms = 0;
     double cpuMs = 0;
@@ -236,7 +280,7 @@ struct Result
     bool ok = false;
 };
 
-Result runChild(int trees)
+Measured runChild(int trees)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -253,11 +297,11 @@ Result runChild(int trees)
 
 // The fastest of a few runs: other programs on the machine only ever add
 // to the time.
-Result bestOf(int runs, int trees)
+Measured bestOf(int runs, int trees)
 {
-    Result best;
+    Measured best;
     for (int i = 0; i < runs; ++i) {
-        const Result r = runChild(trees);
+        const Measured r = runChild(trees);
         if (!r.ok)
             return r;
         if (!best.ok || r.ms < best.ms)
@@ -282,8 +326,8 @@ int main(int argc, char *argv[])
         std::fputs("usage: bench_transfer [--trees N [--save PATH]]\n", stderr);
         return 2;
     }
-    const Result caliper = bestOf(kRuns, kCaliperTrees);
-    const Result season = bestOf(kRuns, kSeasonTrees);
+    const Measured caliper = bestOf(kRuns, kCaliperTrees);
+    const Measured season = bestOf(kRuns, kSeasonTrees);
     if (!caliper.ok || !season.ok)
         return 1;
     const double growth = double(kSeasonTrees) / kCaliperTrees;

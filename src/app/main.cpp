@@ -3,10 +3,12 @@
 #include "app/appcontext.h"
 #include "calc/calculationcommands.h"
 #include "calc/cubingtablewindow.h"
+#include "chart/chartcommands.h"
 #include "common/prompter.h"
 #include "editor/mainwindow.h"
 #include "link/receivewindow.h"
 #include "link/uploadwindow.h"
+#include "map/mapcommands.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -30,6 +32,8 @@ int main(int argc, char *argv[])
     MainWindow::Commands commands;
     commands.stock = [&] { calculations.runStock(); };
     commands.trozal = [&] { calculations.runCubing(); };
+    commands.chart = [&] { chartStoredTransfer(context, prompter, &window); };
+    commands.gpsSettings = [&] { chooseHemisphere(context, prompter, &window); };
     commands.send = [&](const CaliperProgram &program, const QString &programBox) {
         UploadWindow upload(context, prompter, program, programBox, &window);
         upload.exec();

@@ -181,7 +181,7 @@ CalculationLoadResult readCalculationData(qint16 calculationNumber, const QByteA
     TransferFile file(bytes, kEnglishOffset);
     TransferFile::Record record;
     QByteArrayView raw;
-    while (file.readRecord(record, raw)) {
+    while (file.readLine(record, raw)) {
         ++lineNumber;
         const auto fail = [lineNumber] { return CalculationLoadResult{Status::ReadError, lineNumber}; };
         switch (record) {

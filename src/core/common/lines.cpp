@@ -1,6 +1,8 @@
 // Splitting text at CR and CR LF.
 #include "lines.h"
 
+#include <cstring>
+
 namespace tablovane {
 
 bool CrLines::next(QByteArrayView &line)
@@ -9,9 +11,8 @@ bool CrLines::next(QByteArrayView &line)
     if (m_next >= size)
         return false;
     const qsizetype start = m_next;
-    qsizetype end = m_bytes.indexOf('\r', start);
-    if (end < 0)
-        end = size;
+    const void *cr = std::memchr(m_bytes.data() + start, '\r', size_t(size - start));
+    const qsizetype end = cr ? static_cast<const char *>(cr) - m_bytes.data() : size;
     m_next = end + 1;
     if (m_next < size && m_bytes[m_next] == '\n')
         ++m_next;

@@ -4,6 +4,8 @@
 #include "codec/codepage.h"
 #include "common/fields.h"
 
+#include <cstring>
+
 namespace tablovane {
 
 TransferFile::TransferFile(QByteArrayView bytes, int languageOffset)
@@ -11,7 +13,7 @@ TransferFile::TransferFile(QByteArrayView bytes, int languageOffset)
 {
 }
 
-bool TransferFile::readRecord(Record &record, QByteArrayView &line)
+bool TransferFile::readLine(Record &record, QByteArrayView &line)
 {
     if (!m_lines.next(line))
         return false;
@@ -22,7 +24,7 @@ bool TransferFile::readRecord(Record &record, QByteArrayView &line)
 bool TransferFile::readLine(Record &record, QString &text)
 {
     QByteArrayView line;
-    if (!readRecord(record, line))
+    if (!readLine(record, line))
         return false;
     text = FromCaliperChars(line, m_languageOffset);
     return true;
@@ -45,9 +47,32 @@ TransferFile::Record TransferFile::recordOf(QByteArrayView line)
     }
 }
 
-QString TransferFields::next()
+QStringView TransferFields::nextView()
 {
-    return SplitNextField(m_line, m_position, u',');
+    static constexpr char16_t kBlank[] = u" ";
+    const qsizetype length = m_line.size();
+    if (m_position < 1 || m_position > length + 1)
+        return QStringView(kBlank);
+    if (m_position == length + 1)
+        return QStringView();
+    const qsizetype start = m_position - 1;
+    // Fields are a few characters long: a plain loop finds the comma
+    // sooner than a search made for long texts.
+    qsizetype found = start;
+    while (found < length && m_line[found] != u',')
+        ++found;
+    if (found == length)
+        found = -1;
+    const qsizetype end = found >= 0 ? found : length;
+    m_position = found >= 0 ? found + 2 : length + 1;
+    QStringView field = m_line.sliced(start, end - start);
+    while (!field.isEmpty() && field.front() == u' ')
+        field = field.sliced(1);
+    while (!field.isEmpty() && field.back() == u' ')
+        field.chop(1);
+    if (found >= 0 && field.isEmpty())
+        return QStringView(kBlank);
+    return field;
 }
 
 } // namespace tablovane

@@ -8,11 +8,12 @@ namespace tablovane {
 
 namespace {
 
-// A failure that a writer reported as text.
+// A writer's failure as a value.
 Result<void> fromWriter(const TransferOutputResult &written)
 {
     if (written.ok)
         return {};
+    Q_ASSERT(!written.failure.isEmpty());
     return written.failure;
 }
 
@@ -70,36 +71,57 @@ QList<int> StoringTypes::types() const
     return types;
 }
 
-Result<PreparedOutput> prepareOutput(const QByteArray &transfer, int storingType, int languageOffset,
-                                     const QString &shortDateFormat)
+namespace {
+
+// The output of a valid storing type, not yet checked.
+Result<PreparedOutput> outputOf(const QByteArray &transfer, int storingType, const QString &shortDateFormat)
 {
     if (storingType < 0 || storingType >= storingtype::Count)
         return Failure(342, {QString::number(storingType)});
-    PreparedOutput prepared;
-    prepared.storingType = storingType;
-    if (storingType == storingtype::Raw) {
-        prepared.transfer = transfer;
+    PreparedOutput output;
+    output.storingType = storingType;
+    output.transfer = transfer;
+    output.shortDateFormat = shortDateFormat;
+    return output;
+}
+
+} // namespace
+
+Result<PreparedOutput> prepareOutput(const QByteArray &transfer, int storingType, int languageOffset,
+                                     const QString &shortDateFormat, KeepTable keep)
+{
+    Result<PreparedOutput> prepared = outputOf(transfer, storingType, shortDateFormat);
+    if (!prepared || storingType == storingtype::Raw)
         return prepared;
-    }
-    TransferConversion conversion =
-        convertTransfer(transfer, layoutForStoringType(storingType), languageOffset, shortDateFormat);
+    const TransferLayout layout = layoutForStoringType(storingType);
+    TransferConversion conversion = keep == KeepTable::Yes
+                                        ? convertTransfer(transfer, layout, languageOffset, shortDateFormat)
+                                        : checkTransfer(transfer, layout, languageOffset, shortDateFormat);
     if (!conversion.ok())
         return conversion.failure;
-    prepared.table = std::move(conversion.table);
+    if (keep == KeepTable::Yes) {
+        prepared->table = std::move(conversion.table);
+        prepared->hasTable = true;
+    }
     return prepared;
 }
 
 Result<void> writeOutput(const PreparedOutput &output, const QString &path, int languageOffset)
 {
+    const QByteArray &transfer = output.transfer;
+    const QString &dates = output.shortDateFormat;
     switch (output.storingType) {
-    case storingtype::Text:
-        return fromWriter(writeTextReport(output.table.cells, path, languageOffset));
-    case storingtype::Workbook:
-        return fromWriter(MakeExcelFile(output.table, path, languageOffset));
     case storingtype::Raw:
-        return fromWriter(writeRawTransfer(output.transfer, path, languageOffset));
+        return fromWriter(writeRawTransfer(transfer, path, languageOffset));
+    case storingtype::Text:
+        return fromWriter(output.hasTable ? writeTextReport(output.table.cells, path, languageOffset)
+                                          : storeTextReport(transfer, path, languageOffset, dates));
+    case storingtype::Workbook:
+        return fromWriter(output.hasTable ? MakeExcelFile(output.table, path, languageOffset)
+                                          : storeWorkbook(transfer, path, languageOffset, dates));
     default:
-        return fromWriter(writeTabSeparated(output.table.cells, path, languageOffset));
+        return fromWriter(output.hasTable ? writeTabSeparated(output.table.cells, path, languageOffset)
+                                          : storeTabSeparated(transfer, path, languageOffset, dates));
     }
 }
 
@@ -111,7 +133,8 @@ TransferOutputResult failedOutput(const Failure &failure, int languageOffset)
 Result<void> storeOutput(const QByteArray &transfer, int storingType, const QString &path, int languageOffset,
                          const QString &shortDateFormat)
 {
-    const Result<PreparedOutput> prepared = prepareOutput(transfer, storingType, languageOffset, shortDateFormat);
+    // The streaming writers check the transfer as they lay it out.
+    const Result<PreparedOutput> prepared = outputOf(transfer, storingType, shortDateFormat);
     if (!prepared)
         return prepared.failure();
     return writeOutput(prepared.value(), path, languageOffset);

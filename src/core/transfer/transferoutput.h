@@ -59,27 +59,38 @@ private:
     std::array<bool, storingtype::Count> m_chosen{};
 };
 
-// What a writer needs of one output: the received bytes for the raw copy,
-// the laid-out table for the others.
+// What a writer needs of one output: the received bytes, which the text
+// report, the tab-separated text and the workbook lay out row by row as
+// they are written, so that a large transfer is stored without its whole
+// table in memory. `table` holds the laid-out table only where a front end
+// asked to keep it (to show it); the writer then writes that table.
 struct PreparedOutput
 {
     int storingType = storingtype::Raw;
     QByteArray transfer;
+    QString shortDateFormat;
+    bool hasTable = false;
     TransferTable table;
 };
 
-// Step one: lays `transfer` (the received bytes up to, not including, DC3)
-// out for the storing type. The raw type needs no layout, so a transfer
-// that cannot be laid out is still kept as received. Dates use
-// `shortDateFormat` (a QLocale date format such as "M/d/yyyy").
+// Whether prepareOutput keeps the laid-out table for the front end.
+enum class KeepTable { No, Yes };
+
+// Step one: checks that `transfer` (the received bytes up to, not
+// including, DC3) can be laid out for the storing type, so that a front
+// end can say why not before it asks for a file name. The raw type needs no
+// layout, so a transfer that cannot be laid out is still kept as received.
+// Dates use `shortDateFormat` (a QLocale date format such as "M/d/yyyy").
 Result<PreparedOutput> prepareOutput(const QByteArray &transfer, int storingType, int languageOffset,
-                                     const QString &shortDateFormat);
+                                     const QString &shortDateFormat, KeepTable keep = KeepTable::No);
 
 // Step two: writes the prepared output to `path`, replacing the file only
 // once it is complete.
 Result<void> writeOutput(const PreparedOutput &output, const QString &path, int languageOffset);
 
-// Both steps at once, for a front end that puts nothing between them.
+// Both steps at once, for a front end that puts nothing between them. The
+// transfer is laid out once, as it is written: one that cannot be laid out
+// leaves the file as it was and gives the same failure as prepareOutput.
 Result<void> storeOutput(const QByteArray &transfer, int storingType, const QString &path, int languageOffset,
                          const QString &shortDateFormat);
 

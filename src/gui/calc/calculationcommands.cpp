@@ -11,7 +11,6 @@
 #include "common/filedialogs.h"
 #include "common/prompter.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QUrl>
@@ -42,7 +41,7 @@ public:
 
 CalculationCommands::CalculationCommands(AppContext &context, Prompter &prompter, QWidget *parent)
     : m_context(context), m_prompter(prompter), m_parent(parent),
-      m_open([](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
+      m_open([&prompter](const QString &path) { prompter.openDocument(path); })
 {
 }
 

@@ -30,8 +30,8 @@ public:
     // Calculation > Inventory > "Trozal".
     void runCubing();
 
-    // How a saved workbook is opened; the desktop's default program unless
-    // replaced (tests record the path instead).
+    // How a saved workbook is opened: through the prompter (the desktop's
+    // program for the file) unless replaced.
     void setDocumentOpener(std::function<void(const QString &path)> opener) { m_open = std::move(opener); }
 
     // The coefficient window while it is kept between showings, else null.

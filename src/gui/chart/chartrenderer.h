@@ -12,6 +12,7 @@ class QImage;
 class QPaintDevice;
 class QPainter;
 class QRectF;
+class QWidget;
 
 class QChart;
 
@@ -20,12 +21,26 @@ namespace tablovane {
 enum class ChartImageFormat { Png, Svg, Pdf };
 
 // The format a file name's extension names (.png, .svg, .pdf, either case).
+// SVG only where the build has Qt SVG (not in the Windows build).
 bool chartImageFormatOfPath(const QString &path, ChartImageFormat *out);
+
+// The file endings this build writes, for messages: ".png, .svg or .pdf".
+QString chartFileEndings();
+
+// A file dialog filter ("PNG image|*.png|SVG image|*.svg|...") without the
+// formats this build does not write.
+QString chartExportFilter(const QString &filter);
 
 // The chart of `table`: trees per diameter class stacked by group, or, when
 // the table has a second field, its scatter over the diameter. The caller
 // owns the chart.
 QChart *buildStandChart(const ChartTable &table, int languageOffset);
+
+// A view for windows that shows the chart of a table (a QChartView, so
+// that the windows need not include Qt Charts). Showing another table
+// replaces the chart and deletes the old one.
+QWidget *createChartView(QWidget *parent);
+void showChartInView(QWidget *view, const ChartTable &table, int languageOffset);
 
 // The size of the images and pages the charts are rendered at by default.
 inline constexpr QSize kChartImageSize{1000, 650};

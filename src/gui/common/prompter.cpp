@@ -1,6 +1,7 @@
 // The real message boxes, file dialogs and print dialog.
 #include "prompter.h"
 
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QStringList>
+#include <QUrl>
 
 namespace tablovane {
 
@@ -109,6 +111,11 @@ QString WidgetPrompter::saveFileName(QWidget *parent, const QString &title, cons
 void Prompter::showModal(QDialog &window)
 {
     window.exec();
+}
+
+void Prompter::openDocument(const QString &path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 bool WidgetPrompter::print(QWidget *parent, QPrinter &printer)

@@ -1,6 +1,6 @@
 // Every modal prompt of the program (message boxes, file dialogs, the print
-// dialog) goes through this interface, so that tests can answer them and run
-// without a display.
+// dialog), and the opening of saved files in other programs, goes through this
+// interface, so that tests can answer them and run without a display.
 #pragma once
 
 #include <QString>
@@ -34,6 +34,9 @@ public:
     // Shows one of the program's own windows modal (the results window)
     // and returns once the user has closed it.
     virtual void showModal(QDialog &window);
+    // Hands a file the program has just saved (a workbook) to the desktop's
+    // program for its kind, as a double click would; nothing is waited for.
+    virtual void openDocument(const QString &path);
 };
 
 // Turns "Calliper programs|*.prg" into the dialog filter "Calliper programs (*.prg)".

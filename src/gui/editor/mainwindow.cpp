@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 
 #include "app/appcontext.h"
+#include "app/version.h"
 #include "common/fields.h"
 #include "common/filedialogs.h"
 #include "common/prompter.h"
@@ -244,6 +245,13 @@ void MainWindow::buildMenus()
     QMenu *settings = menu(nullptr, menuBar(), bar, "mnuSettings", text(167));
     AcceleratorPicker settingsPicker;
     entry(settings, settingsPicker, "mnuLanguage", text(168), [this] { chooseLanguage(); });
+    entry(settings, settingsPicker, "mnuGpsSettings", text(707), [this] {
+        if (m_commands.gpsSettings)
+            m_commands.gpsSettings();
+        else
+            notAvailable();
+        restoreLastFocus();
+    });
 
     // The calculation menu's entries keep their English names in every language.
     QMenu *calculation = menu(nullptr, menuBar(), bar, "mnuCalculation", text(199));
@@ -276,6 +284,14 @@ void MainWindow::buildMenus()
         restoreLastFocus();
     });
     inert(inventory, inventoryPicker, "mnuInventoryProg_2", QStringLiteral("Common inventory"));
+    calculation->addSeparator();
+    entry(calculation, calcPicker, "mnuChart", text(720), [this] {
+        if (m_commands.chart)
+            m_commands.chart();
+        else
+            notAvailable();
+        restoreLastFocus();
+    });
 
     QMenu *help = menu(nullptr, menuBar(), bar, "mnuHelp", text(109));
     AcceleratorPicker helpPicker;
@@ -776,10 +792,7 @@ void MainWindow::chooseLanguage()
 
 void MainWindow::showAbout()
 {
-    const QString version = QStringLiteral("%1.%2.%3")
-                                .arg(TABLOVANE_VERSION_MAJOR)
-                                .arg(TABLOVANE_VERSION_MINOR)
-                                .arg(TABLOVANE_VERSION_PATCH);
+    const QString version = QString::fromLatin1(kVersionText);
     m_prompter.message(this, kProductName, kProductName + u'\n' + text(151) + u' ' + version,
                        Prompter::Icon::None);
 }

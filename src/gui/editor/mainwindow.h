@@ -46,6 +46,8 @@ public:
         std::function<void(const CaliperProgram &, const QString &programBox)> receive;
         std::function<void()> stock;
         std::function<void()> trozal;
+        std::function<void()> chart;       // Report > Chart...
+        std::function<void()> gpsSettings; // Settings > GPS...
     };
     void setCommands(Commands commands);
 

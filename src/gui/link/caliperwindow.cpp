@@ -62,9 +62,11 @@ void CaliperWindow::onPortChosen(int index)
 
 bool CaliperWindow::openPort()
 {
-    if (openCaliperPort(m_port, serialPortNameFor(m_context.settings().port, m_naming)))
+    const QString portName = serialPortNameFor(m_context.settings().port, m_naming);
+    if (openCaliperPort(m_port, portName))
         return true;
-    m_prompter.message(this, applicationTitle(), m_context.loadText(145), Prompter::Icon::Critical);
+    m_prompter.message(this, applicationTitle(), portOpenFailureText(m_port, portName, m_context.languageOffset()),
+                       Prompter::Icon::Critical);
     return false;
 }
 

@@ -43,7 +43,7 @@ protected:
     void setButtons(QPushButton *start, QPushButton *cancel, QPushButton *close);
     void enableButtons(bool idle);
 
-    // Opens the chosen port; on failure shows string 145 and returns false.
+    // Opens the chosen port; on failure says why (the system's reason, or how to get access) and returns false.
     bool openPort();
     void closePort();
     QSerialPort &port() { return m_port; }

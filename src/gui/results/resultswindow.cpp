@@ -2,6 +2,8 @@
 #include "resultswindow.h"
 
 #include "app/appcontext.h"
+#include "chart/chartcommands.h"
+#include "map/mapcommands.h"
 #include "codec/codepage.h"
 #include "common/atomicfile.h"
 #include "common/filedialogs.h"
@@ -68,9 +70,19 @@ ResultsWindow::ResultsWindow(AppContext &context, Prompter &prompter, QWidget *p
     auto *closeButton = new QPushButton(context.loadText(132), this);
     closeButton->setObjectName(QStringLiteral("cmdClose"));
 
+    // Shown once the window knows the transfer its table came from.
+    m_chartButton = new QPushButton(context.loadText(720), this);
+    m_chartButton->setObjectName(QStringLiteral("cmdChart"));
+    m_chartButton->setVisible(false);
+    m_mapButton = new QPushButton(context.loadText(705), this);
+    m_mapButton->setObjectName(QStringLiteral("cmdMapData"));
+    m_mapButton->setVisible(false);
+
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(printButton);
     buttons->addWidget(saveButton);
+    buttons->addWidget(m_chartButton);
+    buttons->addWidget(m_mapButton);
     buttons->addStretch();
     buttons->addWidget(closeButton);
     auto *layout = new QVBoxLayout(this);
@@ -81,6 +93,27 @@ ResultsWindow::ResultsWindow(AppContext &context, Prompter &prompter, QWidget *p
     connect(printButton, &QPushButton::clicked, this, &ResultsWindow::print);
     connect(saveButton, &QPushButton::clicked, this, &ResultsWindow::saveAs);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_chartButton, &QPushButton::clicked, this, &ResultsWindow::showChart);
+    connect(m_mapButton, &QPushButton::clicked, this, &ResultsWindow::saveMapData);
+}
+
+void ResultsWindow::setTransfer(const QByteArray &transfer)
+{
+    m_transfer = transfer;
+    m_chartButton->setVisible(true);
+    m_mapButton->setVisible(true);
+}
+
+void ResultsWindow::showChart()
+{
+    if (!m_transfer.isEmpty())
+        showStandChart(m_context, m_prompter, this, m_transfer);
+}
+
+void ResultsWindow::saveMapData()
+{
+    if (!m_transfer.isEmpty())
+        tablovane::saveMapData(m_context, m_prompter, this, m_transfer);
 }
 
 void ResultsWindow::setTable(const TextGrid &table)

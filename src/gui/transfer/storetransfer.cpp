@@ -91,8 +91,12 @@ bool storeTransfer(AppContext &context, Prompter &prompter, QWidget *parent, con
         prompter.message(parent, kTitle, context.loadText(186), Prompter::Icon::Information);
         return false;
     }
+    // The text report is laid out whole, for the results window; the other
+    // forms are only checked here and laid out row by row as they are
+    // written.
     const Result<PreparedOutput> prepared =
-        prepareOutput(transfer, storingType, language, QLocale::system().dateFormat(QLocale::ShortFormat));
+        prepareOutput(transfer, storingType, language, QLocale::system().dateFormat(QLocale::ShortFormat),
+                      storingType == storingtype::Text ? KeepTable::Yes : KeepTable::No);
     busy.restore();
     if (!prepared) {
         prompter.message(parent, kTitle, prepared.failure().text(language),
@@ -118,6 +122,7 @@ bool storeTransfer(AppContext &context, Prompter &prompter, QWidget *parent, con
     if (storingType == storingtype::Text) {
         results = std::make_unique<ResultsWindow>(context, prompter, parent);
         results->setWindowTitle(context.loadText(198));
+        results->setTransfer(transfer);
     }
     Result<void> written;
     {
@@ -128,6 +133,8 @@ bool storeTransfer(AppContext &context, Prompter &prompter, QWidget *parent, con
     }
     if (!written)
         prompter.message(parent, kTitle, written.failure().text(language), Prompter::Icon::Critical);
+    else if (storingType == storingtype::Workbook)
+        prompter.openDocument(path); // as the calculations' workbooks are
     if (results)
         prompter.showModal(*results);
     // input.dat stays after a failed write: it still holds the transfer.

@@ -94,6 +94,22 @@ void TestStoringPipeline::failureIsWordedWhenShown()
     QVERIFY(raw);
     QCOMPARE(raw->transfer, QByteArray("V,CAL 2.4.0\r\nH,k,v\r\n"));
 
+    // Stored in one go, the same failure, and the file is left as it was.
+    QTemporaryDir dir;
+    const QString kept = dir.filePath(QStringLiteral("kept.TXT"));
+    QFile old(kept);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("earlier\r\n") == 9);
+    old.close();
+    for (int type : {storingtype::Text, storingtype::Workbook, storingtype::TabSeparated}) {
+        const Result<void> stored = storeOutput("V,CAL 2.4.0\r\nH,k,v\r\n", type, kept, kEnglish,
+                                                QStringLiteral("d.M.yyyy"));
+        QVERIFY(!stored);
+        QCOMPARE(stored.failure(), mismatch.failure());
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("earlier\r\n"));
+        old.close();
+    }
+
     const Result<PreparedOutput> unknown = prepareOutput(QByteArray(), 4, kEnglish, QString());
     QVERIFY(!unknown);
     QCOMPARE(unknown.failure().text(kEnglish), QStringLiteral("There is no storing type 4."));
@@ -108,18 +124,28 @@ void TestStoringPipeline::preparedOnceWrittenTwice()
     QVERIFY(forest.open(QIODevice::ReadOnly));
     const QByteArray transfer = forest.readAll();
     for (int type = 0; type < storingtype::Count; ++type) {
-        const QString viaSteps = dir.filePath(QStringLiteral("steps%1").arg(type));
         const QString atOnce = dir.filePath(QStringLiteral("once%1").arg(type));
-        const Result<PreparedOutput> prepared = prepareOutput(transfer, type, kEnglish, QStringLiteral("d.M.yyyy"));
-        QVERIFY2(prepared, qPrintable(prepared.failure().text(kEnglish)));
-        QVERIFY(writeOutput(prepared.value(), viaSteps, kEnglish));
         QVERIFY(storeOutput(transfer, type, atOnce, kEnglish, QStringLiteral("d.M.yyyy")));
-        QFile a(viaSteps), b(atOnce);
-        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
-        const QByteArray bytes = a.readAll();
-        QVERIFY(!bytes.isEmpty());
-        if (type != storingtype::Workbook) // a workbook carries its time of writing
-            QCOMPARE(bytes, b.readAll());
+        QFile b(atOnce);
+        QVERIFY(b.open(QIODevice::ReadOnly));
+        const QByteArray once = b.readAll();
+        QVERIFY(!once.isEmpty());
+        // Checked only and laid out again as it is written, or laid out
+        // whole and kept (the window shows the text report's table).
+        for (KeepTable keep : {KeepTable::No, KeepTable::Yes}) {
+            const QString viaSteps = dir.filePath(QStringLiteral("steps%1-%2").arg(type).arg(int(keep)));
+            const Result<PreparedOutput> prepared =
+                prepareOutput(transfer, type, kEnglish, QStringLiteral("d.M.yyyy"), keep);
+            QVERIFY2(prepared, qPrintable(prepared.failure().text(kEnglish)));
+            QCOMPARE(prepared->hasTable, keep == KeepTable::Yes && type != storingtype::Raw);
+            QVERIFY(writeOutput(prepared.value(), viaSteps, kEnglish));
+            QFile a(viaSteps);
+            QVERIFY(a.open(QIODevice::ReadOnly));
+            const QByteArray bytes = a.readAll();
+            QVERIFY(!bytes.isEmpty());
+            if (type != storingtype::Workbook) // a workbook carries its time of writing
+                QCOMPARE(bytes, once);
+        }
     }
     const Result<void> noFolder =
         writeOutput(prepareOutput(transfer, storingtype::Raw, kEnglish, QString()).value(),

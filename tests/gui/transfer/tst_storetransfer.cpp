@@ -115,6 +115,8 @@ void TestStoreTransfer::allFourOutputs()
     QCOMPARE(report.count("\r\n"), 25);
     QVERIFY(report.startsWith("KOLVEX TABLO" + QByteArray(48, ' ') + "\r\n"));
     QVERIFY(readFile(path("forest.xlsx")).startsWith("PK"));
+    // Only the workbook goes on to the desktop's spreadsheet program.
+    QCOMPARE(prompter.openedDocuments, QStringList{path("forest.xlsx")});
     QCOMPARE(readFile(path("forest.RAW")), m_forest);
     QVERIFY(readFile(path("forest.CSV")).startsWith("KOLVEX TABLOVANE\t\t\t\t\t\t\t\t\t\r\nStand\tOwner\t"));
     QVERIFY(!QFile::exists(inputDat()));
@@ -223,6 +225,7 @@ void TestStoreTransfer::writeFailures()
     QVERIFY2(prompter.messages[0].text.startsWith(messageStart.arg(target)), qPrintable(prompter.messages[0].text));
     QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Critical);
     QCOMPARE(prompter.shownWindows.size(), windowsShown);
+    QVERIFY(prompter.openedDocuments.isEmpty()); // nothing half-written is opened
     // input.dat still holds the transfer.
     QCOMPARE(readFile(inputDat()), m_forest);
 }
