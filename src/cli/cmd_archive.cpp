@@ -26,19 +26,6 @@ int usage(const QString &error = QString())
     return kExitUsage;
 }
 
-int storingTypeOf(const QString &format)
-{
-    if (format == QLatin1String("txt"))
-        return storingtype::Text;
-    if (format == QLatin1String("xlsx"))
-        return storingtype::Workbook;
-    if (format == QLatin1String("raw"))
-        return storingtype::Raw;
-    if (format == QLatin1String("csv"))
-        return storingtype::TabSeparated;
-    return -1;
-}
-
 // A text in one cell of a line: tabs and line ends would split it.
 QString cell(QString text)
 {
@@ -123,8 +110,8 @@ int runExport(TransferArchive &archive, const QStringList &argList)
     qint64 id = 0;
     const bool parsed = parseArgs(
         argList, {QStringLiteral("format"), QStringLiteral("output"), QStringLiteral("language")}, &args, &error);
-    const int storingType = storingTypeOf(args.options.value(QStringLiteral("format")));
-    if (!parsed || args.positional.size() != 1 || !parseId(args.positional.first(), &id) || storingType < 0
+    const OutputKind *kind = outputKindNamed(args.options.value(QStringLiteral("format")));
+    if (!parsed || args.positional.size() != 1 || !parseId(args.positional.first(), &id) || !kind
         || args.options.value(QStringLiteral("output")).isEmpty() || !languageOption(args, &language))
         return usage(error);
     const std::optional<QByteArray> bytes = archive.rawBytes(id);
@@ -133,11 +120,11 @@ int runExport(TransferArchive &archive, const QStringList &argList)
         return kExitFailure;
     }
     // The same routine as convert: the same bytes for the same transfer.
-    const TransferOutputResult result =
-        writeTransferOutput(*bytes, storingType, args.options.value(QStringLiteral("output")), language,
-                            QLocale::system().dateFormat(QLocale::ShortFormat));
-    if (!result.ok) {
-        printErr(result.message);
+    const Result<void> written =
+        storeOutput(*bytes, kind->storingType, args.options.value(QStringLiteral("output")), language,
+                    QLocale::system().dateFormat(QLocale::ShortFormat));
+    if (!written) {
+        printErr(written.failure().text(language));
         return kExitFailure;
     }
     return kExitOk;

@@ -3,6 +3,7 @@
 
 #include "app/appcontext.h"
 #include "prompter.h"
+#include "transfer/transferoutput.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,28 +42,11 @@ FileKind resultsText()
             QStringLiteral("Text Files|*.txt")};
 }
 
-FileKind transferText()
+FileKind transferOutput(int storingType)
 {
-    return {QStringLiteral("transfer"), QStringLiteral(".TXT"), QStringLiteral("*.TXT"),
-            QStringLiteral("Text Files|*.txt")};
-}
-
-FileKind transferWorkbook()
-{
-    return {QStringLiteral("transfer"), QStringLiteral(".xlsx"), QStringLiteral("*.xlsx"),
-            QStringLiteral("Excel Files|*.xlsx")};
-}
-
-FileKind transferRaw()
-{
-    return {QStringLiteral("transfer"), QStringLiteral(".RAW"), QStringLiteral("*.RAW"),
-            QStringLiteral("Raw data|*.raw")};
-}
-
-FileKind transferTabSeparated()
-{
-    return {QStringLiteral("transfer"), QStringLiteral(".CSV"), QStringLiteral("*.CSV"),
-            QStringLiteral("Text Files (tab-delimiter)|*.CSV")};
+    const OutputKind &kind = outputKind(storingType);
+    const QString extension = QLatin1String(kind.extension);
+    return {QStringLiteral("transfer"), extension, u'*' + extension, QLatin1String(kind.filter)};
 }
 
 } // namespace filekind

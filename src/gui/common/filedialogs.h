@@ -25,11 +25,9 @@ FileKind valueList();
 FileKind rawTransfer();        // calculations read .RAW files
 FileKind calculationWorkbook(); // the cubing and stock workbooks
 FileKind resultsText();
-// The outputs of a received transfer share one folder.
-FileKind transferText();
-FileKind transferWorkbook();
-FileKind transferRaw();
-FileKind transferTabSeparated();
+// The outputs of a received transfer share one folder; the extension and
+// the filter are those of the storing type's output kind.
+FileKind transferOutput(int storingType);
 } // namespace filekind
 
 // `path` with the kind's extension added when its name has none ("plot1"

@@ -41,17 +41,6 @@ private:
     bool m_busy = true;
 };
 
-// The save dialog of a storing type.
-FileKind dialogKind(int storingType)
-{
-    switch (storingType) {
-    case storingtype::Text: return filekind::transferText();
-    case storingtype::Workbook: return filekind::transferWorkbook();
-    case storingtype::Raw: return filekind::transferRaw();
-    default: return filekind::transferTabSeparated();
-    }
-}
-
 // input.dat: the received bytes, written anew for every run and read back
 // for the conversion. False when it could not be written or read.
 bool writeInputFile(const QString &path, const QByteArray &received, QByteArray *readBack)
@@ -105,7 +94,7 @@ bool storeTransfer(AppContext &context, Prompter &prompter, QWidget *parent, con
         return false;
     }
 
-    const FileKind kind = dialogKind(storingType);
+    const FileKind kind = filekind::transferOutput(storingType);
     // Without a name from an earlier dialog the reception's date and time
     // are proposed: a bare ".TXT" would be a hidden file.
     const QString proposed =

@@ -4,6 +4,7 @@
 #include "app/appcontext.h"
 #include "common/filedialogs.h"
 #include "scriptedprompter.h"
+#include "transfer/transferoutput.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,10 +57,10 @@ void TestFileDialogs::everyKindAddsItsExtension_data()
     QTest::addColumn<QString>("extension");
     QTest::newRow("program") << filekind::program() << ".prg";
     QTest::newRow("value list") << filekind::valueList() << ".lst";
-    QTest::newRow("transfer text") << filekind::transferText() << ".TXT";
-    QTest::newRow("transfer workbook") << filekind::transferWorkbook() << ".xlsx";
-    QTest::newRow("transfer raw") << filekind::transferRaw() << ".RAW";
-    QTest::newRow("transfer tab-separated") << filekind::transferTabSeparated() << ".CSV";
+    QTest::newRow("transfer text") << filekind::transferOutput(storingtype::Text) << ".TXT";
+    QTest::newRow("transfer workbook") << filekind::transferOutput(storingtype::Workbook) << ".xlsx";
+    QTest::newRow("transfer raw") << filekind::transferOutput(storingtype::Raw) << ".RAW";
+    QTest::newRow("transfer tab-separated") << filekind::transferOutput(storingtype::TabSeparated) << ".CSV";
     QTest::newRow("results text") << filekind::resultsText() << ".TXT";
     QTest::newRow("calculation workbook") << filekind::calculationWorkbook() << ".xlsx";
 }
@@ -106,7 +107,7 @@ void TestFileDialogs::foldersAreRememberedPerKind()
     ScriptedPrompter prompter;
     chooseOpenFile(context, prompter, nullptr, QString(), filekind::program());
     chooseOpenFile(context, prompter, nullptr, QString(), filekind::valueList());
-    chooseSaveFile(context, prompter, nullptr, QString(), filekind::transferRaw(), QStringLiteral("plot"));
+    chooseSaveFile(context, prompter, nullptr, QString(), filekind::transferOutput(storingtype::Raw), QStringLiteral("plot"));
     QCOMPARE(prompter.fileRequests[0].initialPath, dir.filePath(QStringLiteral("programs/*.PRG")));
     QCOMPARE(prompter.fileRequests[1].initialPath, dir.filePath(QStringLiteral("lists/*.LST")));
     QCOMPARE(prompter.fileRequests[2].initialPath, dir.filePath(QStringLiteral("plot.RAW")));
