@@ -27,9 +27,7 @@ bool loadRaw(qint16 calculationNumber, const QString &path, int language, Calcul
     const CalculationLoadResult loaded = LoadCalculationData(calculationNumber, path, codePageForLanguage(language), data);
     if (loaded)
         return true;
-    printErr(StringTable::builtIn().text(language, loaded.messageId()));
-    if (loaded.line > 0)
-        printErr(QStringLiteral("%1: line %2").arg(path).arg(loaded.line));
+    printErr(loaded.text(path, language));
     return false;
 }
 

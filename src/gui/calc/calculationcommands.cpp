@@ -61,10 +61,11 @@ bool CalculationCommands::loadData(qint16 calculationNumber, const QString &path
         LoadCalculationData(calculationNumber, path, codePageForLanguage(m_context.languageOffset()), data);
     if (loaded)
         return true;
+    const QString text = loaded.text(path, m_context.languageOffset());
     if (loaded.status == CalculationLoadResult::Status::WrongCalculation)
-        m_prompter.message(m_parent, kApplicationTitle, m_context.loadText(191), Prompter::Icon::None);
+        m_prompter.message(m_parent, kApplicationTitle, text, Prompter::Icon::None);
     else
-        m_prompter.message(m_parent, kApplicationTitle, m_context.loadText(186), Prompter::Icon::Critical);
+        m_prompter.message(m_parent, kApplicationTitle, text, Prompter::Icon::Critical);
     return false;
 }
 
@@ -98,8 +99,11 @@ void CalculationCommands::runStock()
         return;
     }
     const StockResult stock = ComputeStock(data, classes.table, language);
-    if (!stock.ok)
-        return; // the stock calculation ends without a report
+    if (!stock.ok) {
+        // The transfer cannot be counted: say why (the tool prints the same).
+        showStockReportError(stock.error.id, stock.error.text);
+        return;
+    }
     const QString output =
         chooseSaveFile(m_context, m_prompter, m_parent, QString(), filekind::calculationWorkbook());
     if (output.isEmpty()) {

@@ -90,6 +90,8 @@ private slots:
     void cubingFailures();
     void stockReport();
     void stockFailures();
+    void stockRefusalSaysWhy_data();
+    void stockRefusalSaysWhy();
 };
 
 void TestCubingTableWindow::loadsShippedTableIntoWorkFolder()
@@ -450,6 +452,50 @@ void TestCubingTableWindow::stockFailures()
     QVERIFY(prompter.messages[1].text.startsWith(QStringLiteral("Error # 414 The class table ")));
     QCOMPARE(prompter.messages[1].icon, Prompter::Icon::None);
     QCOMPARE(prompter.fileRequests.size(), 3); // the transfer, but no report, was asked for
+    QVERIFY(opened.isEmpty());
+}
+
+// A transfer the stock calculation refuses: the window says why, as the
+// command-line tool does, and asks for no report.
+void TestCubingTableWindow::stockRefusalSaysWhy_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to"); // replaces `from` in the stock fixture
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text"); // %1: the transfer's path
+    QTest::newRow("a lot factor that is not a number")
+        << QByteArray("W,0,,1,North,20,0.5") << QByteArray("W,0,,1,North,2O,0.5") << QStringLiteral("Error")
+        << QStringLiteral("The stock cannot be calculated: lot field 3 of lot 1 of header 1 is not a number.\n422");
+    QTest::newRow("a record it cannot read: the file and the line")
+        << QByteArray("H,2,3,Brown,Elmwood\r\n") << QByteArray("H,2,3,Brown,Elmwood\r\nH,0,x\r\n")
+        << QStringLiteral("Kolvex Tablovane") << QStringLiteral("Error on transferfile\n%1: line 25");
+}
+
+void TestCubingTableWindow::stockRefusalSaysWhy()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    Folders folders;
+    auto context = makeContext(folders);
+    ScriptedPrompter prompter;
+    CalculationCommands commands(*context, prompter, nullptr);
+    QStringList opened;
+    commands.setDocumentOpener([&](const QString &path) { opened.append(path); });
+    QByteArray raw = readFile(QStringLiteral(TABLOVANE_TEST_DATA "/calc/stock-basic.raw"));
+    QVERIFY(raw.contains(from));
+    const QString path = folders.workFile(QStringLiteral("refused.raw"));
+    writeFile(path, raw.replace(from, to));
+    prompter.fileNames.enqueue(path);
+    commands.runStock();
+    QCOMPARE(prompter.messages.size(), 1);
+    QCOMPARE(prompter.messages[0].title, title);
+    if (text.contains(u"%1"))
+        text = text.arg(QDir::toNativeSeparators(path));
+    QCOMPARE(prompter.messages[0].text, text);
+    QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Critical);
+    QCOMPARE(prompter.fileRequests.size(), 1); // no report was asked for
     QVERIFY(opened.isEmpty());
 }
 
