@@ -49,7 +49,7 @@ int runCubing(Invocation &call)
     const CubingResult results =
         RunCubing(data, coefficients, u'.', QLocale::system().dateFormat(QLocale::ShortFormat));
     if (!results.ok) {
-        printErr(strings.text(language, 186));
+        printErr(cubingRefusalText(results, language));
         return kExitFailure;
     }
     if (call.isSet("table")) {

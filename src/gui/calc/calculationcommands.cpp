@@ -147,7 +147,8 @@ void CalculationCommands::runCubing()
                                            QLocale().dateFormat(QLocale::ShortFormat));
     discardCoefficientWindow();
     if (!results.ok) {
-        m_prompter.message(m_parent, kApplicationTitle, m_context.loadText(186), Prompter::Icon::None);
+        m_prompter.message(m_parent, kApplicationTitle, cubingRefusalText(results, m_context.languageOffset()),
+                           Prompter::Icon::None);
         return;
     }
     const QString output =

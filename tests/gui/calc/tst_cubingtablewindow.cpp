@@ -358,7 +358,7 @@ void TestCubingTableWindow::cubingFailures()
     commands.setDocumentOpener([&](const QString &path) { opened.append(path); });
     const auto okNow = [&] { whileShown([&] { commands.coefficientWindow()->okButton()->click(); }); };
 
-    // A species outside 1..20: string 186 without icon, the window is closed.
+    // A species outside 1..20: string 186 and why, without icon, the window is closed.
     const QString bad = folders.workFile(QStringLiteral("bad.raw"));
     QByteArray raw = readFile(QStringLiteral(TABLOVANE_TEST_DATA "/calc/cubing-basic.raw"));
     writeFile(bad, raw.replace("D,0,0,2,1,106,1,160", "D,0,0,2,1,106,21,160"));
@@ -366,7 +366,10 @@ void TestCubingTableWindow::cubingFailures()
     okNow();
     commands.runCubing();
     QCOMPARE(prompter.messages.size(), 1);
-    QCOMPARE(prompter.messages[0].text, QStringLiteral("Error on transferfile"));
+    QCOMPARE(prompter.messages[0].text,
+             QStringLiteral("Error on transferfile\nTrozal cannot be calculated: tree 2 of lot 1 of header 1 has form "
+                            "1, diameter 106 mm and species 21; Trozal takes forms 1 to 6, diameters up to 32767 mm "
+                            "and species 1 to 20."));
     QCOMPARE(prompter.messages[0].icon, Prompter::Icon::None);
     QVERIFY(!commands.coefficientWindow());
 
