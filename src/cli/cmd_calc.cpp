@@ -27,7 +27,7 @@ bool loadRaw(qint16 calculationNumber, const QString &path, int language, Calcul
     const CalculationLoadResult loaded = LoadCalculationData(calculationNumber, path, codePageForLanguage(language), data);
     if (loaded)
         return true;
-    printErr(loaded.failure(path).text(language));
+    printErr(loaded.text(path, language));
     return false;
 }
 
@@ -49,7 +49,7 @@ int runCubing(Invocation &call)
     const CubingResult results =
         RunCubing(data, coefficients, u'.', QLocale::system().dateFormat(QLocale::ShortFormat));
     if (!results.ok) {
-        printErr(strings.text(language, 186));
+        printErr(cubingRefusalText(results, language));
         return kExitFailure;
     }
     if (call.isSet("table")) {

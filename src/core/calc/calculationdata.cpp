@@ -1,11 +1,14 @@
 // Reading a stored raw transfer into the calculation tables.
 #include "calculationdata.h"
 
+#include "calc/calcmessage.h"
 #include "calc/strictnumber.h"
 #include "common/fields.h"
 #include "common/readfile.h"
 #include "i18n/stringtable.h"
 #include "transfer/transferfile.h"
+
+#include <QDir>
 
 #include <limits>
 
@@ -92,14 +95,13 @@ int CalculationLoadResult::messageId() const
     return 186;
 }
 
-Failure CalculationLoadResult::failure(const QString &path) const
+QString CalculationLoadResult::text(const QString &path, int languageOffset) const
 {
-    if (status == Status::Ok)
-        return Failure();
-    Failure failure(messageId());
-    if (line > 0)
-        failure.addDetail(Message(kLineOfFile, {path, QString::number(line)}));
-    return failure;
+    QString shown = calcMessage(languageOffset, messageId()).text;
+    if (status == Status::ReadError && line > 0)
+        shown += u'\n'
+                 + calcMessage(languageOffset, 555, {QDir::toNativeSeparators(path), QString::number(line)}).text;
+    return shown;
 }
 
 namespace {

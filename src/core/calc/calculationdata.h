@@ -123,10 +123,9 @@ struct CalculationLoadResult
     // The string to show: 186 "Error on transferfile" or 191 "Selected
     // calculation cannot be done for opened file"; 0 on success.
     int messageId() const;
-    // The failure to show for the file at `path`: the message and, when
-    // reading stopped at a line, that line ("%1: line %2").
-    Failure failure(const QString &path) const;
-    static constexpr int kLineOfFile = 453;
+    // That string, and for a line the reading stopped at, the file and the
+    // line below it (string 555), as the windows and the tool show it.
+    QString text(const QString &path, int languageOffset) const;
 };
 
 // Reads the raw transfer in `bytes` into `data` (replacing everything in

@@ -50,19 +50,22 @@ CalculationCommands::~CalculationCommands()
     discardCoefficientWindow();
 }
 
-bool CalculationCommands::chooseAndLoad(qint16 calculationNumber, CalculationData &data)
+QString CalculationCommands::chooseRawFile()
 {
-    const QString path = chooseOpenFile(m_context, m_prompter, m_parent, QString(), filekind::rawTransfer());
-    if (path.isEmpty())
-        return false;
+    return chooseOpenFile(m_context, m_prompter, m_parent, QString(), filekind::rawTransfer());
+}
+
+bool CalculationCommands::loadData(qint16 calculationNumber, const QString &path, CalculationData &data)
+{
     const CalculationLoadResult loaded =
         LoadCalculationData(calculationNumber, path, codePageForLanguage(m_context.languageOffset()), data);
     if (loaded)
         return true;
-    // The reason, with the line where reading stopped, as the tool prints it.
-    m_prompter.message(m_parent, kApplicationTitle, loaded.failure(path).text(m_context.languageOffset()),
-                       loaded.status == CalculationLoadResult::Status::WrongCalculation ? Prompter::Icon::None
-                                                                                     : Prompter::Icon::Critical);
+    const QString text = loaded.text(path, m_context.languageOffset());
+    if (loaded.status == CalculationLoadResult::Status::WrongCalculation)
+        m_prompter.message(m_parent, kApplicationTitle, text, Prompter::Icon::None);
+    else
+        m_prompter.message(m_parent, kApplicationTitle, text, Prompter::Icon::Critical);
     return false;
 }
 
@@ -80,8 +83,11 @@ void CalculationCommands::showStockReportError(int number, const QString &descri
 
 void CalculationCommands::runStock()
 {
+    const QString rawPath = chooseRawFile();
+    if (rawPath.isEmpty())
+        return;
     CalculationData data;
-    if (!chooseAndLoad(kAnyCalculation, data))
+    if (!loadData(kAnyCalculation, rawPath, data))
         return;
     const int language = m_context.languageOffset();
     const StockClassTableResult classes =
@@ -93,8 +99,8 @@ void CalculationCommands::runStock()
     }
     const StockResult stock = ComputeStock(data, classes.table, language);
     if (!stock.ok) {
-        // No report; the reason is shown as the tool prints it.
-        m_prompter.message(m_parent, kApplicationTitle, stock.error.message.text(language), Prompter::Icon::Critical);
+        // The transfer cannot be counted: say why (the tool prints the same).
+        showStockReportError(stock.error.id, stock.error.text);
         return;
     }
     const QString output =
@@ -130,14 +136,18 @@ void CalculationCommands::runCubing()
         return;
     }
     // From here the window stays, hidden with its table, until the cubing runs.
+    const QString rawPath = chooseRawFile();
+    if (rawPath.isEmpty())
+        return;
     CalculationData data;
-    if (!chooseAndLoad(kCubingCalculation, data))
+    if (!loadData(kCubingCalculation, rawPath, data))
         return;
     const CubingResult results = RunCubing(data, m_coefficients->coefficients(), localeDecimalPoint(),
                                            QLocale().dateFormat(QLocale::ShortFormat));
     discardCoefficientWindow();
     if (!results.ok) {
-        m_prompter.message(m_parent, kApplicationTitle, m_context.loadText(186), Prompter::Icon::None);
+        m_prompter.message(m_parent, kApplicationTitle, cubingRefusalText(results, m_context.languageOffset()),
+                           Prompter::Icon::None);
         return;
     }
     const QString output =

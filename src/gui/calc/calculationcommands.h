@@ -38,9 +38,8 @@ public:
     CubingTableWindow *coefficientWindow() const { return m_coefficients; }
 
 private:
-    // Asks for the stored .RAW transfer and reads it for the calculation;
-    // false when the dialog was cancelled or the transfer refused (told).
-    bool chooseAndLoad(qint16 calculationNumber, CalculationData &data);
+    QString chooseRawFile();
+    bool loadData(qint16 calculationNumber, const QString &path, CalculationData &data);
     void discardCoefficientWindow();
     void showStockReportError(int number, const QString &description);
 

@@ -90,8 +90,8 @@ private slots:
     void cubingFailures();
     void stockReport();
     void stockFailures();
-    void refusedTransferSaysWhy_data();
-    void refusedTransferSaysWhy();
+    void stockRefusalSaysWhy_data();
+    void stockRefusalSaysWhy();
 };
 
 void TestCubingTableWindow::loadsShippedTableIntoWorkFolder()
@@ -358,7 +358,7 @@ void TestCubingTableWindow::cubingFailures()
     commands.setDocumentOpener([&](const QString &path) { opened.append(path); });
     const auto okNow = [&] { whileShown([&] { commands.coefficientWindow()->okButton()->click(); }); };
 
-    // A species outside 1..20: string 186 without icon, the window is closed.
+    // A species outside 1..20: string 186 and why, without icon, the window is closed.
     const QString bad = folders.workFile(QStringLiteral("bad.raw"));
     QByteArray raw = readFile(QStringLiteral(TABLOVANE_TEST_DATA "/calc/cubing-basic.raw"));
     writeFile(bad, raw.replace("D,0,0,2,1,106,1,160", "D,0,0,2,1,106,21,160"));
@@ -366,7 +366,10 @@ void TestCubingTableWindow::cubingFailures()
     okNow();
     commands.runCubing();
     QCOMPARE(prompter.messages.size(), 1);
-    QCOMPARE(prompter.messages[0].text, QStringLiteral("Error on transferfile"));
+    QCOMPARE(prompter.messages[0].text,
+             QStringLiteral("Error on transferfile\nTrozal cannot be calculated: tree 2 of lot 1 of header 1 has form "
+                            "1, diameter 106 mm and species 21; Trozal takes forms 1 to 6, diameters up to 32767 mm "
+                            "and species 1 to 20."));
     QCOMPARE(prompter.messages[0].icon, Prompter::Icon::None);
     QVERIFY(!commands.coefficientWindow());
 
@@ -455,45 +458,45 @@ void TestCubingTableWindow::stockFailures()
     QVERIFY(opened.isEmpty());
 }
 
-// A calculation that refuses a transfer says why in the window, with the
-// line where reading stopped, as the command-line tool prints it; no report
-// is asked for.
-void TestCubingTableWindow::refusedTransferSaysWhy_data()
+// A transfer the stock calculation refuses: the window says why, as the
+// command-line tool does, and asks for no report.
+void TestCubingTableWindow::stockRefusalSaysWhy_data()
 {
     QTest::addColumn<QByteArray>("from");
-    QTest::addColumn<QByteArray>("to");
-    QTest::addColumn<int>("language");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("lot factor not a number")
-        << QByteArray("W,0,,1,North,20,0.5") << QByteArray("W,0,,1,North,abc,0.5") << 1000
-        << "The stock cannot be calculated: lot field 3 of lot 1 of header 1 is not a number.";
-    QTest::newRow("unreadable tree line") << QByteArray("D,0,0,2,95") << QByteArray("D,0,0,2,x9") << 1000
-                                          << "Error on transferfile\n%1: line 14";
-    QTest::newRow("unreadable tree line, Finnish")
-        << QByteArray("D,0,0,2,95") << QByteArray("D,0,0,2,x9") << 0 << "Virhe siirtotiedostossa\n%1: rivi 14";
+    QTest::addColumn<QByteArray>("to"); // replaces `from` in the stock fixture
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text"); // %1: the transfer's path
+    QTest::newRow("a lot factor that is not a number")
+        << QByteArray("W,0,,1,North,20,0.5") << QByteArray("W,0,,1,North,2O,0.5") << QStringLiteral("Error")
+        << QStringLiteral("The stock cannot be calculated: lot field 3 of lot 1 of header 1 is not a number.\n422");
+    QTest::newRow("a record it cannot read: the file and the line")
+        << QByteArray("H,2,3,Brown,Elmwood\r\n") << QByteArray("H,2,3,Brown,Elmwood\r\nH,0,x\r\n")
+        << QStringLiteral("Kolvex Tablovane") << QStringLiteral("Error on transferfile\n%1: line 25");
 }
 
-void TestCubingTableWindow::refusedTransferSaysWhy()
+void TestCubingTableWindow::stockRefusalSaysWhy()
 {
     QFETCH(QByteArray, from);
     QFETCH(QByteArray, to);
-    QFETCH(int, language);
-    QFETCH(QString, message);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
     Folders folders;
     auto context = makeContext(folders);
-    context->setLanguageOffset(language);
     ScriptedPrompter prompter;
     CalculationCommands commands(*context, prompter, nullptr);
     QStringList opened;
     commands.setDocumentOpener([&](const QString &path) { opened.append(path); });
-    const QString raw = folders.workFile(QStringLiteral("refused.raw"));
-    QByteArray bytes = readFile(QStringLiteral(TABLOVANE_TEST_DATA "/calc/stock-basic.raw"));
-    QVERIFY(bytes.contains(from));
-    writeFile(raw, bytes.replace(from, to));
-    prompter.fileNames.enqueue(raw);
+    QByteArray raw = readFile(QStringLiteral(TABLOVANE_TEST_DATA "/calc/stock-basic.raw"));
+    QVERIFY(raw.contains(from));
+    const QString path = folders.workFile(QStringLiteral("refused.raw"));
+    writeFile(path, raw.replace(from, to));
+    prompter.fileNames.enqueue(path);
     commands.runStock();
     QCOMPARE(prompter.messages.size(), 1);
-    QCOMPARE(prompter.messages[0].text, message.contains(u'%') ? message.arg(raw) : message);
+    QCOMPARE(prompter.messages[0].title, title);
+    if (text.contains(u"%1"))
+        text = text.arg(QDir::toNativeSeparators(path));
+    QCOMPARE(prompter.messages[0].text, text);
     QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Critical);
     QCOMPARE(prompter.fileRequests.size(), 1); // no report was asked for
     QVERIFY(opened.isEmpty());
