@@ -59,8 +59,18 @@ QString CalculationCommands::chooseRawFile()
 
 bool CalculationCommands::loadData(qint16 calculationNumber, const QString &path, CalculationData &data)
 {
-    const CalculationLoadResult loaded =
-        LoadCalculationData(calculationNumber, path, codePageForLanguage(m_context.languageOffset()), data);
+    return reportLoad(
+        LoadCalculationData(calculationNumber, path, codePageForLanguage(m_context.languageOffset()), data));
+}
+
+bool CalculationCommands::loadData(qint16 calculationNumber, const QByteArray &raw, CalculationData &data)
+{
+    return reportLoad(
+        readCalculationData(calculationNumber, raw, codePageForLanguage(m_context.languageOffset()), data));
+}
+
+bool CalculationCommands::reportLoad(const CalculationLoadResult &loaded)
+{
     if (loaded)
         return true;
     if (loaded.status == CalculationLoadResult::Status::WrongCalculation)
@@ -90,6 +100,19 @@ void CalculationCommands::runStock()
     CalculationData data;
     if (!loadData(kAnyCalculation, rawPath, data))
         return;
+    stockFrom(data);
+}
+
+void CalculationCommands::runStockOn(const QByteArray &raw)
+{
+    CalculationData data;
+    if (!loadData(kAnyCalculation, raw, data))
+        return;
+    stockFrom(data);
+}
+
+void CalculationCommands::stockFrom(CalculationData &data)
+{
     const int language = m_context.languageOffset();
     const StockClassTableResult classes =
         ReadStockClassTable(m_context.dataFile(QStringLiteral("reports/sovel1.dat")), language);
@@ -124,7 +147,7 @@ void CalculationCommands::runStock()
     m_open(output);
 }
 
-void CalculationCommands::runCubing()
+bool CalculationCommands::askCoefficients()
 {
     if (!m_coefficients) {
         m_coefficients = new CubingTableWindow(m_context, m_prompter, m_parent);
@@ -132,8 +155,15 @@ void CalculationCommands::runCubing()
     }
     if (m_coefficients->ask() != -1) {
         discardCoefficientWindow();
-        return;
+        return false;
     }
+    return true;
+}
+
+void CalculationCommands::runCubing()
+{
+    if (!askCoefficients())
+        return;
     // From here the window stays, hidden with its table, until the cubing runs.
     const QString rawPath = chooseRawFile();
     if (rawPath.isEmpty())
@@ -141,6 +171,21 @@ void CalculationCommands::runCubing()
     CalculationData data;
     if (!loadData(kCubingCalculation, rawPath, data))
         return;
+    cubingFrom(data);
+}
+
+void CalculationCommands::runCubingOn(const QByteArray &raw)
+{
+    if (!askCoefficients())
+        return;
+    CalculationData data;
+    if (!loadData(kCubingCalculation, raw, data))
+        return;
+    cubingFrom(data);
+}
+
+void CalculationCommands::cubingFrom(CalculationData &data)
+{
     const CubingResult results = RunCubing(data, m_coefficients->coefficients(), localeDecimalPoint(),
                                            QLocale().dateFormat(QLocale::ShortFormat));
     discardCoefficientWindow();

@@ -4,6 +4,7 @@
 // program.
 #pragma once
 
+#include <QByteArray>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -14,6 +15,7 @@ namespace tablovane {
 
 class AppContext;
 class CalculationData;
+struct CalculationLoadResult;
 class CubingTableWindow;
 class Prompter;
 
@@ -29,6 +31,10 @@ public:
     void runStock();
     // Calculation > Inventory > "Trozal".
     void runCubing();
+    // The same on a raw transfer already in memory (an archived one): no
+    // file is asked for.
+    void runStockOn(const QByteArray &raw);
+    void runCubingOn(const QByteArray &raw);
 
     // How a saved workbook is opened; the desktop's default program unless
     // replaced (tests record the path instead).
@@ -40,6 +46,12 @@ public:
 private:
     QString chooseRawFile();
     bool loadData(qint16 calculationNumber, const QString &path, CalculationData &data);
+    bool loadData(qint16 calculationNumber, const QByteArray &raw, CalculationData &data);
+    bool reportLoad(const CalculationLoadResult &loaded);
+    void stockFrom(CalculationData &data);
+    // Asks for the coefficients; false when the user went back.
+    bool askCoefficients();
+    void cubingFrom(CalculationData &data);
     void discardCoefficientWindow();
     void showStockReportError(int number, const QString &description);
 

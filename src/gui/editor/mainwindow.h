@@ -42,6 +42,11 @@ public:
         std::function<void(const CaliperProgram &, const QString &programBox)> receive;
         std::function<void()> stock;
         std::function<void()> trozal;
+        // Transfers > Archive, Transfers > Send transfers not yet sent,
+        // Settings > Archive.
+        std::function<void()> archive;
+        std::function<void()> sendNotYetSent;
+        std::function<void()> archiveSettings;
     };
     void setCommands(Commands commands);
 

@@ -6,6 +6,7 @@
 #include "archive/archivetexts.h"
 #include "archive/transferarchive.h"
 #include "i18n/stringtable.h"
+#include "faultinjection.h"
 #include "postgresserver.h"
 
 #include <QCryptographicHash>
@@ -70,6 +71,7 @@ private slots:
     void sqliteUsesWriteAheadLogAndForeignKeys();
     void migratesFirstVersion();
     void refusesNewerArchive();
+    void fullDiskLeavesArchiveSound();
     void damagedFileIsNeverTouched_data();
     void damagedFileIsNeverTouched();
 
@@ -443,6 +445,31 @@ void TestArchive::refusesNewerArchive()
     QVERIFY(!archive.open(ArchiveLocation::sqlite(path)));
     QVERIFY2(archive.lastError().contains(QStringLiteral("newer version")), qPrintable(archive.lastError()));
     QCOMPARE(directSql(QStringLiteral("SELECT version FROM schema_version")), QStringLiteral("99"));
+}
+
+// The disk fills up while a transfer is stored: a message with the
+// system's reason, nothing half stored, and storing works again later.
+void TestArchive::fullDiskLeavesArchiveSound()
+{
+    const QString path = m_dir.filePath(QStringLiteral("full.sqlite"));
+    TransferArchive archive(kEnglish);
+    QVERIFY(archive.open(ArchiveLocation::sqlite(path)));
+    QVERIFY(archive.store(incoming(numbered(1))).ok());
+    QByteArray big;
+    for (int i = 0; big.size() < 400000; ++i)
+        big += "D,0,0," + QByteArray::number(i) + ",123,456\r\n";
+    big = numbered(2) + big;
+    ArchiveStoreResult stored;
+    {
+        const tablovane::test::DiskFull full(QFileInfo(path).size() + 64 * 1024);
+        stored = archive.store(incoming(big));
+    }
+    QCOMPARE(stored.status, ArchiveStoreResult::Status::Failed);
+    QVERIFY2(stored.message.contains(QDir::toNativeSeparators(path)), qPrintable(stored.message));
+    QCOMPARE(archive.count({}), 1);
+    QVERIFY(archive.check().ok);
+    QCOMPARE(archive.store(incoming(big)).status, ArchiveStoreResult::Status::Stored);
+    QVERIFY(archive.check().ok);
 }
 
 void TestArchive::damagedFileIsNeverTouched_data()
