@@ -6,9 +6,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 TABLOVANE_SANITIZE=1 TABLOVANE_FUZZ=1 bash scripts/deps.sh
 BUILD_DIR=build-san
+# TABLOVANE_WERROR=ON (as CI sets it) makes clang's warnings errors too.
+WERROR_ARG=${TABLOVANE_WERROR:+-DTABLOVANE_WERROR=$TABLOVANE_WERROR}
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTABLOVANE_SANITIZE=ON -DTABLOVANE_FUZZ=ON
+    -DTABLOVANE_SANITIZE=ON -DTABLOVANE_FUZZ=ON ${CMAKE_ARGS:-} $WERROR_ARG
+elif [ -n "$WERROR_ARG" ]; then
+  cmake -S . -B "$BUILD_DIR" $WERROR_ARG
 fi
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 export QT_QPA_PLATFORM=offscreen

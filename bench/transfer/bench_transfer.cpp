@@ -198,12 +198,45 @@ int runOne(int trees)
         return writeTabSeparated(flat.table.cells, dir.filePath("out.CSV"), kEnglish).ok;
     });
     flat = TransferConversion();
+    // The command-line tool's path: each output laid out row by row as it
+    // is written, without the table.
+    const qsizetype tableStages = stages.size();
+    ok &= stage(QStringLiteral("streamed: .TXT"), [&] {
+        return writeTransferOutput(transfer, storingtype::Text, dir.filePath("streamed.TXT"), kEnglish, kDateFormat)
+            .ok;
+    });
+    ok &= stage(QStringLiteral("streamed: .xlsx"), [&] {
+        return writeTransferOutput(transfer, storingtype::Workbook, dir.filePath("streamed.xlsx"), kEnglish,
+                                   kDateFormat)
+            .ok;
+    });
+    ok &= stage(QStringLiteral("streamed: .RAW"), [&] {
+        return writeTransferOutput(transfer, storingtype::Raw, dir.filePath("streamed.RAW"), kEnglish, kDateFormat)
+            .ok;
+    });
+    ok &= stage(QStringLiteral("streamed: .CSV"), [&] {
+        return writeTransferOutput(transfer, storingtype::TabSeparated, dir.filePath("streamed.CSV"), kEnglish,
+                                   kDateFormat)
+            .ok;
+    });
+    // Both paths store the same bytes.
+    for (const char *form : {"TXT", "RAW", "CSV"}) {
+        QFile table(dir.filePath(QStringLiteral("out.%1").arg(QLatin1String(form))));
+        QFile streamed(dir.filePath(QStringLiteral("streamed.%1").arg(QLatin1String(form))));
+        if (!table.open(QIODevice::ReadOnly) || !streamed.open(QIODevice::ReadOnly)
+            || table.readAll() != streamed.readAll()) {
+            std::fprintf(stderr, "streamed .%s differs from the table's\n", form);
+            ok = false;
+        }
+    }
 
     QTextStream out(stdout);
     out << "trees " << trees << ", transfer " << transfer.size() / 1024 << " KiB\n";
     double total = 0;
     double totalCpu = 0;
     double peak = 0;
+    double streamedPeak = 0;
+    double streamedTextCpu = 0; // text report, raw copy and tab-separated text
     out << QStringLiteral("  %1 %2 %3 %4\n").arg("stage", -30).arg("wall", 11).arg("cpu", 11).arg("peak", 10);
     for (qsizetype i = 0; i < stages.size(); ++i) {
         out << QStringLiteral("  %1 %2 ms %3 ms %4 MB\n")
@@ -211,6 +244,12 @@ int runOne(int trees)
                    .arg(stages[i].ms, 8, 'f', 1)
                    .arg(stages[i].cpuMs, 8, 'f', 1)
                    .arg(stages[i].peakMb, 7, 'f', 1);
+        if (i >= tableStages) {
+            streamedPeak = std::max(streamedPeak, stages[i].peakMb);
+            if (!stages[i].name.endsWith(QLatin1String("xlsx")))
+                streamedTextCpu += stages[i].cpuMs;
+            continue;
+        }
         peak = std::max(peak, stages[i].peakMb);
         if (i >= generated) {
             total += stages[i].ms;
@@ -222,6 +261,11 @@ int runOne(int trees)
                .arg(total, 8, 'f', 1)
                .arg(totalCpu, 8, 'f', 1)
                .arg(peak, 7, 'f', 1);
+    out << QStringLiteral("  %1 %2 ms %3 MB (text, raw and tab-separated: processor %4 ms)\n")
+               .arg("streamed, largest peak", -30)
+               .arg("", 8)
+               .arg(streamedPeak, 7, 'f', 1)
+               .arg(streamedTextCpu, 0, 'f', 1);
     for (const char *name : {"out.TXT", "out.xlsx", "out.RAW", "out.CSV"})
         out << "  " << name << ' ' << QFileInfo(dir.filePath(QLatin1String(name))).size() / 1024 << " KiB\n";
     out << QStringLiteral("RESULT %1 %2 %3 %4\n").arg(trees).arg(total, 0, 'f', 1).arg(totalCpu, 0, 'f', 1).arg(peak, 0, 'f', 1);

@@ -7,10 +7,12 @@
 #include "archive/archivewindow.h"
 #include "calc/calculationcommands.h"
 #include "calc/cubingtablewindow.h"
+#include "chart/chartcommands.h"
 #include "common/prompter.h"
 #include "editor/mainwindow.h"
 #include "link/receivewindow.h"
 #include "link/uploadwindow.h"
+#include "map/mapcommands.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -51,6 +53,8 @@ int main(int argc, char *argv[])
     MainWindow::Commands commands;
     commands.stock = [&] { calculations.runStock(); };
     commands.trozal = [&] { calculations.runCubing(); };
+    commands.chart = [&] { chartStoredTransfer(context, prompter, &window); };
+    commands.gpsSettings = [&] { chooseHemisphere(context, prompter, &window); };
     commands.send = [&](const CaliperProgram &program, const QString &programBox) {
         UploadWindow upload(context, prompter, program, programBox, &window);
         upload.exec();
@@ -82,6 +86,12 @@ int main(int argc, char *argv[])
         openArchive();
     };
     window.setCommands(std::move(commands));
+    prompter.setSaveButtonTexts(context.loadText(505), context.loadText(506), context.loadText(131));
     window.show();
+    // A program file given on the command line (a double click on a .prg
+    // file) opens at start-up; the window holds one program, so the first.
+    const QString file = MainWindow::programFileArgument(QApplication::arguments());
+    if (!file.isEmpty())
+        window.openProgramFile(file);
     return app.exec();
 }

@@ -33,25 +33,11 @@ bool loadRaw(qint16 calculationNumber, const QString &path, int language, Calcul
     return false;
 }
 
-int runCubing(const QStringList &argList)
+int runCubing(Invocation &call)
 {
-    const QString usage =
-        QStringLiteral("usage: tablovane-cli cubing RAW --coefficients FILE --output OUT.xlsx [--table OUT.txt] "
-                       "[--language OFFSET]");
-    ParsedArgs args;
-    QString error;
-    int language = kEnglishOffset;
-    if (!parseArgs(argList,
-                   {QStringLiteral("coefficients"), QStringLiteral("output"), QStringLiteral("table"),
-                    QStringLiteral("language")},
-                   &args, &error)
-        || args.positional.size() != 1 || !args.options.contains(QStringLiteral("coefficients"))
-        || !args.options.contains(QStringLiteral("output")) || !languageOption(args, &language)) {
-        printErr(error.isEmpty() ? usage : error);
-        return kExitUsage;
-    }
+    const int language = call.language();
     const StringTable &strings = StringTable::builtIn();
-    const ReadOutcome coefficientFile = readWholeFile(args.options.value(QStringLiteral("coefficients")));
+    const ReadOutcome coefficientFile = readWholeFile(call.value("coefficients"));
     if (!coefficientFile) {
         printErr(QString::fromUtf8(cubingtexts::kOpenError));
         return kExitFailure;
@@ -59,7 +45,7 @@ int runCubing(const QStringList &argList)
     const CubingCoefficients coefficients = parseCubicFile(coefficientFile.bytes);
 
     CalculationData data;
-    if (!loadRaw(kCubingCalculation, args.positional.first(), language, data))
+    if (!loadRaw(kCubingCalculation, call.argument(0), language, data))
         return kExitFailure;
     // The coefficient file holds "." decimals already.
     const CubingResult results =
@@ -68,8 +54,8 @@ int runCubing(const QStringList &argList)
         printErr(strings.text(language, 186));
         return kExitFailure;
     }
-    if (args.options.contains(QStringLiteral("table"))) {
-        const QString tablePath = args.options.value(QStringLiteral("table"));
+    if (call.isSet("table")) {
+        const QString tablePath = call.value("table");
         const SaveOutcome saved =
             saveFileAtomically(tablePath, encodeText(fixedWidthText(results.table), codePageForLanguage(language)));
         if (!saved) {
@@ -77,7 +63,7 @@ int runCubing(const QStringList &argList)
             return kExitFailure;
         }
     }
-    const QString output = args.options.value(QStringLiteral("output"));
+    const QString output = call.value("output");
     const QString picture = QDir(programDirectory()).filePath(QStringLiteral("Pelmar.jpg"));
     const CubingWorkbookResult written = WriteCubingWorkbook(results, data.measureDefCount(), picture, output);
     if (!written) {
@@ -89,25 +75,13 @@ int runCubing(const QStringList &argList)
     return kExitOk;
 }
 
-int runStock(const QStringList &argList)
+int runStock(Invocation &call)
 {
-    const QString usage =
-        QStringLiteral("usage: tablovane-cli stock RAW --output OUT.xlsx [--reports DIR] [--language OFFSET]");
-    ParsedArgs args;
-    QString error;
-    int language = kEnglishOffset;
-    if (!parseArgs(argList, {QStringLiteral("output"), QStringLiteral("reports"), QStringLiteral("language")}, &args,
-                   &error)
-        || args.positional.size() != 1 || !args.options.contains(QStringLiteral("output"))
-        || !languageOption(args, &language)) {
-        printErr(error.isEmpty() ? usage : error);
-        return kExitUsage;
-    }
+    const int language = call.language();
     const StringTable &strings = StringTable::builtIn();
-    const QDir reports(args.options.value(QStringLiteral("reports"),
-                                          QDir(programDirectory()).filePath(QStringLiteral("reports"))));
+    const QDir reports(call.value("reports", QDir(programDirectory()).filePath(QStringLiteral("reports"))));
     CalculationData data;
-    if (!loadRaw(kAnyCalculation, args.positional.first(), language, data))
+    if (!loadRaw(kAnyCalculation, call.argument(0), language, data))
         return kExitFailure;
     const StockClassTableResult classes =
         ReadStockClassTable(reports.filePath(QStringLiteral("sovel1.dat")), language);
@@ -120,7 +94,7 @@ int runStock(const QStringList &argList)
         printErr(stock.error.text);
         return kExitFailure;
     }
-    const QString output = args.options.value(QStringLiteral("output"));
+    const QString output = call.value("output");
     const StockReportResult report =
         WriteStockReport(data, stock.totals, reports.filePath(QStringLiteral("sovel1.dev")), output, language);
     if (!report.ok) {
@@ -133,9 +107,23 @@ int runStock(const QStringList &argList)
 }
 
 const Registration cubingRegistration(
-    {"cubing", "cubing RAW --coefficients FILE --output OUT.xlsx [--table OUT.txt] [--language OFFSET]", runCubing});
+    {"cubing",
+     "Runs the inventory cubing (Trozal) on a stored raw transfer and saves its workbook.",
+     {{"RAW", "the stored raw transfer (.RAW), collected with calculation 1"}},
+     {{"coefficients", "FILE", "the cubing coefficient table (cubic.val)", Required},
+      {"output", "OUT.xlsx", "the workbook to write", Required},
+      {"table", "OUT.txt", "also write the results as fixed-width text"},
+      kLanguageOption},
+     runCubing});
 const Registration stockRegistration(
-    {"stock", "stock RAW --output OUT.xlsx [--reports DIR] [--language OFFSET]", runStock});
+    {"stock",
+     "Runs the stock calculation on a stored raw transfer and fills the report template; the trees that fell in "
+     "no class are reported on standard error.",
+     {{"RAW", "the stored raw transfer (.RAW)"}},
+     {{"output", "OUT.xlsx", "the report to write", Required},
+      {"reports", "DIR", "the folder of sovel1.dat and sovel1.dev (default: reports beside the tool)"},
+      kLanguageOption},
+     runStock});
 
 } // namespace
 

@@ -14,39 +14,26 @@ namespace tablovane::cli {
 
 namespace {
 
-constexpr char kChartUsage[] = "chart TRANSFER --output FILE.png|svg|pdf [--diameter FIELD] [--group FIELD] "
-                               "[--y FIELD] [--class-width MM] [--table] [--language OFFSET]";
 constexpr char kDC3 = 0x13; // the caliper's end-of-transfer mark
 constexpr int kLargestClassWidth = 1000;
 
-int runChart(const QStringList &argList)
+int runChart(Invocation &call)
 {
-    // --table is a switch; every other option takes a value.
-    QStringList rest = argList;
-    const bool printTable = rest.removeAll(QStringLiteral("--table")) > 0;
-    ParsedArgs args;
-    QString error;
-    int language = kEnglishOffset;
-    const bool parsed = parseArgs(rest,
-                                  {QStringLiteral("output"), QStringLiteral("diameter"), QStringLiteral("group"),
-                                   QStringLiteral("y"), QStringLiteral("class-width"), QStringLiteral("language")},
-                                  &args, &error);
-    const QString output = args.options.value(QStringLiteral("output"));
+    const int language = call.language();
+    const bool printTable = call.isSet("table");
+    const QString output = call.value("output");
     ChartImageFormat format = ChartImageFormat::Png;
-    bool widthOk = true;
-    int classWidth = 20;
-    if (args.options.contains(QStringLiteral("class-width"))) {
-        classWidth = args.options.value(QStringLiteral("class-width")).toInt(&widthOk);
-        widthOk = widthOk && classWidth >= 1 && classWidth <= kLargestClassWidth;
-    }
-    if (!parsed || args.positional.size() != 1 || !chartImageFormatOfPath(output, &format) || !widthOk
-        || !languageOption(args, &language)) {
-        printErr(error.isEmpty() ? QStringLiteral("usage: tablovane-cli %1").arg(QLatin1String(kChartUsage)) : error);
+    if (!chartImageFormatOfPath(output, &format))
+        return call.wrongValue("output", QStringLiteral("a file name ending in .png, .svg or .pdf"));
+    double width = 20;
+    if (!call.number("class-width", 1, kLargestClassWidth, 20, &width))
         return kExitUsage;
-    }
+    if (width != double(int(width)))
+        return call.wrongValue("class-width", QStringLiteral("a whole number from 1 to %1").arg(kLargestClassWidth));
+    const int classWidth = int(width);
 
     const StringTable &strings = StringTable::builtIn();
-    const QString input = args.positional.first();
+    const QString input = call.argument(0);
     ReadOutcome read = readWholeFile(input);
     if (!read) {
         printErr(strings.text(language, 343).arg(QDir::toNativeSeparators(input)));
@@ -66,7 +53,7 @@ int runChart(const QStringList &argList)
     options.classWidthMm = classWidth;
     // A field named on the command line must exist in the transfer.
     auto field = [&](const char *name, int *out) {
-        const QString wanted = args.options.value(QLatin1String(name));
+        const QString wanted = call.value(name);
         if (wanted.isEmpty())
             return true;
         *out = findMeasureField(source.trees, wanted);
@@ -99,7 +86,20 @@ int runChart(const QStringList &argList)
     return kExitOk;
 }
 
-const Registration registration({"chart", kChartUsage, runChart, true});
+const Registration registration(
+    {"chart",
+     "Draws the diameter distribution of a transfer (or a second field over the diameter) as PNG, SVG or PDF; "
+     "--table also prints the counts as tab-separated text.",
+     {{"TRANSFER", "the received transfer (cut at the caliper's end mark if it holds one)"}},
+     {{"output", "FILE.png|svg|pdf", "the picture to write; its extension chooses the format", Required},
+      {"diameter", "FIELD", "the measure field of the diameter (by name)"},
+      {"group", "FIELD", "a measure field whose values split the bars (by name)"},
+      {"y", "FIELD", "a second field, drawn over the diameter as a scatter (by name)"},
+      {"class-width", "MM", "the width of a diameter class in millimetres (default 20)"},
+      {"table", nullptr, "also print the counts as tab-separated text"},
+      kLanguageOption},
+     runChart,
+     true});
 
 } // namespace
 

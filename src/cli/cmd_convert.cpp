@@ -13,7 +13,6 @@ namespace tablovane::cli {
 
 namespace {
 
-constexpr char kConvertUsage[] = "convert TRANSFER --format txt|csv|xlsx|raw --output PATH [--language OFFSET]";
 constexpr char kDC3 = 0x13; // the caliper's end-of-transfer mark
 
 int storingTypeOf(const QString &format)
@@ -29,23 +28,14 @@ int storingTypeOf(const QString &format)
     return -1;
 }
 
-int runConvert(const QStringList &argList)
+int runConvert(Invocation &call)
 {
-    ParsedArgs args;
-    QString error;
-    int language = kEnglishOffset;
-    const bool parsed = parseArgs(argList,
-                                  {QStringLiteral("format"), QStringLiteral("output"), QStringLiteral("language")},
-                                  &args, &error);
-    const int storingType = storingTypeOf(args.options.value(QStringLiteral("format")));
-    if (!parsed || args.positional.size() != 1 || storingType < 0
-        || args.options.value(QStringLiteral("output")).isEmpty() || !languageOption(args, &language)) {
-        printErr(error.isEmpty() ? QStringLiteral("usage: tablovane-cli %1").arg(QLatin1String(kConvertUsage))
-                                 : error);
-        return kExitUsage;
-    }
+    const int language = call.language();
+    const int storingType = storingTypeOf(call.value("format"));
+    if (storingType < 0)
+        return call.wrongValue("format", QStringLiteral("txt, csv, xlsx or raw"));
 
-    const QString input = args.positional.first();
+    const QString input = call.argument(0);
     ReadOutcome read = readWholeFile(input);
     if (!read) {
         printErr(StringTable::builtIn().text(language, 343).arg(QDir::toNativeSeparators(input)));
@@ -58,7 +48,7 @@ int runConvert(const QStringList &argList)
         transfer.truncate(end);
 
     const TransferOutputResult result =
-        writeTransferOutput(transfer, storingType, args.options.value(QStringLiteral("output")), language,
+        writeTransferOutput(transfer, storingType, call.value("output"), language,
                             QLocale::system().dateFormat(QLocale::ShortFormat));
     if (!result.ok) {
         printErr(result.message);
@@ -67,7 +57,15 @@ int runConvert(const QStringList &argList)
     return kExitOk;
 }
 
-const Registration registration({"convert", kConvertUsage, runConvert});
+const Registration registration(
+    {"convert",
+     "Stores a received transfer as the reception window does: text report, tab-separated text, workbook or raw "
+     "copy; dates use the short date format of the system locale.",
+     {{"TRANSFER", "the received transfer (cut at the caliper's end mark if it holds one)"}},
+     {{"format", "txt|csv|xlsx|raw", "the form to store", Required},
+      {"output", "PATH", "the file to write", Required},
+      kLanguageOption},
+     runConvert});
 
 } // namespace
 

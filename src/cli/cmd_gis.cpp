@@ -12,32 +12,20 @@ namespace tablovane::cli {
 
 namespace {
 
-constexpr char kGisUsage[] =
-    "gis TRANSFER --format geojson|gpx|kml --output PATH [--hemisphere NE|NW|SE|SW] [--language OFFSET]";
 constexpr char kDC3 = 0x13; // the caliper's end-of-transfer mark
 
-int runGis(const QStringList &argList)
+int runGis(Invocation &call)
 {
-    ParsedArgs args;
-    QString error;
-    int language = kEnglishOffset;
-    const bool parsed = parseArgs(argList,
-                                  {QStringLiteral("format"), QStringLiteral("output"), QStringLiteral("hemisphere"),
-                                   QStringLiteral("language")},
-                                  &args, &error);
+    const int language = call.language();
     MapFormat format = MapFormat::GeoJson;
+    if (!parseMapFormat(call.value("format"), &format))
+        return call.wrongValue("format", QStringLiteral("geojson, gpx or kml"));
     Hemisphere hemisphere;
-    const bool formatOk = parseMapFormat(args.options.value(QStringLiteral("format")), &format);
-    const bool hemisphereOk = !args.options.contains(QStringLiteral("hemisphere"))
-                              || Hemisphere::parse(args.options.value(QStringLiteral("hemisphere")), &hemisphere);
-    if (!parsed || args.positional.size() != 1 || !formatOk || !hemisphereOk
-        || args.options.value(QStringLiteral("output")).isEmpty() || !languageOption(args, &language)) {
-        printErr(error.isEmpty() ? QStringLiteral("usage: tablovane-cli %1").arg(QLatin1String(kGisUsage)) : error);
-        return kExitUsage;
-    }
+    if (call.isSet("hemisphere") && !Hemisphere::parse(call.value("hemisphere"), &hemisphere))
+        return call.wrongValue("hemisphere", QStringLiteral("NE, NW, SE or SW"));
 
     const StringTable &strings = StringTable::builtIn();
-    const QString input = args.positional.first();
+    const QString input = call.argument(0);
     ReadOutcome read = readWholeFile(input);
     if (!read) {
         printErr(strings.text(language, 343).arg(QDir::toNativeSeparators(input)));
@@ -59,7 +47,7 @@ int runGis(const QStringList &argList)
         printErr(strings.text(language, 703));
         return kExitFailure;
     }
-    const MapFileResult written = writeMapFile(points, format, args.options.value(QStringLiteral("output")), language);
+    const MapFileResult written = writeMapFile(points, format, call.value("output"), language);
     if (!written.ok) {
         printErr(written.message);
         return kExitFailure;
@@ -67,7 +55,16 @@ int runGis(const QStringList &argList)
     return points.problems.isEmpty() ? kExitOk : kExitFailure;
 }
 
-const Registration registration({"gis", kGisUsage, runGis});
+const Registration registration(
+    {"gis",
+     "Writes the positions of a transfer's trees as a GeoJSON, GPX or KML file; what could not be placed is told "
+     "on standard error.",
+     {{"TRANSFER", "the received transfer (cut at the caliper's end mark if it holds one)"}},
+     {{"format", "geojson|gpx|kml", "the kind of map file", Required},
+      {"output", "PATH", "the file to write", Required},
+      {"hemisphere", "NE|NW|SE|SW", "the hemisphere of positions written without one"},
+      kLanguageOption},
+     runGis});
 
 } // namespace
 

@@ -9,25 +9,17 @@ namespace tablovane::cli {
 
 namespace {
 
-int runProgram(const QStringList &argList)
+int runProgram(Invocation &call)
 {
-    ParsedArgs args;
-    QString error;
-    int language = kEnglishOffset;
-    if (!parseArgs(argList, {QStringLiteral("write"), QStringLiteral("language")}, &args, &error)
-        || args.positional.size() != 1 || !languageOption(args, &language)) {
-        printErr(error.isEmpty() ? QStringLiteral("usage: tablovane-cli program PRG [--write OUT] [--language OFFSET]")
-                                 : error);
-        return kExitUsage;
-    }
+    const int language = call.language();
     const StringTable &strings = StringTable::builtIn();
-    const QString path = args.positional.first();
+    const QString path = call.argument(0);
     ProgramReadResult read;
     if (!readCheckedProgram(path, language, &read))
         return kExitFailure;
     printOut(QStringLiteral("%1: %2").arg(strings.text(language, 245)).arg(MaxMeasurements(read.program)));
-    if (args.options.contains(QStringLiteral("write"))) {
-        const QString out = args.options.value(QStringLiteral("write"));
+    if (call.isSet("write")) {
+        const QString out = call.value("write");
         const ProgramWriteResult written = WriteProgramFile(out, read.program, language, programDirectory());
         if (written.error == ProgramWriteResult::Error::WordFile) {
             printErr(strings.text(language, 263).arg(written.detail));
@@ -41,7 +33,14 @@ int runProgram(const QStringList &argList)
     return kExitOk;
 }
 
-const Registration registration({"program", "program PRG [--write OUT] [--language OFFSET]", runProgram});
+const Registration registration({"program",
+                                  "Reads a program file as Open does, checks it as Save does and prints the "
+                                  "maximum number of measurements.",
+                                  {{"PRG", "the program file (.prg)"}},
+                                  {{"write", "OUT", "save the program as Save does, with the caliper words of the "
+                                                    "language"},
+                                   kLanguageOption},
+                                  runProgram});
 
 } // namespace
 

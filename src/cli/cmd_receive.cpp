@@ -20,9 +20,6 @@ namespace tablovane::cli {
 
 namespace {
 
-constexpr char kReceiveUsage[] =
-    "receive --port DEVICE --format txt,csv,xlsx,raw --output BASE [--timeout SECONDS] [--language OFFSET] "
-    "[--no-archive]";
 constexpr double kDefaultTimeout = 60;
 
 // The chosen forms by storing type, so they are written in the reception's order.
@@ -73,49 +70,46 @@ void keepInArchive(const QByteArray &received, const QString &port, bool complet
         printErr(kept.message);
 }
 
-int runReceive(const QStringList &givenArgs)
+int runReceive(Invocation &call)
 {
-    QStringList argList = givenArgs;
-    const bool archiveIt = argList.removeAll(QStringLiteral("--no-archive")) == 0;
-    ParsedArgs args;
-    QString error;
-    int language = kEnglishOffset;
-    const bool parsed = parseArgs(argList,
-                                  {QStringLiteral("port"), QStringLiteral("format"), QStringLiteral("output"),
-                                   QStringLiteral("timeout"), QStringLiteral("language")},
-                                  &args, &error);
+    const int language = call.language();
+    const bool archiveIt = !call.isSet("no-archive");
     std::map<int, QString> formats;
-    bool timeoutOk = true;
-    const double timeout = args.options.contains(QStringLiteral("timeout"))
-                               ? args.options.value(QStringLiteral("timeout")).toDouble(&timeoutOk)
-                               : kDefaultTimeout;
-    if (!parsed || !args.positional.isEmpty() || args.options.value(QStringLiteral("port")).isEmpty()
-        || args.options.value(QStringLiteral("output")).isEmpty()
-        || !parseFormats(args.options.value(QStringLiteral("format")), &formats) || !languageOption(args, &language)
-        || !timeoutOk || timeout < 0 || timeout > 86400) {
-        printErr(error.isEmpty() ? QStringLiteral("usage: tablovane-cli %1").arg(QLatin1String(kReceiveUsage))
-                                 : error);
+    if (!parseFormats(call.value("format"), &formats))
+        return call.wrongValue("format", QStringLiteral("one or more of txt, csv, xlsx and raw, joined by commas"));
+    double timeout = kDefaultTimeout;
+    if (!call.number("timeout", 0, 86400, kDefaultTimeout, &timeout))
         return kExitUsage;
-    }
     const StringTable &strings = StringTable::builtIn();
-    const QString base = args.options.value(QStringLiteral("output"));
+    const QString base = call.value("output");
 
     QSerialPort port;
-    if (!openCaliperPort(port, args.options.value(QStringLiteral("port")))) {
-        printErr(strings.text(language, 145));
+    if (!openCaliperPort(port, call.value("port"))) {
+        printErr(portOpenFailureText(port, call.value("port"), language));
         return kExitFailure;
     }
     ReceptionProtocol reception(&port, {50, static_cast<int>(timeout * 1000)});
     QObject::connect(&reception, &ReceptionProtocol::finished, [] { QCoreApplication::exit(0); });
+    // Someone watching at a terminal sees the bytes arrive; a script reading
+    // standard error gets only the messages.
+    bool counting = false;
+    if (standardErrorIsTerminal()) {
+        QObject::connect(&reception, &ReceptionProtocol::dataArrived, [&] {
+            printProgress(strings.text(language, linktext::BytesReceived).arg(reception.buffer().size()));
+            counting = true;
+        });
+    }
     reception.start();
     if (reception.state() != ReceptionProtocol::State::Finished)
         QCoreApplication::exec();
     port.close();
+    if (counting)
+        printErr(QString());
 
     const QByteArray received = reception.buffer();
     const bool complete = reception.outcome() == ReceptionProtocol::Outcome::Complete;
     if (archiveIt && (complete || !received.isEmpty()))
-        keepInArchive(received, args.options.value(QStringLiteral("port")), complete, language);
+        keepInArchive(received, call.value("port"), complete, language);
     switch (reception.outcome()) {
     case ReceptionProtocol::Outcome::Complete:
         return storeAll(received, formats, base, language) ? kExitOk : kExitFailure;
@@ -142,7 +136,18 @@ int runReceive(const QStringList &givenArgs)
     return kExitFailure;
 }
 
-const Registration registration({"receive", kReceiveUsage, runReceive});
+const Registration registration(
+    {"receive",
+     "Receives the caliper's transfer up to its end mark, as the reception window does, and stores it as "
+     "BASE.txt, BASE.csv, BASE.xlsx and BASE.raw for the chosen forms; prints each path.",
+     {},
+     {{"port", "DEVICE", "the caliper's serial device, for example /dev/ttyUSB0", Required},
+      {"format", "txt,csv,xlsx,raw", "the forms to store, joined by commas", Required},
+      {"output", "BASE", "the path of the files without their extension", Required},
+      {"timeout", "SECONDS", "the longest silence of the line (default 60; 0 waits forever)"},
+      kLanguageOption,
+      {"no-archive", nullptr, "do not keep the transfer in the archive the settings choose"}},
+     runReceive});
 
 } // namespace
 

@@ -19,29 +19,17 @@ namespace tablovane::cli {
 
 namespace {
 
-constexpr char kUploadUsage[] = "upload PRG --port DEVICE [--language OFFSET] [--wake-timeout SECONDS]";
 constexpr double kDefaultWakeTimeout = 30;
 
-int runUpload(const QStringList &argList)
+int runUpload(Invocation &call)
 {
-    ParsedArgs args;
-    QString error;
-    int language = kEnglishOffset;
-    const bool parsed = parseArgs(argList,
-                                  {QStringLiteral("port"), QStringLiteral("language"), QStringLiteral("wake-timeout")},
-                                  &args, &error);
-    bool timeoutOk = true;
-    const double wakeTimeout = args.options.contains(QStringLiteral("wake-timeout"))
-                                   ? args.options.value(QStringLiteral("wake-timeout")).toDouble(&timeoutOk)
-                                   : kDefaultWakeTimeout;
-    if (!parsed || args.positional.size() != 1 || args.options.value(QStringLiteral("port")).isEmpty()
-        || !languageOption(args, &language) || !timeoutOk || wakeTimeout < 0 || wakeTimeout > 86400) {
-        printErr(error.isEmpty() ? QStringLiteral("usage: tablovane-cli %1").arg(QLatin1String(kUploadUsage)) : error);
+    const int language = call.language();
+    double wakeTimeout = kDefaultWakeTimeout;
+    if (!call.number("wake-timeout", 0, 86400, kDefaultWakeTimeout, &wakeTimeout))
         return kExitUsage;
-    }
     const StringTable &strings = StringTable::builtIn();
 
-    const QString path = args.positional.first();
+    const QString path = call.argument(0);
     ProgramReadResult read;
     if (!readCheckedProgram(path, language, &read))
         return kExitFailure;
@@ -58,8 +46,8 @@ int runUpload(const QStringList &argList)
     }
 
     QSerialPort port;
-    if (!openCaliperPort(port, args.options.value(QStringLiteral("port")))) {
-        printErr(strings.text(language, 145));
+    if (!openCaliperPort(port, call.value("port"))) {
+        printErr(portOpenFailureText(port, call.value("port"), language));
         return kExitFailure;
     }
     UploadProtocol::Timing timing;
@@ -93,7 +81,15 @@ int runUpload(const QStringList &argList)
     return exitCode;
 }
 
-const Registration registration({"upload", kUploadUsage, runUpload});
+const Registration registration(
+    {"upload",
+     "Checks a program as Send does, writes output.prg and loads it into the caliper; prints \"Program is "
+     "loaded\" (exit 0) or why it was not (exit 1).",
+     {{"PRG", "the program file (.prg)"}},
+     {{"port", "DEVICE", "the caliper's serial device, for example /dev/ttyUSB0", Required},
+      kLanguageOption,
+      {"wake-timeout", "SECONDS", "the longest wait for the caliper's first answer (default 30; 0 waits forever)"}},
+     runUpload});
 
 } // namespace
 

@@ -36,6 +36,8 @@ private slots:
     void cubingFailures();
     void stock();
     void stockFailures();
+    void bundledSample_data();
+    void bundledSample();
 };
 
 void TestCliCalc::cubing()
@@ -138,6 +140,28 @@ void TestCliCalc::stockFailures()
     run = cli({"stock", dir.filePath(QStringLiteral("missing.raw")), "--output", output});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err.trimmed(), QStringLiteral("Error on transferfile"));
+}
+
+void TestCliCalc::bundledSample_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("stock") << QStringList{"stock"};
+    QTest::newRow("cubing") << QStringList{"cubing", "--coefficients", kBin + "/cubic.val"};
+}
+
+// The sample shipped with the simulator, as the manual's commands use it.
+void TestCliCalc::bundledSample()
+{
+    QFETCH(QStringList, args);
+    QTemporaryDir dir;
+    const QString output = dir.filePath(QStringLiteral("sample.xlsx"));
+    args.insert(1, kBin + "/caliper-sim-sample.dat");
+    const Run run = cli(args + QStringList{"--output=" + output});
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    QCOMPARE(run.exitCode, 0);
+    WorkbookPackage package;
+    QString error;
+    QVERIFY2(package.load(output, &error), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestCliCalc)

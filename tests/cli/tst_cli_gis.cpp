@@ -84,7 +84,7 @@ void TestCliGis::noPositionAtAllWritesNothing()
     const CliRun run = runCli({QStringLiteral("gis"), kPlainSample, QStringLiteral("--format"), QStringLiteral("kml"),
                                QStringLiteral("--output"), out});
     QCOMPARE(run.exitCode, 1);
-    QVERIFY(run.err.contains(QStringLiteral("0 points, 5 records without a position")));
+    QVERIFY(run.err.contains(QStringLiteral("0 points, 15 records without a position")));
     QVERIFY(!QFileInfo::exists(out));
 }
 

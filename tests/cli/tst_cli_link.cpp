@@ -9,6 +9,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace tablovane;
 
 namespace {
@@ -37,6 +42,8 @@ private slots:
     void receiveCutOff_data();
     void receiveCutOff();
     void receiveUsage();
+    void portWithoutPermission_data();
+    void portWithoutPermission();
 };
 
 void TestCliLink::upload_data()
@@ -79,7 +86,8 @@ void TestCliLink::uploadRefusals_data()
     QTest::newRow("invalid program") << QStringLiteral(TABLOVANE_TEST_DATA "/cli/invalid.prg") << true
                                      << "if type is TXT at least 1 value in the valuelist is required\n";
     QTest::newRow("missing port") << kProgram << false
-                                  << "Serial error, check used port and close other programs using serial port!\n";
+                                  << "Serial error, check used port and close other programs using serial port!\n\n"
+                                     "The system reports for /dev/no-such-port: No such file or directory\n";
 }
 
 void TestCliLink::uploadRefusals()
@@ -157,6 +165,49 @@ void TestCliLink::receiveUsage()
         QCOMPARE(run.exitCode, 2);
         QVERIFY(run.err.startsWith(QLatin1String("usage:")));
     }
+}
+
+void TestCliLink::portWithoutPermission_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("advice");
+    QTest::newRow("the group may use the device")
+        << 0660 << "Your user may not use %1: the device belongs to the group dialout. Add your user to that "
+                   "group (for example: sudo adduser nobody dialout), then log out and back in.\n";
+    QTest::newRow("only root's group may write")
+        << 0620 << "Your user may not use %1; ask the administrator of this computer for access.\n";
+}
+
+// A device the user may not open: the message says why and how to get
+// access. The tool runs as the user "nobody" on a pseudo-terminal given to
+// root and the group dialout, as a serial adapter is.
+void TestCliLink::portWithoutPermission()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, advice);
+    if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        QSKIP("needs root and setpriv to run the tool as another user");
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0);
+    QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
+    const QString device = QString::fromLocal8Bit(::ptsname(master));
+    const group *dialout = ::getgrnam("dialout");
+    if (!dialout)
+        QSKIP("no group dialout on this machine");
+    QVERIFY(::chown(QFile::encodeName(device).constData(), 0, dialout->gr_gid) == 0);
+    QVERIFY(::chmod(QFile::encodeName(device).constData(), mode_t(mode)) == 0);
+    QProcess process;
+    process.start(QStringLiteral("setpriv"),
+                  {"--reuid=65534", "--regid=65534", "--clear-groups", TABLOVANE_BIN_DIR "/tablovane-cli", "receive",
+                   "--port", device, "--format", "raw", "--output", "/nonexistent/plot"});
+    QVERIFY(process.waitForFinished(10000));
+    ::close(master);
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             QStringLiteral("Serial error, check used port and close other programs using serial port!\n\n"
+                            "The system reports for %1: Permission denied\n")
+                     .arg(device)
+                 + advice.arg(device));
 }
 
 QTEST_GUILESS_MAIN(TestCliLink)

@@ -41,6 +41,7 @@ public:
     int printRequests = 0;
     QStringList shownWindows;                  // captions of the windows shown modal
     std::function<void(QDialog &)> onShowModal; // lets a test look at (and use) the window
+    QStringList openedDocuments;               // files handed to the desktop, never really opened
     // Runs as a file dialog closes with a name, so that a test can change
     // the disk between the dialog and what the program does with the file.
     std::function<void(const QString &)> onFileChosen;
@@ -73,6 +74,8 @@ public:
         if (onShowModal)
             onShowModal(window);
     }
+
+    void openDocument(const QString &path) override { openedDocuments.append(path); }
 
 private:
     QString chosen()

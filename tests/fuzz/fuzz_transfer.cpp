@@ -2,7 +2,8 @@
 // line) might send: both layouts must agree on whether the transfer can be
 // laid out, a laid-out table always starts with its title, and the text
 // writers store it: the raw copy byte for byte whatever the content, the
-// text report and the tab-separated text as laid out. A transfer that
+// text report and the tab-separated text (laid out row by row as they are
+// written) exactly as the whole table laid out at once. A transfer that
 // cannot be laid out leaves no file but the raw copy. (The workbook writer,
 // much slower, has a harness of its own: fuzz_transferworkbook.)
 #include "codec/codepage.h"
@@ -19,7 +20,23 @@ namespace {
 
 using namespace tablovane;
 
-// Stores the transfer in the three text forms and checks each file.
+// The tab-separated text of a laid-out table, as the table path writes it.
+QByteArray tabSeparated(const TextGrid &cells, int language)
+{
+    QString text;
+    for (int r = 1; r <= cells.rowCount(); ++r) {
+        for (int c = 1; c <= cells.columnCount(); ++c) {
+            if (c > 1)
+                text += u'\t';
+            text += cells.cell(c, r);
+        }
+        text += QLatin1String("\r\n");
+    }
+    return encodeText(text, codePageForLanguage(language));
+}
+
+// Stores the transfer in the three text forms, each laid out row by row as
+// it is written, and checks each file against the table laid out whole.
 void checkWriters(const QByteArray &bytes, const TransferConversion &report, const TransferConversion &flat,
                   int language)
 {
@@ -43,7 +60,7 @@ void checkWriters(const QByteArray &bytes, const TransferConversion &report, con
         if (type == storingtype::Text
             && written != encodeText(fixedWidthText(report.table.cells), codePageForLanguage(language)))
             std::abort();
-        if (type == storingtype::TabSeparated && written.count("\r\n") != flat.table.rowCount())
+        if (type == storingtype::TabSeparated && written != tabSeparated(flat.table.cells, language))
             std::abort();
     }
 }

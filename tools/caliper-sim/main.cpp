@@ -27,7 +27,7 @@ constexpr char CR = 13, LF = 10, DC1 = 17, DC3 = 19;
 const char *kUsage =
     "usage:\n"
     "  caliper-sim load [--mode normal|silent|no-ack|bad-ack|flood] [--wake-after N]\n"
-    "                   [--split-wake] [--vanish-after BYTES] [--capture FILE]\n"
+    "                   [--split-wake] [--ack-after MS] [--vanish-after BYTES] [--capture FILE]\n"
     "                   [--save FILE] [--link PATH] [--once]\n"
     "  caliper-sim send FILE [--bitrate BPS] [--delay MS] [--chunk BYTES]\n"
     "                   [--cut-after BYTES] [--vanish] [--after-dc3 TEXT] [--flood]\n"
@@ -42,6 +42,7 @@ const char *kUsage =
     "  --mode flood    answers the checksum frame with garbage that never ends\n"
     "  --wake-after N  answers only the N-th wake-up CR (default 1)\n"
     "  --split-wake    sends the wake-up answer in two pieces, 150 ms apart\n"
+    "  --ack-after MS  answers the checksum frame MS milliseconds after it came\n"
     "  --vanish-after BYTES  the device disappears after that many bytes\n"
     "  --capture FILE  every byte received, as received\n"
     "  --save FILE     the program lines received, ended by CR LF\n"
@@ -234,6 +235,7 @@ struct LoadOptions
     LoadMode mode = LoadMode::Normal;
     int wakeAfter = 1;
     bool splitWake = false;
+    long ackAfterMs = 0;
     long vanishAfter = -1;
     std::string capture;
     std::string save;
@@ -358,6 +360,13 @@ private:
                 }
                 std::fclose(f);
             }
+        }
+        if (m_options.ackAfterMs > 0 && m_options.mode != LoadMode::NoAck) {
+            // A slow caliper: the answer comes late, timed from the frame's arrival.
+            const double wait = double(m_options.ackAfterMs) - (nowMs() - t);
+            if (wait > 0)
+                sleepMs(wait);
+            report(format("ACK after %.1f ms", nowMs() - t));
         }
         switch (m_options.mode) {
         case LoadMode::Normal:
@@ -618,6 +627,8 @@ int main(int argc, char **argv)
                 return usage();
         } else if (command == "load" && a == "--wake-after" && takeNumber(i, argc, argv, n) && n >= 1) {
             load.wakeAfter = static_cast<int>(n);
+        } else if (command == "load" && a == "--ack-after" && takeNumber(i, argc, argv, n) && n >= 0) {
+            load.ackAfterMs = n;
         } else if (command == "load" && a == "--split-wake") {
             load.splitWake = true;
         } else if (command == "load" && a == "--vanish-after" && takeNumber(i, argc, argv, n)) {

@@ -20,10 +20,17 @@
 #include "editor/measuregridmodel.h"
 #include "editor/valueswindow.h"
 
+#include "model/programfile.h"
+
 #include <QApplication>
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -115,19 +122,126 @@ void settle()
         QApplication::processEvents();
 }
 
+// The whole screen, window frames and title bars included (they belong to
+// the window manager, not to the program), cut to `area`.
+bool captureScreen(const QRect &area, const QString &path)
+{
+    settle();
+    QThread::msleep(400);
+    settle();
+    // Qt does not learn the size of a simple window manager's frame: leave
+    // room above the window for its title bar.
+    const QRect cut = area.adjusted(-8, -32, 8, 8).intersected(QRect(0, 0, 4096, 4096));
+    const int rc = QProcess::execute(QStringLiteral("import"),
+                                     {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+                                      QStringLiteral("%1x%2+%3+%4").arg(cut.width()).arg(cut.height())
+                                          .arg(cut.x()).arg(cut.y()),
+                                      QStringLiteral("+repage"), path});
+    QTextStream(stdout) << (rc == 0 ? "saved " : "FAILED ") << path << '\n';
+    return rc == 0;
+}
+
+// While a modal box is open: capture it with the window, then close it.
+void captureModalThenClose(QWidget *window, const QString &path, bool *ok)
+{
+    QTimer::singleShot(700, window, [window, path, ok] {
+        QWidget *box = QApplication::activeModalWidget();
+        window->repaint();
+        QRect area = window->frameGeometry();
+        if (box)
+            area = area.united(box->frameGeometry());
+        *ok &= captureScreen(area, path);
+        if (box)
+            box->close();
+    });
+}
+
+// The first hour with the editor: the modified title, the question before
+// unsaved changes are lost, the Edit menu, the recent tables and a failed
+// check with its field marked. Needs an X server with a window manager
+// (title bars) and ImageMagick's import.
+bool firstHourPictures(const QDir &out, const QString &programDir, const QString &workDir)
+{
+    bool ok = true;
+    AppContext context(SettingsStore(QDir(workDir).filePath(QStringLiteral("first-hour.ini"))), programDir,
+                       workDir);
+    context.setLanguageOffset(1000);
+    WidgetPrompter prompter;
+    prompter.setSaveButtonTexts(context.loadText(505), context.loadText(506), context.loadText(131));
+    MainWindow window(context, prompter);
+    window.show();
+    window.move(40, 60);
+    settle();
+    // A few programs saved, so that the recent list has entries.
+    const QString folder = QDir(workDir).filePath(QStringLiteral("plots"));
+    QDir().mkpath(folder);
+    for (const char *name : {"north-2025.prg", "birch-stand.prg", "spruce-12.prg"}) {
+        window.setProgram(filledProgram(context, kEnglish));
+        const QString path = QDir(folder).filePath(QLatin1String(name));
+        WriteProgramFile(path, window.program(), 1000, programDir);
+        window.openProgramFile(path);
+    }
+    window.headerEditor()->nameBox(5)->setFocus();
+    window.headerEditor()->nameBox(5)->selectAll();
+    for (const QChar c : QStringLiteral("Stand"))
+        QTest::keyClick(window.headerEditor()->nameBox(5), c.toLatin1());
+    settle();
+    ok &= captureScreen(window.frameGeometry(), out.filePath(QStringLiteral("first-hour-modified-title.png")));
+
+    captureModalThenClose(&window, out.filePath(QStringLiteral("first-hour-save-changes.png")), &ok);
+    window.newProgram(); // the question; closing it answers Cancel
+
+    if (auto *edit = window.findChild<QMenu *>(QStringLiteral("mnuEdit"))) {
+        window.menuBar()->setActiveAction(edit->menuAction());
+        settle();
+        ok &= captureScreen(window.frameGeometry().united(edit->geometry()),
+                            out.filePath(QStringLiteral("first-hour-edit-menu.png")));
+        edit->hide();
+    }
+    if (auto *file = window.findChild<QMenu *>(QStringLiteral("mnuFile"))) {
+        window.menuBar()->setActiveAction(file->menuAction());
+        settle();
+        QMenu *recent = window.recentMenu();
+        file->setActiveAction(recent->menuAction());
+        recent->popup(file->mapToGlobal(file->actionGeometry(recent->menuAction()).topRight()));
+        settle();
+        ok &= captureScreen(window.frameGeometry().united(file->geometry()).united(recent->geometry()),
+                            out.filePath(QStringLiteral("first-hour-recent-tables.png")));
+        recent->hide();
+        file->hide();
+    }
+
+    // A NUM row of the third group without a length.
+    CaliperProgram faulty = filledProgram(context, kEnglish);
+    faulty.headers[12].name = QStringLiteral("Stand");
+    chooseHeaderType(faulty, 12, headertype::Num);
+    faulty.headers[12].length.clear();
+    window.setProgram(faulty);
+    window.headerEditor()->showGroup(1);
+    captureModalThenClose(&window, out.filePath(QStringLiteral("first-hour-check-failed.png")), &ok);
+    window.saveProgram();
+    settle();
+    ok &= captureScreen(window.frameGeometry(), out.filePath(QStringLiteral("first-hour-marked-field.png")));
+    window.setProgram(NewProgram());
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     if (argc < 2) {
-        QTextStream(stderr) << "usage: tablovane-screenshots <output folder>\n";
+        QTextStream(stderr) << "usage: tablovane-screenshots [--first-hour] <output folder>\n";
         return 2;
     }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
+    const bool firstHour = argc > 2 && QByteArray(argv[1]) == "--first-hour";
+    const QDir out(QString::fromLocal8Bit(argv[firstHour ? 2 : 1]));
     QDir().mkpath(out.absolutePath());
     QTemporaryDir work;
     const QString programDir = AppContext::findProgramDirectory(QApplication::applicationDirPath());
+    if (firstHour)
+        return firstHourPictures(out, programDir, work.path()) ? 0 : 1;
     WidgetPrompter prompter;
     bool ok = true;
 

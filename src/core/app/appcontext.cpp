@@ -12,6 +12,7 @@ namespace tablovane {
 
 AppContext::AppContext(SettingsStore store, QString programDirectory, QString writableDirectory)
     : m_store(std::move(store)),
+      m_desktop(DesktopState::besides(m_store)),
       m_programDirectory(std::move(programDirectory)),
       m_writableDirectory(std::move(writableDirectory))
 {

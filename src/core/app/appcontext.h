@@ -2,6 +2,7 @@
 // directories. One instance is created at start-up and handed to every window.
 #pragma once
 
+#include "settings/desktopstate.h"
 #include "settings/settings.h"
 
 #include <QString>
@@ -28,6 +29,8 @@ public:
     const Settings &settings() const { return m_settings; }
     // Writes the values chosen by the mask; false when the store cannot be written.
     bool saveSettings(int mask) const { return m_store.SaveSettings(m_settings, mask); }
+    // Recent programs and last folders, kept beside the settings.
+    DesktopState &desktopState() { return m_desktop; }
 
     int languageOffset() const { return m_languageOffset; }
     void setLanguageOffset(int offset) { m_languageOffset = offset; }
@@ -52,6 +55,7 @@ public:
 
 private:
     SettingsStore m_store;
+    DesktopState m_desktop;
     Settings m_settings;
     int m_languageOffset = 1000;
     QString m_programDirectory;

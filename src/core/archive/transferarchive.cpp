@@ -460,36 +460,29 @@ ArchiveStoreResult TransferArchive::store(const IncomingTransfer &transfer, cons
 std::optional<ArchivedTransfer> TransferArchive::transfer(qint64 id)
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("SELECT %1 FROM transfers WHERE id = ?").arg(QLatin1String(kColumns)));
-    q.addBindValue(id);
-    if (!q.exec()) {
-        fail(StringTable::builtIn()
-                 .text(m_language, archivetext::QueryFailed)
-                 .arg(m_location.displayName(), q.lastError().text()));
+    if (!selectById(q, QStringLiteral("SELECT %1 FROM transfers WHERE id = ?").arg(QLatin1String(kColumns)), id))
         return std::nullopt;
-    }
-    if (!q.next()) {
-        fail(StringTable::builtIn().text(m_language, archivetext::NoSuchTransfer).arg(id));
-        return std::nullopt;
-    }
     return rowToTransfer(q);
+}
+
+bool TransferArchive::selectById(QSqlQuery &q, const QString &sql, qint64 id)
+{
+    q.prepare(sql);
+    q.addBindValue(id);
+    if (!q.exec())
+        return fail(StringTable::builtIn()
+                        .text(m_language, archivetext::QueryFailed)
+                        .arg(m_location.displayName(), q.lastError().text()));
+    if (!q.next())
+        return fail(StringTable::builtIn().text(m_language, archivetext::NoSuchTransfer).arg(id));
+    return true;
 }
 
 std::optional<QByteArray> TransferArchive::rawBytes(qint64 id)
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("SELECT bytes FROM transfer_bytes WHERE transfer_id = ?"));
-    q.addBindValue(id);
-    if (!q.exec()) {
-        fail(StringTable::builtIn()
-                 .text(m_language, archivetext::QueryFailed)
-                 .arg(m_location.displayName(), q.lastError().text()));
+    if (!selectById(q, QStringLiteral("SELECT bytes FROM transfer_bytes WHERE transfer_id = ?"), id))
         return std::nullopt;
-    }
-    if (!q.next()) {
-        fail(StringTable::builtIn().text(m_language, archivetext::NoSuchTransfer).arg(id));
-        return std::nullopt;
-    }
     QByteArray bytes = q.value(0).toByteArray();
     if (bytes.isNull())
         bytes = QByteArray("");

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -113,6 +114,9 @@ private:
     struct Private;
     bool migrate();
     bool fail(const QString &reason);
+    // Runs a one-row query by transfer id; false (and the reason kept) when
+    // it fails or finds no such transfer.
+    bool selectById(QSqlQuery &q, const QString &sql, qint64 id);
     bool updateText(qint64 id, const char *column, const QString &value);
 
     int m_language;

@@ -3,6 +3,7 @@
 
 #include "calc/cubing.h"
 #include "calc/spreadsheetcell.h"
+#include "common/cellvalue.h"
 #include "common/atomicfile.h"
 #include "common/workbookerror.h"
 
@@ -207,7 +208,7 @@ CubingWorkbookResult WriteCubingWorkbook(const CubingResult &results, int measur
             } else if (const auto number = typedNumber(text)) {
                 worksheet_write_number(sheet, row, col, *number, format);
             } else {
-                worksheet_write_string(sheet, row, col, text.toUtf8().constData(), format);
+                worksheet_write_string(sheet, row, col, workbookCellText(text).toUtf8().constData(), format);
             }
         }
     }

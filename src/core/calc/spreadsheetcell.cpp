@@ -1,7 +1,6 @@
-// A1 cell names and cell typing.
+// A1 cell names.
 #include "spreadsheetcell.h"
 
-#include "calc/strictnumber.h"
 #include "transfer/transferwriters.h"
 
 namespace tablovane {
@@ -46,11 +45,6 @@ bool parseCellName(QStringView name, int *column, int *row)
     *column = int(col);
     *row = int(r);
     return true;
-}
-
-std::optional<double> typedNumber(QStringView text)
-{
-    return decimalNumberOf(text);
 }
 
 } // namespace tablovane

@@ -1,10 +1,8 @@
-// Cell addresses in A1 notation and the typing of cell texts, shared by the
-// calculation workbooks.
+// Cell addresses in A1 notation, shared by the calculation workbooks.
 #pragma once
 
 #include <QString>
 #include <QStringView>
-#include <optional>
 
 namespace tablovane {
 
@@ -14,10 +12,5 @@ QString columnName(int column);
 QString cellName(int column, int row);
 // Reads "C12" (also "$C$12"); false when the text is not a cell address.
 bool parseCellName(QStringView name, int *column, int *row);
-
-// The number a text becomes when it is typed into a cell: a plain decimal
-// number with "." as separator (sign, fraction and exponent allowed,
-// surrounding blanks ignored). Anything else stays text.
-std::optional<double> typedNumber(QStringView text);
 
 } // namespace tablovane

@@ -3,6 +3,7 @@
 
 #include "calc/calculationdata.h"
 #include "calc/spreadsheetcell.h"
+#include "common/cellvalue.h"
 #include "calc/stock.h"
 #include "calc/strictnumber.h"
 #include "calc/workbookpackage.h"
@@ -366,7 +367,7 @@ void writeFilledCell(QXmlStreamWriter &writer, const XmlToken &start, const Plac
         writer.writeStartElement(prefix + QStringLiteral("is"));
         writer.writeStartElement(prefix + QStringLiteral("t"));
         writer.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-        writer.writeCharacters(value.text);
+        writer.writeCharacters(workbookCellText(value.text));
         writer.writeEndElement();
         writer.writeEndElement();
     }

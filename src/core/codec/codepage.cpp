@@ -112,6 +112,13 @@ QByteArray encodeText(QStringView text, CodePage codePage)
     return out;
 }
 
+TextEncoder::TextEncoder(CodePage codePage) : m_table(&encodeTable(codePage)) {}
+
+char TextEncoder::encodeWide(char16_t ch) const
+{
+    return encodeChar(ch, *static_cast<const EncodeTable *>(m_table));
+}
+
 QByteArray ToCaliperChars(QStringView text, int languageOffset)
 {
     const CodePage cp = codePageForLanguage(languageOffset);
@@ -138,22 +145,29 @@ QByteArray ToCaliperChars(QStringView text, int languageOffset)
 
 QString FromCaliperChars(QByteArrayView bytes, int languageOffset)
 {
-    const CodePage cp = codePageForLanguage(languageOffset);
-    if (!caliperMappingApplies(languageOffset))
-        return decodeText(bytes, cp);
-    const char16_t *half = upperHalf(cp);
-    std::array<char16_t, 128> table{};
-    for (int i = 0; i < 128; ++i)
-        table[i] = half[i];
-    for (const auto &m : kCaliperLetters)
-        table[m.code - 0x80] = m.letter;
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar *dst = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        dst[i] = QChar(b < 0x80 ? char16_t(b) : table[b - 0x80]);
-    }
+    QString out;
+    CaliperDecoder(languageOffset).decode(bytes, out);
     return out;
+}
+
+CaliperDecoder::CaliperDecoder(int languageOffset)
+{
+    const CodePage cp = codePageForLanguage(languageOffset);
+    const char16_t *half = upperHalf(cp);
+    for (int i = 0; i < 256; ++i)
+        m_table[i] = i < 0x80 ? char16_t(i) : half[i - 0x80];
+    if (caliperMappingApplies(languageOffset)) {
+        for (const auto &m : kCaliperLetters)
+            m_table[m.code] = m.letter;
+    }
+}
+
+void CaliperDecoder::decode(QByteArrayView bytes, QString &out) const
+{
+    out.resize(bytes.size());
+    QChar *dst = out.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        dst[i] = QChar(m_table[static_cast<unsigned char>(bytes[i])]);
 }
 
 TextCodec::TextCodec(int languageOffset)

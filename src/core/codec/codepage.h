@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
+
 namespace tablovane {
 
 enum class CodePage { Windows1250, Windows1251, Windows1252 };
@@ -23,6 +25,27 @@ QString decodeText(QByteArrayView bytes, CodePage codePage);
 // Characters the code page cannot hold are written as "?".
 QByteArray encodeText(QStringView text, CodePage codePage);
 
+// encodeText for writers of many small texts: the code page's table is
+// looked up once, and the bytes go straight to the writer's buffer.
+class TextEncoder
+{
+public:
+    explicit TextEncoder(CodePage codePage);
+    // Writes the text.size() bytes of `text` at `out`; returns the end.
+    char *encode(QStringView text, char *out) const
+    {
+        for (const QChar ch : text) {
+            const char16_t u = ch.unicode();
+            *out++ = u < 0x80 ? static_cast<char>(u) : encodeWide(u);
+        }
+        return out;
+    }
+
+private:
+    char encodeWide(char16_t ch) const;
+    const void *m_table;
+};
+
 // Encodes text for the caliper: Ä Ö Å ä ö å become the bytes 0x8E 0x99 0x8F
 // 0x84 0x94 0x86 (unless the language is Czech or Russian), everything else
 // the bytes of the language's code page.
@@ -32,6 +55,18 @@ QByteArray ToCaliperChars(QStringView text, int languageOffset);
 // (unless the language is Czech or Russian), every other byte the
 // character of the language's code page.
 QString FromCaliperChars(QByteArrayView bytes, int languageOffset);
+
+// FromCaliperChars for many lines: the table is made once and each line is
+// decoded into a text that keeps its memory from line to line.
+class CaliperDecoder
+{
+public:
+    explicit CaliperDecoder(int languageOffset);
+    void decode(QByteArrayView bytes, QString &out) const;
+
+private:
+    std::array<char16_t, 256> m_table{};
+};
 
 // Codec bound to one language, for readers and writers of one run.
 class TextCodec

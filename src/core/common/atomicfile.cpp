@@ -84,6 +84,12 @@ SaveOutcome saveFileAtomically(const QString &path, QIODevice &source)
     });
 }
 
+SaveOutcome saveFileAtomically(const QString &path,
+                               const std::function<bool(QFileDevice &file, QString *error)> &writeBody)
+{
+    return saveWith(path, writeBody);
+}
+
 QList<QByteArray> splitTextLines(const QByteArray &bytes)
 {
     QList<QByteArray> lines;

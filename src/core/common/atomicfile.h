@@ -6,6 +6,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 class QFileDevice;
 class QIODevice;
 
@@ -22,6 +24,12 @@ SaveOutcome saveFileAtomically(const QString &path, const QByteArray &content);
 // The same with the content read from `source` (open for reading) to its
 // end, piece by piece, so that a large file is never held in memory whole.
 SaveOutcome saveFileAtomically(const QString &path, QIODevice &source);
+// The same with the content written by `writeBody` into the open file
+// (with writeWhole), for content made piece by piece as it is written.
+// `writeBody` returns false, with the reason in `error`, to keep the old
+// file as it was.
+SaveOutcome saveFileAtomically(const QString &path,
+                               const std::function<bool(QFileDevice &file, QString *error)> &writeBody);
 
 // Writes all of `content` to an open file, going on after a short write, so
 // that a disk that fills up is reported with the system's reason ("No space

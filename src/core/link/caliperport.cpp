@@ -1,7 +1,76 @@
 // Opening the caliper's serial line.
 #include "caliperport.h"
 
+#include "i18n/stringtable.h"
+#include "link/linktexts.h"
+
+#include <QFile>
+
+#ifdef Q_OS_UNIX
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#endif
+
 namespace tablovane {
+
+namespace {
+
+QString devicePathOf(const QString &portName)
+{
+    if (portName.startsWith(QLatin1Char('/')))
+        return portName;
+    return QStringLiteral("/dev/") + portName;
+}
+
+#ifdef Q_OS_UNIX
+// How to get access to a device this user may not open; empty when the
+// permission is not what is missing.
+QString accessAdvice(const QString &device, int languageOffset)
+{
+    const QByteArray path = QFile::encodeName(device);
+    if (::access(path.constData(), R_OK | W_OK) == 0 || errno != EACCES)
+        return QString();
+    struct stat info{};
+    if (::stat(path.constData(), &info) != 0)
+        return QString();
+    const group *owner = ::getgrgid(info.st_gid);
+    const passwd *user = ::getpwuid(::getuid());
+    const QString userName = user ? QString::fromLocal8Bit(user->pw_name) : QStringLiteral("$USER");
+    const StringTable &strings = StringTable::builtIn();
+    // A group the device lets read and write, and that is not root's own.
+    if (!owner || info.st_gid == 0 || (info.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
+        return strings.text(languageOffset, linktext::PortNoAccess).arg(device);
+    const QString groupName = QString::fromLocal8Bit(owner->gr_name);
+    for (char **member = owner->gr_mem; member && *member; ++member) {
+        if (QString::fromLocal8Bit(*member) == userName)
+            return strings.text(languageOffset, linktext::PortGroupNotYetActive).arg(device, groupName);
+    }
+    return strings.text(languageOffset, linktext::PortJoinGroup).arg(device, groupName, userName);
+}
+#else
+QString accessAdvice(const QString &, int)
+{
+    return QString();
+}
+#endif
+
+} // namespace
+
+QString portOpenFailureText(const QSerialPort &port, const QString &portName, int languageOffset)
+{
+    const StringTable &strings = StringTable::builtIn();
+    QString text = strings.text(languageOffset, 145);
+    const QString reason = port.errorString().trimmed();
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n\n") + strings.text(languageOffset, linktext::PortSystemReason).arg(portName, reason);
+    const QString advice = accessAdvice(devicePathOf(portName), languageOffset);
+    if (!advice.isEmpty())
+        text += QStringLiteral("\n") + advice;
+    return text;
+}
 
 bool openCaliperPort(QSerialPort &port, const QString &portName)
 {

@@ -14,6 +14,12 @@ namespace tablovane {
 // no flow control. False when it cannot be opened (missing or busy).
 bool openCaliperPort(QSerialPort &port, const QString &portName);
 
+// What the user is told when `portName` could not be opened by
+// openCaliperPort: the caliper link's serial error text, the system's
+// reason, and, when the user may not use the device, how to get access
+// (on Linux the device's group, usually dialout).
+QString portOpenFailureText(const QSerialPort &port, const QString &portName, int languageOffset);
+
 // Errors after which the line is gone (cable pulled, adapter unplugged,
 // Bluetooth link lost).
 bool isConnectionLoss(QSerialPort::SerialPortError error);

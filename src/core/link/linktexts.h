@@ -16,5 +16,13 @@ inline constexpr int NothingReceived = 377;
 // and the same without the Close advice (command-line tool).
 inline constexpr int ReceptionFlooded = 440;
 inline constexpr int ReceptionFloodedStopped = 441;
+// A port that could not be opened: the system's reason (%1 port, %2 reason),
+// and how to get access to a device (%1 device, %2 its group, %3 the user).
+inline constexpr int PortSystemReason = 551;
+inline constexpr int PortJoinGroup = 552;
+inline constexpr int PortGroupNotYetActive = 553;
+inline constexpr int PortNoAccess = 554;
+// The command-line reception's count of bytes arrived so far (%1).
+inline constexpr int BytesReceived = 550;
 
 } // namespace tablovane::linktext

@@ -6,9 +6,7 @@
 #include <QFileInfo>
 #include <QSerialPortInfo>
 
-#ifdef Q_OS_UNIX
 #include <unistd.h>
-#endif
 
 namespace tablovane {
 
@@ -65,11 +63,7 @@ QString caliperSimulatorDirectory()
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty())
         return runtime + QStringLiteral("/tablovane-caliper-sim");
-#ifdef Q_OS_UNIX
     return QStringLiteral("/tmp/tablovane-caliper-sim-%1").arg(::getuid());
-#else
-    return QString();
-#endif
 }
 
 QList<TtyDevice> LinuxPortLookup::systemDevices(const QString &portSetting)
@@ -103,11 +97,7 @@ QList<TtyDevice> LinuxPortLookup::systemDevices(const QString &portSetting)
         seen.append(QFileInfo(location).canonicalFilePath());
     }
     const QString simulators = caliperSimulatorDirectory();
-#ifdef Q_OS_UNIX
     const bool ownDirectory = QFileInfo(simulators).isDir() && QFileInfo(simulators).ownerId() == ::getuid();
-#else
-    const bool ownDirectory = false;
-#endif
     if (ownDirectory) {
         const QFileInfoList registered =
             QDir(simulators).entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -121,9 +111,17 @@ QList<TtyDevice> LinuxPortLookup::systemDevices(const QString &portSetting)
             seen.append(QFileInfo(location).canonicalFilePath());
         }
     }
+    // A device the settings name, by path or by its name in /dev, is listed
+    // while it exists, so that choosing the port list never loses it.
     const QString configured = portSetting.trimmed();
-    if (isDevicePath(configured) && !seen.contains(QFileInfo(configured).canonicalFilePath()))
+    if (isDevicePath(configured) && !seen.contains(QFileInfo(configured).canonicalFilePath())) {
         devices.append({configured, configured, QString(), TtyDevice::Kind::Other, QString(), QString()});
+    } else if (!configured.isEmpty() && !configured.contains(QLatin1Char('/'))
+               && isDevicePath(QStringLiteral("/dev/") + configured)
+               && !seen.contains(QFileInfo(QStringLiteral("/dev/") + configured).canonicalFilePath())) {
+        const QString location = QStringLiteral("/dev/") + configured;
+        devices.append({configured, location, driverOf(configured), TtyDevice::Kind::Other, QString(), QString()});
+    }
     return devices;
 }
 
@@ -159,11 +157,9 @@ QList<AdapterName> LinuxPortLookup::ftdiAdapters() const
     return adapters(true);
 }
 
-#ifndef Q_OS_WIN
 std::unique_ptr<PortLookup> platformPortLookup(const QString &portSetting)
 {
     return std::make_unique<LinuxPortLookup>(LinuxPortLookup::systemDevices(portSetting));
 }
-#endif
 
 } // namespace tablovane

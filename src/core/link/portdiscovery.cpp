@@ -50,9 +50,32 @@ QString describe(const SerialPortInfo &port, const QString &friendlyName)
     return description;
 }
 
-QString fallbackEntry(int n, PortNaming naming)
+// The fixed list offered when there is nothing to scan or scanning is off:
+// COM1 to COM16 on Windows. Elsewhere device names are not numbered, so the
+// list holds every serial device there is (USB and ACM adapters, Bluetooth,
+// a device named in the settings, a running simulator) and then ttyS0 to
+// ttyS15, each once.
+QStringList fallbackEntries(const PortLookup &lookup)
 {
-    return naming == PortNaming::ComNumber ? QStringLiteral("COM%1").arg(n) : QStringLiteral("ttyS%1").arg(n - 1);
+    QStringList entries;
+    if (lookup.naming() == PortNaming::ComNumber) {
+        for (int n = 1; n <= kHighestPort; ++n)
+            entries.append(QStringLiteral("COM%1").arg(n));
+        return entries;
+    }
+    if (const std::optional<QList<SerialDevice>> devices = lookup.serialDevices()) {
+        for (const SerialDevice &device : *devices) {
+            const QString name = device.portName.trimmed();
+            if (!name.isEmpty() && !entries.contains(name))
+                entries.append(name);
+        }
+    }
+    for (int n = 0; n < kHighestPort; ++n) {
+        const QString name = QStringLiteral("ttyS%1").arg(n);
+        if (!entries.contains(name))
+            entries.append(name);
+    }
+    return entries;
 }
 
 bool entryMatchesPort(const QString &entry, const QString &port, PortNaming naming)
@@ -96,10 +119,10 @@ PortList FillPortList(const PortLookup &lookup, Settings &settings)
         list.entries.clear();
         if (port.isEmpty() || port == QLatin1String("0"))
             settings.port = QStringLiteral("1");
-        for (int n = 1; n <= kHighestPort; ++n) {
-            list.entries.append(fallbackEntry(n, naming));
-            if (entryMatchesPort(list.entries.last(), settings.port, naming))
-                selected = n - 1;
+        list.entries = fallbackEntries(lookup);
+        for (int i = 0; i < list.entries.size(); ++i) {
+            if (entryMatchesPort(list.entries[i], settings.port, naming))
+                selected = i;
         }
     }
 

@@ -13,6 +13,7 @@ ReceptionProtocol::ReceptionProtocol(QIODevice *device, Timing timing, QObject *
 {
     m_pollTimer.setInterval(m_timing.pollMs);
     m_silenceTimer.setSingleShot(true);
+    m_silenceTimer.setTimerType(Qt::PreciseTimer);
     m_silenceTimer.setInterval(m_timing.silenceTimeoutMs);
     connect(&m_pollTimer, &QTimer::timeout, this, &ReceptionProtocol::onPoll);
     connect(&m_silenceTimer, &QTimer::timeout, this, &ReceptionProtocol::onSilence);

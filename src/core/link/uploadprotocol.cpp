@@ -17,15 +17,19 @@ UploadProtocol::UploadProtocol(QIODevice *device, const QByteArray &programFile,
       m_fileLength(programFile.size()),
       m_timing(timing)
 {
+    // Every time-out is precise: a coarse timer may end an 8-second wait
+    // several hundred milliseconds early and refuse an answer still in time.
     m_wakeTimer.setInterval(m_timing.wakeIntervalMs);
     m_wakeTimer.setTimerType(Qt::PreciseTimer);
     m_wakeDeadline.setSingleShot(true);
+    m_wakeDeadline.setTimerType(Qt::PreciseTimer);
     m_wakeDeadline.setInterval(m_timing.wakeTimeoutMs);
     // The pace of the upload is this pause alone, so it is timed precisely.
     m_lineTimer.setSingleShot(true);
     m_lineTimer.setTimerType(Qt::PreciseTimer);
     m_lineTimer.setInterval(m_timing.lineGapMs);
     m_ackTimer.setSingleShot(true);
+    m_ackTimer.setTimerType(Qt::PreciseTimer);
     m_ackTimer.setInterval(m_timing.ackTimeoutMs);
 
     connect(&m_wakeTimer, &QTimer::timeout, this, &UploadProtocol::onWakeTick);
@@ -66,7 +70,9 @@ void UploadProtocol::start()
 
 void UploadProtocol::cancel()
 {
-    if (m_state == State::WakingUp || m_state == State::SendingLines || m_state == State::WaitingForAck)
+    // Once the checksum frame is out the caliper may be loading the program,
+    // so the wait for its answer runs to "**" or the time-out.
+    if (m_state == State::WakingUp || m_state == State::SendingLines)
         finish(Outcome::Cancelled);
 }
 

@@ -43,7 +43,10 @@ public:
                    QObject *parent = nullptr);
 
     void start();
-    // Ends the upload at once, in any busy state; finished(Cancelled) follows.
+    // Ends the upload at once while the caliper is woken or the lines are
+    // sent; finished(Cancelled) follows. While the acknowledgement is awaited
+    // it has no effect: the whole program has gone out, and the wait ends
+    // with "**" or the time-out.
     void cancel();
 
     State state() const { return m_state; }

@@ -1,9 +1,5 @@
 // Windows answers to port discovery's lookups: the machine registry's serial
 // device map and the USB and FTDI device instances, read only.
-#include <QtGlobal>
-
-#ifdef Q_OS_WIN
-
 #include "link/portdiscovery.h"
 
 #include <windows.h>
@@ -45,9 +41,10 @@ public:
 
     bool isOpen() const { return m_open; }
 
-    // Names and texts of the string values, in the registry's order; stops
-    // at the first value whose name is longer than 239 characters or whose
-    // data is longer than 240 bytes.
+    // Names and texts of the string values, in the registry's order. A value
+    // whose name is longer than 239 characters or whose data is longer than
+    // 240 bytes cannot be read into the buffers and is skipped; the values
+    // after it are still listed.
     QList<SerialDevice> stringValues() const
     {
         QList<SerialDevice> values;
@@ -61,6 +58,8 @@ public:
             DWORD type = 0;
             const LONG r = RegEnumValueW(m_key, i, name, &nameLength, nullptr, &type,
                                          reinterpret_cast<LPBYTE>(data), &dataBytes);
+            if (r == ERROR_MORE_DATA)
+                continue;
             if (r != ERROR_SUCCESS)
                 break;
             if (type != REG_SZ && type != REG_EXPAND_SZ)
@@ -167,5 +166,3 @@ std::unique_ptr<PortLookup> platformPortLookup(const QString &)
 }
 
 } // namespace tablovane
-
-#endif // Q_OS_WIN

@@ -45,6 +45,8 @@ public:
     bool SaveSettings(const Settings &settings, int mask) const;
 
     QString location() const;
+    // The settings file given to the constructor; empty for the platform's store.
+    QString filePath() const { return m_filePath; }
 
     // Settings the program keeps beyond the seven, each under a name of its
     // own ("group/name"); restoring the defaults leaves them alone. An empty

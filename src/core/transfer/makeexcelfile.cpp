@@ -3,9 +3,10 @@
 #include "transferwriters.h"
 
 #include "common/atomicfile.h"
+#include "common/cellvalue.h"
 #include "common/workbookerror.h"
 #include "i18n/stringtable.h"
-#include "transfer/plainnumber.h"
+#include "transfer/transferconversion.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,9 +24,6 @@ namespace {
 // The year range a workbook date can hold.
 constexpr int kFirstWorkbookYear = 1900;
 constexpr int kLastWorkbookYear = 9999;
-// More digits than a spreadsheet number keeps stay text rather than lose
-// their last digits.
-constexpr int kMaxNumberDigits = 15;
 
 struct ColumnRun
 {
@@ -55,36 +53,88 @@ QList<ColumnRun> columnRuns(const QList<bool> &isDate, lxw_format *dateFormat)
     return runs;
 }
 
-lxw_error writeCells(lxw_worksheet *sheet, const TransferTable &table, const QList<bool> &isDate,
-                     lxw_format *dateFormat)
+// Writes the rows of a table into the worksheet, one row after another
+// (the workbook keeps only the row being written in memory).
+class SheetRows
 {
-    const TextGrid &grid = table.cells;
-    for (int r = 1; r <= grid.rowCount(); ++r) {
-        for (int c = 1; c <= grid.columnCount(); ++c) {
-            const QString text = grid.cell(c, r);
+public:
+    SheetRows(lxw_worksheet *sheet, const TransferTable &table, const QList<bool> &isDate, lxw_format *dateFormat)
+        : m_sheet(sheet), m_dates(table.dateTexts), m_isDate(isDate), m_dateFormat(dateFormat)
+    {
+    }
+
+    // Row r (1-based) with its cells in columns 1 to columnCount; empty
+    // cells are left out.
+    template <typename CellAt>
+    lxw_error write(int r, int columnCount, CellAt cellAt)
+    {
+        const auto row = static_cast<lxw_row_t>(r - 1);
+        for (int c = 1; c <= columnCount; ++c) {
+            const QStringView text = cellAt(c);
             if (text.isEmpty())
                 continue;
-            const auto row = static_cast<lxw_row_t>(r - 1);
             const auto col = static_cast<lxw_col_t>(c - 1);
             lxw_error error = LXW_NO_ERROR;
-            const auto date = isDate[c] ? table.dateTexts.constFind(text) : table.dateTexts.constEnd();
-            const PlainNumber number = parsePlainNumber(text);
-            if (date != table.dateTexts.constEnd() && date->year() >= kFirstWorkbookYear
+            const auto date = m_isDate[c] ? m_dates.constFind(text.toString()) : m_dates.constEnd();
+            if (date != m_dates.constEnd() && date->year() >= kFirstWorkbookYear
                 && date->year() <= kLastWorkbookYear) {
                 lxw_datetime value{date->year(), date->month(), date->day(), 0, 0, 0};
-                error = worksheet_write_datetime(sheet, row, col, &value, dateFormat);
-            } else if (number.ok && number.significantDigits <= kMaxNumberDigits) {
-                error = worksheet_write_number(sheet, row, col, number.value, nullptr);
+                error = worksheet_write_datetime(m_sheet, row, col, &value, m_dateFormat);
+            } else if (const auto number = typedNumber(text)) {
+                error = worksheet_write_number(m_sheet, row, col, *number, nullptr);
             } else {
                 // Always a string cell: a caliper text such as "=A1" is never a formula.
-                error = worksheet_write_string(sheet, row, col, text.toUtf8().constData(), nullptr);
+                m_utf8 = workbookCellText(text).toUtf8();
+                error = worksheet_write_string(m_sheet, row, col, m_utf8.constData(), nullptr);
             }
             if (error != LXW_NO_ERROR)
                 return error;
         }
+        return LXW_NO_ERROR;
     }
-    return LXW_NO_ERROR;
-}
+
+private:
+    lxw_worksheet *m_sheet;
+    const QHash<QString, QDate> &m_dates;
+    const QList<bool> &m_isDate;
+    lxw_format *m_dateFormat;
+    QByteArray m_utf8;
+};
+
+// The rows of the flat layout written into the worksheet as they are
+// finished; the first failure stops the writing.
+class SheetRowSink : public TransferRowSink
+{
+public:
+    explicit SheetRowSink(SheetRows &rows) : m_rows(rows) {}
+    void addRow(const TransferRow &row, int columnCount) override
+    {
+        ++m_row;
+        if (m_error == LXW_NO_ERROR)
+            m_error = m_rows.write(m_row, columnCount, [&](int c) { return row.cell(c); });
+    }
+    void finish(int, int) override {}
+    lxw_error error() const { return m_error; }
+
+private:
+    SheetRows &m_rows;
+    int m_row = 0;
+    lxw_error m_error = LXW_NO_ERROR;
+};
+
+// Rows that are only counted, to learn the size of the table.
+class RowCount : public TransferRowSink
+{
+public:
+    void addRow(const TransferRow &, int) override {}
+    void finish(int rowCount, int columnCount) override
+    {
+        rows = rowCount;
+        columns = columnCount;
+    }
+    int rows = 0;
+    int columns = 0;
+};
 
 // Copies the finished workbook over the chosen file in one step (or, for
 // a device, into it).
@@ -131,7 +181,15 @@ bool workbookDateColumns(const TransferTable &table, QList<int> *columns)
            && collect(table.lotFields, 5, table.lotColumnStarts);
 }
 
-TransferOutputResult MakeExcelFile(const TransferTable &table, const QString &path, int languageOffset)
+namespace {
+
+// The workbook of a table of `rowCount` rows and `columnCount` columns
+// whose definitions, column starts and date texts are in `table`;
+// `writeRows` writes its rows with a SheetRows and returns the first
+// failure.
+template <typename WriteRows>
+TransferOutputResult writeWorkbook(const TransferTable &table, int rowCount, int columnCount, const QString &path,
+                                   int languageOffset, WriteRows writeRows)
 {
     const StringTable &strings = StringTable::builtIn();
     const QString shownPath = QDir::toNativeSeparators(path);
@@ -142,10 +200,10 @@ TransferOutputResult MakeExcelFile(const TransferTable &table, const QString &pa
     QList<int> dateColumns;
     if (!workbookDateColumns(table, &dateColumns))
         return failed(strings.text(languageOffset, 341));
-    if (table.rowCount() > LXW_ROW_MAX || table.columnCount() > LXW_COL_MAX)
+    if (rowCount > LXW_ROW_MAX || columnCount > LXW_COL_MAX)
         return failed(QString::fromUtf8(lxw_strerror(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE)));
 
-    int lastColumn = std::max(table.columnCount(), kWorkbookWideColumns);
+    int lastColumn = std::max(columnCount, kWorkbookWideColumns);
     for (int c : dateColumns)
         lastColumn = std::max(lastColumn, c);
     QList<bool> isDate(lastColumn + 1, false);
@@ -180,7 +238,8 @@ TransferOutputResult MakeExcelFile(const TransferTable &table, const QString &pa
     }
     if (error == LXW_NO_ERROR) {
         worksheet_set_selection(sheet, 0, 0, 0, 0);
-        error = writeCells(sheet, table, isDate, dateFormat);
+        SheetRows rows(sheet, table, isDate, dateFormat);
+        error = writeRows(rows);
     }
     // Closing also frees the workbook, so it runs after a failure too.
     errno = 0;
@@ -195,6 +254,43 @@ TransferOutputResult MakeExcelFile(const TransferTable &table, const QString &pa
     if (!outcome)
         return failed(outcome.error);
     return {true, QString()};
+}
+
+} // namespace
+
+TransferOutputResult MakeExcelFile(const TransferTable &table, const QString &path, int languageOffset)
+{
+    const TextGrid &grid = table.cells;
+    return writeWorkbook(table, grid.rowCount(), grid.columnCount(), path, languageOffset, [&](SheetRows &rows) {
+        for (int r = 1; r <= grid.rowCount(); ++r) {
+            QString text;
+            const lxw_error error = rows.write(r, grid.columnCount(), [&](int c) {
+                text = grid.cell(c, r);
+                return QStringView(text);
+            });
+            if (error != LXW_NO_ERROR)
+                return error;
+        }
+        return LXW_NO_ERROR;
+    });
+}
+
+TransferOutputResult storeWorkbook(QByteArrayView transfer, const QString &path, int languageOffset,
+                                   const QString &shortDateFormat)
+{
+    // The date cells are found by their texts among all the dates of the
+    // transfer, and the table's size decides whether a sheet can hold it,
+    // so the transfer is laid out twice: once to learn both, once to write.
+    RowCount size;
+    const TransferConversion checked =
+        layOutTransfer(transfer, TransferLayout::Flat, languageOffset, shortDateFormat, size);
+    if (!checked.ok())
+        return {false, checked.message};
+    return writeWorkbook(checked.table, size.rows, size.columns, path, languageOffset, [&](SheetRows &rows) {
+        SheetRowSink sink(rows);
+        layOutTransfer(transfer, TransferLayout::Flat, languageOffset, shortDateFormat, sink);
+        return sink.error();
+    });
 }
 
 } // namespace tablovane

@@ -2,10 +2,13 @@
 // header, lot and tree placed by the rules of its layout.
 #include "transferconversion.h"
 
+#include "app/version.h"
 #include "common/fields.h"
 #include "i18n/stringtable.h"
 #include "transfer/transferoutput.h"
 #include "transfer/transferfile.h"
+
+#include "codec/codepage.h"
 
 namespace tablovane {
 
@@ -16,7 +19,7 @@ TransferLayout layoutForStoringType(int storingType)
 
 QString transferVersion()
 {
-    return QStringLiteral("%1.%2").arg(TABLOVANE_VERSION_MAJOR).arg(TABLOVANE_VERSION_MINOR);
+    return QStringLiteral("%1.%2").arg(kVersionMajor).arg(kVersionMinor);
 }
 
 namespace {
@@ -33,38 +36,102 @@ constexpr int kHeaderAttributes = 8;
 constexpr int kMeasureAttributes = 9;
 constexpr int kDateTypeCode = 3;
 
+// A number at the start of a measure value, read quickly when it is a
+// plain run of digits (the common case) and by readNumber otherwise.
+// Nonzero-ness of up to 30 digits without an exponent cannot be lost to
+// rounding, overflow or underflow.
+bool leadingNumberIsZero(QStringView value)
+{
+    qsizetype i = 0;
+    const qsizetype n = value.size();
+    while (i < n && (value[i] == u' ' || value[i] == u'\t'))
+        ++i;
+    if (i < n && (value[i] == u'+' || value[i] == u'-'))
+        ++i;
+    int digits = 0;
+    bool nonzero = false;
+    bool point = false;
+    for (; i < n; ++i) {
+        const char16_t ch = value[i].unicode();
+        if (ch >= u'0' && ch <= u'9') {
+            ++digits;
+            nonzero |= ch != u'0';
+        } else if (ch == u'.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    const bool exponent = i < n && (value[i] == u'e' || value[i] == u'E');
+    if (digits > 30 || exponent)
+        return readNumber(value) == 0;
+    return !nonzero;
+}
+
+// The number at the start of a value, with a quick path for a plain whole
+// number of a few digits.
+double leadingNumber(QStringView value)
+{
+    if (!value.isEmpty() && value.size() <= 9) {
+        int number = 0;
+        qsizetype i = 0;
+        for (; i < value.size(); ++i) {
+            const char16_t ch = value[i].unicode();
+            if (ch < u'0' || ch > u'9')
+                break;
+            number = number * 10 + (ch - u'0');
+        }
+        if (i == value.size())
+            return number;
+    }
+    return readNumber(value);
+}
+
+// A row that is never written: what a row outside the table reads as.
+const TransferRow kEmptyRow;
+
 class Converter
 {
 public:
-    Converter(TransferLayout layout, int languageOffset, const QString &shortDateFormat)
+    Converter(TransferLayout layout, int languageOffset, const QString &shortDateFormat, TransferRowSink &sink)
         : m_report(layout == TransferLayout::Report), m_languageOffset(languageOffset),
-          m_dateFormat(shortDateFormat)
+          m_dateFormat(shortDateFormat), m_decoder(languageOffset), m_sink(sink)
     {
     }
 
     TransferConversion run(QByteArrayView transfer);
 
 private:
-    bool handle(TransferFile::Record record, const QString &line);
-    bool version(const QString &line);
-    bool definition(QList<TransferFieldDef> &list, int maxCount, int attributes, const QString &line);
-    bool header(const QString &line);
-    bool lot(const QString &line);
-    bool tree(const QString &line);
+    bool handle(TransferFile::Record record, QStringView line);
+    bool version(QStringView line);
+    bool definition(QList<TransferFieldDef> &list, int maxCount, int attributes, QStringView line);
+    bool header(QStringView line);
+    bool lot(QStringView line);
+    bool tree(QStringView line);
 
-    bool renderHeaderOrLot(const QList<TransferFieldDef> &defs, int position, const QString &value,
+    bool renderHeaderOrLot(const QList<TransferFieldDef> &defs, int position, QStringView value,
                            QString &out);
-    bool renderMeasure(int position, const QString &value, QString &out) const;
-    bool renderDate(const QString &value, QString &out);
-    static bool listEntry(const TransferFieldDef &def, double number, QString &out);
+    bool renderDate(QStringView value, QString &out);
+    static bool listEntry(const TransferFieldDef &def, double number, QStringView &out);
 
     void writeNames(const QList<TransferFieldDef> &defs, int row, int column);
     void copyCells(int fromRow, int toRow, int count);
-    void setCell(int column, int row, const QString &text) { m_table.cells.setCell(column, row, text); }
+    void setCell(int column, int row, QStringView text);
+
+    // The rows still open: the layout only ever writes the last row and
+    // the one above it, so every row before those is final and goes to
+    // the sink.
+    TransferRow &openRow(int row);
+    const TransferRow &rowAt(int row) const;
+    void passFinishedRows(int keepFrom);
+    void passRow(const TransferRow &row);
+    void passTitle();
 
     const bool m_report;
     const int m_languageOffset;
     const QString m_dateFormat;
+    const CaliperDecoder m_decoder;
+    TransferRowSink &m_sink;
 
     TransferTable m_table;
     int m_rowCount = 0;
@@ -76,6 +143,12 @@ private:
     int m_nT = 0;
     int m_nE = 0;
 
+    std::vector<TransferRow> m_open; // rows m_firstOpen, m_firstOpen + 1, ...
+    std::vector<TransferRow> m_spare;
+    int m_firstOpen = 1;
+    bool m_titlePassed = false;
+    QString m_rendered; // a header or lot value being rendered
+
     QString m_caliperVersion; // set when the version check failed
     bool m_versionMismatch = false;
 };
@@ -84,8 +157,12 @@ TransferConversion Converter::run(QByteArrayView transfer)
 {
     TransferFile file(transfer, m_languageOffset);
     TransferFile::Record record;
+    QByteArrayView bytes;
     QString line;
-    while (file.readLine(record, line)) {
+    while (file.readLine(record, bytes)) {
+        if (record == TransferFile::Record::Other)
+            continue;
+        m_decoder.decode(bytes, line);
         if (!handle(record, line)) {
             const StringTable &strings = StringTable::builtIn();
             TransferConversion failed;
@@ -99,18 +176,82 @@ TransferConversion Converter::run(QByteArrayView transfer)
             }
             return failed;
         }
+        passFinishedRows(m_rowCount - 1);
     }
-    // Only the rows and columns the layout counted reach the outputs; then
-    // the title row goes on top.
-    m_table.cells.resize(m_rowCount, m_columnCount);
-    m_table.cells.insertRow(1);
-    m_table.cells.setCell(1, 1, QString::fromUtf16(kTransferTitle));
+    // Only the rows and columns the layout counted reach the outputs, with
+    // the title row on top.
+    passFinishedRows(m_rowCount + 1);
+    passTitle();
+    m_sink.finish(m_rowCount + 1, m_columnCount);
     TransferConversion done;
     done.table = std::move(m_table);
     return done;
 }
 
-bool Converter::handle(TransferFile::Record record, const QString &line)
+TransferRow &Converter::openRow(int row)
+{
+    while (m_firstOpen + int(m_open.size()) <= row) {
+        if (m_spare.empty()) {
+            m_open.emplace_back();
+        } else {
+            m_open.push_back(std::move(m_spare.back()));
+            m_spare.pop_back();
+        }
+    }
+    return m_open[size_t(row - m_firstOpen)];
+}
+
+const TransferRow &Converter::rowAt(int row) const
+{
+    if (row < m_firstOpen || row >= m_firstOpen + int(m_open.size()))
+        return kEmptyRow;
+    return m_open[size_t(row - m_firstOpen)];
+}
+
+// Hands every row before `keepFrom` to the sink, empty rows included.
+void Converter::passFinishedRows(int keepFrom)
+{
+    while (m_firstOpen < keepFrom) {
+        if (m_open.empty()) {
+            passRow(kEmptyRow);
+        } else {
+            passRow(m_open.front());
+            TransferRow done = std::move(m_open.front());
+            m_open.erase(m_open.begin());
+            done.clear();
+            m_spare.push_back(std::move(done));
+        }
+        ++m_firstOpen;
+    }
+}
+
+void Converter::passRow(const TransferRow &row)
+{
+    passTitle();
+    m_sink.addRow(row, m_columnCount);
+}
+
+// The title row goes on top of the table, before its first row.
+void Converter::passTitle()
+{
+    if (m_titlePassed)
+        return;
+    m_titlePassed = true;
+    TransferRow title;
+    title.set(1, kTransferTitle);
+    m_sink.addRow(title, m_columnCount);
+}
+
+void Converter::setCell(int column, int row, QStringView text)
+{
+    // The layout writes only the last two rows; a cell outside the table
+    // (row 0) is dropped as the table has always dropped it.
+    if (row < m_firstOpen || column < 1)
+        return;
+    openRow(row).set(column, text);
+}
+
+bool Converter::handle(TransferFile::Record record, QStringView line)
 {
     switch (record) {
     case TransferFile::Record::Version:
@@ -141,15 +282,15 @@ bool Converter::handle(TransferFile::Record record, const QString &line)
 
 // The caliper's version is the text between the last blank and the last
 // dot of field 1 ("CAL 2.5.12" is 2.5); 2.1 is the same protocol as 2.5.
-bool Converter::version(const QString &line)
+bool Converter::version(QStringView line)
 {
     TransferFields fields(line);
-    const QString text = fields.next();
+    const QStringView text = fields.nextView();
     const qsizetype dot = text.lastIndexOf(u'.');
     const qsizetype blank = text.lastIndexOf(u' ');
     if (dot < 0 || blank > dot)
         return false;
-    QString caliper = text.mid(blank + 1, dot - blank - 1);
+    QString caliper = text.mid(blank + 1, dot - blank - 1).toString();
     if (caliper == QLatin1String("2.1"))
         caliper = QStringLiteral("2.5");
     if (caliper != transferVersion()) {
@@ -160,37 +301,37 @@ bool Converter::version(const QString &line)
     return true;
 }
 
-bool Converter::definition(QList<TransferFieldDef> &list, int maxCount, int attributes, const QString &line)
+bool Converter::definition(QList<TransferFieldDef> &list, int maxCount, int attributes, QStringView line)
 {
     if (list.size() >= maxCount)
         return false;
     TransferFields fields(line);
     TransferFieldDef def;
-    def.name = trimSpaces(fields.next());
+    def.name = trimSpaces(fields.nextView());
     def.typeText = fields.next();
     if (def.typeText == QLatin1String("1")) {
         for (int i = 0; i < attributes; ++i)
-            fields.next();
+            fields.nextView();
         do {
-            const QString entry = fields.next();
+            const QStringView entry = fields.nextView();
             if (isBlank(entry))
                 continue;
             if (def.valueList.size() >= kMaxListEntries)
                 return false;
-            def.valueList.append(entry);
+            def.valueList.append(entry.toString());
         } while (fields.more());
     }
     list.append(std::move(def));
     return true;
 }
 
-bool Converter::header(const QString &line)
+bool Converter::header(QStringView line)
 {
     m_rowCount += m_report ? 2 : 1;
     int r = m_rowCount;
     m_afterHeader = true;
     TransferFields fields(line);
-    const QString key = fields.next();
+    const QStringView key = fields.nextView();
     if (m_report ? key != m_lastKey1 : m_rowCount == 1) {
         if (m_report)
             ++m_rowCount;
@@ -202,18 +343,17 @@ bool Converter::header(const QString &line)
     }
     int position = 0;
     do {
-        const QString value = fields.next();
+        const QStringView value = fields.nextView();
         if (++position > kMaxHeaderFields)
             return false;
-        QString text;
-        if (!renderHeaderOrLot(m_table.headerFields, position, value, text))
+        if (!renderHeaderOrLot(m_table.headerFields, position, value, m_rendered))
             return false;
-        setCell(position, r, text);
+        setCell(position, r, m_rendered);
     } while (fields.more());
     return true;
 }
 
-bool Converter::lot(const QString &line)
+bool Converter::lot(QStringView line)
 {
     int r = 0;
     if (m_report) {
@@ -234,31 +374,30 @@ bool Converter::lot(const QString &line)
         writeNames(m_table.lotFields, r - 1, firstColumn);
     }
     TransferFields fields(line);
-    fields.next();
-    fields.next();
+    fields.nextView();
+    fields.nextView();
     int position = 0;
     do {
-        const QString value = fields.next();
+        const QStringView value = fields.nextView();
         if (++position > kMaxLotFields)
             return false;
-        QString text;
-        if (!renderHeaderOrLot(m_table.lotFields, position, value, text))
+        if (!renderHeaderOrLot(m_table.lotFields, position, value, m_rendered))
             return false;
-        setCell(firstColumn + position - 1, r, text);
+        setCell(firstColumn + position - 1, r, m_rendered);
     } while (fields.more());
     return true;
 }
 
-bool Converter::tree(const QString &line)
+bool Converter::tree(QStringView line)
 {
     TransferFields fields(line);
-    const QString key1 = fields.next();
-    const QString key2 = fields.next();
+    const QStringView key1 = fields.nextView();
+    const QStringView key2 = fields.nextView();
     int r = 0;
     if (key1 != m_lastKey1 || key2 != m_lastKey2) {
         // A new group of trees.
-        m_lastKey1 = key1;
-        m_lastKey2 = key2;
+        m_lastKey1 = key1.toString();
+        m_lastKey2 = key2.toString();
         int c = 1;
         if (m_report) {
             m_rowCount += 3;
@@ -282,24 +421,31 @@ bool Converter::tree(const QString &line)
         copyCells(r - 1, r, m_nT + m_nE);
     }
     const int firstColumn = m_report ? 1 : m_nT + m_nE + 1;
+    const QList<TransferFieldDef> &defs = m_table.measureFields;
     int position = 0;
     do {
-        const QString value = fields.next();
+        const QStringView value = fields.nextView();
         if (++position > kMaxMeasureFields)
             return false;
-        QString text;
-        if (!renderMeasure(position, value, text))
-            return false;
+        QStringView text;
+        if (position <= defs.size() && defs[position - 1].hasValueList()) {
+            const double number = leadingNumber(value);
+            if (number > 0 && !listEntry(defs[position - 1], number, text))
+                return false;
+        } else if (!leadingNumberIsZero(value)) {
+            // Zero and non-numeric measurements give empty cells.
+            text = value;
+        }
         setCell(firstColumn + position - 1, r, text);
     } while (fields.more());
     return true;
 }
 
-bool Converter::renderHeaderOrLot(const QList<TransferFieldDef> &defs, int position, const QString &value,
+bool Converter::renderHeaderOrLot(const QList<TransferFieldDef> &defs, int position, QStringView value,
                                   QString &out)
 {
     if (position > defs.size()) {
-        out = value;
+        out = value.toString();
         return true;
     }
     const TransferFieldDef &def = defs[position - 1];
@@ -309,45 +455,33 @@ bool Converter::renderHeaderOrLot(const QList<TransferFieldDef> &defs, int posit
     if (code == kDateTypeCode)
         return renderDate(value, out);
     if (!def.hasValueList()) {
-        out = value;
+        out = value.toString();
         return true;
     }
     const double number = readNumber(value);
-    if (number > 0)
-        return listEntry(def, number, out);
+    if (number > 0) {
+        QStringView entry;
+        if (!listEntry(def, number, entry))
+            return false;
+        out = entry.toString();
+        return true;
+    }
     out = QStringLiteral(" ");
-    return true;
-}
-
-bool Converter::renderMeasure(int position, const QString &value, QString &out) const
-{
-    const double number = readNumber(value);
-    if (position <= m_table.measureFields.size() && m_table.measureFields[position - 1].hasValueList()) {
-        if (number > 0)
-            return listEntry(m_table.measureFields[position - 1], number, out);
-        out.clear();
-        return true;
-    }
-    // Zero and non-numeric measurements give empty cells.
-    if (number != 0)
-        out = value;
-    else
-        out.clear();
     return true;
 }
 
 // YYYYMMDD; a month or day out of range carries over as calendar
 // arithmetic does (month 13 is January of the next year).
-bool Converter::renderDate(const QString &value, QString &out)
+bool Converter::renderDate(QStringView value, QString &out)
 {
     if (value.size() != 8)
         return false;
     for (QChar ch : value)
         if (ch < u'0' || ch > u'9')
             return false;
-    const int year = QStringView(value).left(4).toInt();
-    const int month = QStringView(value).mid(4, 2).toInt();
-    const int day = QStringView(value).right(2).toInt();
+    const int year = value.left(4).toInt();
+    const int month = value.mid(4, 2).toInt();
+    const int day = value.right(2).toInt();
     const QDate first(year, 1, 1);
     if (!first.isValid())
         return false;
@@ -359,13 +493,13 @@ bool Converter::renderDate(const QString &value, QString &out)
     return true;
 }
 
-bool Converter::listEntry(const TransferFieldDef &def, double number, QString &out)
+bool Converter::listEntry(const TransferFieldDef &def, double number, QStringView &out)
 {
     const double nearest = roundHalfEven(number);
     if (nearest < 1 || nearest > kMaxListEntries)
         return false;
     const int index = static_cast<int>(nearest);
-    out = index <= def.valueList.size() ? def.valueList[index - 1] : QString();
+    out = index <= def.valueList.size() ? QStringView(def.valueList[index - 1]) : QStringView();
     return true;
 }
 
@@ -373,6 +507,9 @@ bool Converter::listEntry(const TransferFieldDef &def, double number, QString &o
 // counted it.
 void Converter::writeNames(const QList<TransferFieldDef> &defs, int row, int column)
 {
+    // Rows already handed on cannot change; the layouts write names only
+    // into the open rows (the flat layout before its first finished row).
+    Q_ASSERT(m_report || !m_titlePassed);
     for (const TransferFieldDef &def : defs) {
         setCell(column, row, def.name);
         ++column;
@@ -383,16 +520,70 @@ void Converter::writeNames(const QList<TransferFieldDef> &defs, int row, int col
 
 void Converter::copyCells(int fromRow, int toRow, int count)
 {
+    if (toRow < m_firstOpen)
+        return;
+    // Opened first: opening may move the open rows.
+    TransferRow &to = openRow(toRow);
+    const TransferRow &from = rowAt(fromRow);
     for (int c = 1; c <= count; ++c)
-        setCell(c, toRow, m_table.cells.cell(c, fromRow));
+        to.set(c, from.cell(c));
 }
+
+// Keeps every row in a TextGrid: the table of convertTransfer.
+class GridSink : public TransferRowSink
+{
+public:
+    explicit GridSink(TextGrid &grid) : m_grid(grid) {}
+    void addRow(const TransferRow &row, int) override
+    {
+        ++m_row;
+        for (int c = 1; c <= row.size(); ++c) {
+            const QStringView text = row.cell(c);
+            if (text.isEmpty())
+                continue;
+            // The flat layout repeats the header and lot values row after
+            // row: such a cell shares the text of the one above.
+            const QString above = m_grid.cell(c, m_row - 1);
+            m_grid.setCell(c, m_row, above == text ? above : text.toString());
+        }
+    }
+    void finish(int rowCount, int columnCount) override { m_grid.resize(rowCount, columnCount); }
+
+private:
+    TextGrid &m_grid;
+    int m_row = 0;
+};
 
 } // namespace
 
 TransferConversion convertTransfer(QByteArrayView transfer, TransferLayout layout, int languageOffset,
                                    const QString &shortDateFormat)
 {
-    return Converter(layout, languageOffset, shortDateFormat).run(transfer);
+    TextGrid grid;
+    GridSink sink(grid);
+    TransferConversion conversion = Converter(layout, languageOffset, shortDateFormat, sink).run(transfer);
+    if (conversion.ok())
+        conversion.table.cells = std::move(grid);
+    return conversion;
+}
+
+TransferConversion layOutTransfer(QByteArrayView transfer, TransferLayout layout, int languageOffset,
+                                  const QString &shortDateFormat, TransferRowSink &sink)
+{
+    return Converter(layout, languageOffset, shortDateFormat, sink).run(transfer);
+}
+
+void TransferRow::set(int column, QStringView text)
+{
+    if (column < 1)
+        return;
+    const Span span{m_text.size(), size_t(text.size())};
+    if (column == size() + 1)
+        m_cells.push_back(span);
+    else if (column > size())
+        m_cells.resize(size_t(column));
+    m_cells[size_t(column - 1)] = span;
+    m_text.insert(m_text.end(), text.utf16(), text.utf16() + text.size());
 }
 
 } // namespace tablovane

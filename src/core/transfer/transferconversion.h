@@ -6,6 +6,9 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
+
+#include <vector>
 
 namespace tablovane {
 
@@ -32,10 +35,67 @@ struct TransferConversion
 // The title in column 1 of row 1 of every converted table.
 inline constexpr char16_t kTransferTitle[] = u"KOLVEX TABLOVANE";
 
+// One row of a table while it is laid out: the texts of columns 1 to
+// size() side by side in one buffer, so that a row costs no allocation
+// once the buffer has grown.
+class TransferRow
+{
+public:
+    int size() const { return int(m_cells.size()); }
+    // Empty beyond size().
+    QStringView cell(int column) const
+    {
+        if (column < 1 || column > size())
+            return QStringView();
+        const Span &span = m_cells[size_t(column - 1)];
+        return QStringView(m_text.data() + span.at, qsizetype(span.length));
+    }
+    // `text` must not point into this row.
+    void set(int column, QStringView text);
+    // At least the characters of all cells together.
+    qsizetype textSize() const { return qsizetype(m_text.size()); }
+    void clear()
+    {
+        m_text.clear();
+        m_cells.clear();
+    }
+
+private:
+    struct Span
+    {
+        size_t at = 0;
+        size_t length = 0;
+    };
+    std::vector<char16_t> m_text;
+    std::vector<Span> m_cells;
+};
+
+// Receives a table's rows as the layout finishes them, in order from row 1
+// (the title) on, so that a writer can store a large transfer without the
+// whole table in memory.
+class TransferRowSink
+{
+public:
+    virtual ~TransferRowSink() = default;
+    // `columnCount` is the table's column count so far. The flat layout
+    // writes every row of names before it finishes its first row, so there
+    // it is final from the first row on; in the report layout it may still
+    // grow. Cells beyond the final column count do not reach the outputs.
+    virtual void addRow(const TransferRow &row, int columnCount) = 0;
+    // After the last row, when the whole transfer was laid out.
+    virtual void finish(int rowCount, int columnCount) = 0;
+};
+
 // Lays out `transfer` (the received bytes without the DC3). Dates are
 // written with `shortDateFormat` (a QDate format such as "M/d/yyyy").
 TransferConversion convertTransfer(QByteArrayView transfer, TransferLayout layout, int languageOffset,
                                    const QString &shortDateFormat);
+
+// The same with the rows handed to `sink` instead of kept: the result's
+// table holds the definitions, the column starts and the date texts but
+// no cells. After a failure the sink has had some rows and no finish().
+TransferConversion layOutTransfer(QByteArrayView transfer, TransferLayout layout, int languageOffset,
+                                  const QString &shortDateFormat, TransferRowSink &sink);
 
 // The version this program accepts from the caliper, "major.minor".
 QString transferVersion();

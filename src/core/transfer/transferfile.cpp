@@ -4,6 +4,8 @@
 #include "codec/codepage.h"
 #include "common/fields.h"
 
+#include <cstring>
+
 namespace tablovane {
 
 TransferFile::TransferFile(QByteArrayView bytes, int languageOffset)
@@ -13,19 +15,26 @@ TransferFile::TransferFile(QByteArrayView bytes, int languageOffset)
 
 bool TransferFile::readLine(Record &record, QString &text)
 {
+    QByteArrayView line;
+    if (!readLine(record, line))
+        return false;
+    text = FromCaliperChars(line, m_languageOffset);
+    return true;
+}
+
+bool TransferFile::readLine(Record &record, QByteArrayView &line)
+{
     const qsizetype size = m_bytes.size();
     if (m_next >= size)
         return false;
     const qsizetype start = m_next;
-    qsizetype end = start;
-    while (end < size && m_bytes[end] != '\r')
-        ++end;
+    const void *cr = std::memchr(m_bytes.data() + start, '\r', size_t(size - start));
+    const qsizetype end = cr ? static_cast<const char *>(cr) - m_bytes.data() : size;
     m_next = end + 1;
     if (m_next < size && m_bytes[m_next] == '\n')
         ++m_next;
-    const QByteArrayView line = m_bytes.sliced(start, end - start);
+    line = m_bytes.sliced(start, end - start);
     record = recordOf(line);
-    text = FromCaliperChars(line, m_languageOffset);
     return true;
 }
 
@@ -46,9 +55,32 @@ TransferFile::Record TransferFile::recordOf(QByteArrayView line)
     }
 }
 
-QString TransferFields::next()
+QStringView TransferFields::nextView()
 {
-    return SplitNextField(m_line, m_position, u',');
+    static constexpr char16_t kBlank[] = u" ";
+    const qsizetype length = m_line.size();
+    if (m_position < 1 || m_position > length + 1)
+        return QStringView(kBlank);
+    if (m_position == length + 1)
+        return QStringView();
+    const qsizetype start = m_position - 1;
+    // Fields are a few characters long: a plain loop finds the comma
+    // sooner than a search made for long texts.
+    qsizetype found = start;
+    while (found < length && m_line[found] != u',')
+        ++found;
+    if (found == length)
+        found = -1;
+    const qsizetype end = found >= 0 ? found : length;
+    m_position = found >= 0 ? found + 2 : length + 1;
+    QStringView field = m_line.sliced(start, end - start);
+    while (!field.isEmpty() && field.front() == u' ')
+        field = field.sliced(1);
+    while (!field.isEmpty() && field.back() == u' ')
+        field.chop(1);
+    if (found >= 0 && field.isEmpty())
+        return QStringView(kBlank);
+    return field;
 }
 
 } // namespace tablovane

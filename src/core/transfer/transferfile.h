@@ -4,6 +4,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 namespace tablovane {
 
@@ -29,6 +30,9 @@ public:
     // The next line: its record kind and its text. A line ends at CR LF or
     // at a CR alone; a lone LF belongs to the line. False at the end.
     bool readLine(Record &record, QString &text);
+    // The same with the line's bytes as they are in the transfer, for
+    // readers that decode into a text of their own.
+    bool readLine(Record &record, QByteArrayView &bytes);
 
     // The kind of a raw line. The lot letter 0xD2 is tested on the byte, so
     // that it is recognised whatever the code page decodes it to.
@@ -45,17 +49,22 @@ private:
 };
 
 // Reads the comma-separated fields of one transfer line one after another.
+// The fields follow SplitNextField's rules: trimmed of blanks, an empty
+// field between two separators reads as a single blank.
 class TransferFields
 {
 public:
-    explicit TransferFields(const QString &line) : m_line(line) {}
-    QString next();
+    // `line` must outlive the reader.
+    explicit TransferFields(QStringView line) : m_line(line) {}
+    QString next() { return nextView().toString(); }
+    // The next field without a copy: a view into the line (or of a blank).
+    QStringView nextView();
     // Fields remain while the position has not passed the end of the line.
     bool more() const { return m_position <= m_line.size(); }
 
 private:
-    const QString &m_line;
-    int m_position = TransferFile::kFirstFieldPosition;
+    QStringView m_line;
+    qsizetype m_position = TransferFile::kFirstFieldPosition;
 };
 
 } // namespace tablovane

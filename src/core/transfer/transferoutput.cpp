@@ -2,7 +2,6 @@
 #include "transferoutput.h"
 
 #include "i18n/stringtable.h"
-#include "transfer/transferconversion.h"
 #include "transfer/transferwriters.h"
 
 namespace tablovane {
@@ -18,17 +17,15 @@ TransferOutputResult writeTransferOutput(const QByteArray &transfer, int storing
         && storingType != storingtype::TabSeparated)
         return {false, StringTable::builtIn().text(languageOffset, 342).arg(storingType)};
 
-    const TransferConversion conversion =
-        convertTransfer(transfer, layoutForStoringType(storingType), languageOffset, shortDateFormat);
-    if (!conversion.ok())
-        return {false, conversion.message};
+    // Laid out row by row as the file is written: a season's transfers put
+    // together are stored without their whole table in memory.
     switch (storingType) {
     case storingtype::Text:
-        return writeTextReport(conversion.table.cells, path, languageOffset);
+        return storeTextReport(transfer, path, languageOffset, shortDateFormat);
     case storingtype::Workbook:
-        return MakeExcelFile(conversion.table, path, languageOffset);
+        return storeWorkbook(transfer, path, languageOffset, shortDateFormat);
     default:
-        return writeTabSeparated(conversion.table.cells, path, languageOffset);
+        return storeTabSeparated(transfer, path, languageOffset, shortDateFormat);
     }
 }
 

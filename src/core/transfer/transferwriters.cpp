@@ -4,50 +4,283 @@
 #include "codec/codepage.h"
 #include "common/atomicfile.h"
 #include "i18n/stringtable.h"
+#include "transfer/transferconversion.h"
 
 #include <QDir>
+#include <QFileDevice>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace tablovane {
 
 namespace {
+
+// Every cell of the text report takes exactly this many characters.
+constexpr int kCellWidth = 12;
+// Written to the file in pieces of about this size.
+constexpr qsizetype kPieceSize = 1 << 20;
+
+TransferOutputResult saveFailed(const QString &path, const QString &error, int languageOffset)
+{
+    return {false, StringTable::builtIn().text(languageOffset, 262).arg(QDir::toNativeSeparators(path), error)};
+}
 
 TransferOutputResult saved(const QString &path, const QByteArray &content, int languageOffset)
 {
     const SaveOutcome outcome = saveFileAtomically(path, content);
     if (outcome)
         return {true, QString()};
-    return {false, StringTable::builtIn().text(languageOffset, 262).arg(QDir::toNativeSeparators(path),
-                                                                          outcome.error)};
+    return saveFailed(path, outcome.error, languageOffset);
+}
+
+// The bytes of a file being saved, handed on a piece at a time. After a
+// failed write the rest is dropped and the reason kept.
+class PieceWriter
+{
+public:
+    explicit PieceWriter(QFileDevice &file) : m_file(file) { m_piece.reserve(kPieceSize + 4096); }
+    QByteArray &piece() { return m_piece; }
+    // Room for at least `size` more bytes at the end of the piece; the
+    // bytes written there are kept by done(end).
+    char *room(qsizetype size)
+    {
+        m_used = m_piece.size();
+        m_piece.resize(m_used + size);
+        return m_piece.data() + m_used;
+    }
+    void done(const char *end)
+    {
+        m_piece.resize(end - m_piece.constData());
+        pieceDone();
+    }
+    void pieceDone()
+    {
+        if (m_piece.size() >= kPieceSize)
+            flush();
+    }
+    bool finish(QString *error)
+    {
+        flush();
+        if (m_failed)
+            *error = m_error;
+        return !m_failed;
+    }
+
+private:
+    void flush()
+    {
+        if (!m_failed && !writeWhole(m_file, m_piece, &m_error))
+            m_failed = true;
+        m_piece.resize(0); // keeps its memory for the next piece
+    }
+
+    QFileDevice &m_file;
+    QByteArray m_piece;
+    qsizetype m_used = 0;
+    QString m_error;
+    bool m_failed = false;
+};
+
+// The rows of the report layout as they are finished. The report's column
+// count is known only at its end, so each row is kept until then, but only
+// as much of it as the report shows: every cell's first 12 characters in
+// the code page, after its length, trailing empty cells left out.
+class ReportRows : public TransferRowSink
+{
+public:
+    explicit ReportRows(CodePage codePage) : m_encoder(codePage) {}
+
+    void addRow(const TransferRow &row, int) override
+    {
+        const qsizetype at = m_bytes.size();
+        m_rowStarts.push_back(at);
+        int last = row.size();
+        while (last > 0 && row.cell(last).isEmpty())
+            --last;
+        m_bytes.resize(at + qsizetype(last) * (1 + kCellWidth));
+        char *out = m_bytes.data() + at;
+        for (int c = 1; c <= last; ++c) {
+            const QStringView text = row.cell(c);
+            const qsizetype kept = std::min<qsizetype>(text.size(), kCellWidth);
+            *out++ = char(kept);
+            out = m_encoder.encode(text.first(kept), out);
+        }
+        m_bytes.resize(out - m_bytes.constData());
+    }
+    void finish(int, int columnCount) override { m_columnCount = columnCount; }
+
+    void write(PieceWriter &out) const
+    {
+        const qsizetype lineSize = qsizetype(m_columnCount) * kCellWidth + 2;
+        for (size_t i = 0; i < m_rowStarts.size(); ++i) {
+            qsizetype at = m_rowStarts[i];
+            const qsizetype end = i + 1 < m_rowStarts.size() ? m_rowStarts[i + 1] : m_bytes.size();
+            char *line = out.room(lineSize);
+            std::memset(line, ' ', size_t(lineSize - 2));
+            for (int c = 0; c < m_columnCount && at < end; ++c) {
+                const qsizetype kept = static_cast<unsigned char>(m_bytes[at]);
+                std::memcpy(line + qsizetype(c) * kCellWidth, m_bytes.constData() + at + 1, size_t(kept));
+                at += 1 + kept;
+            }
+            line[lineSize - 2] = '\r';
+            line[lineSize - 1] = '\n';
+            out.done(line + lineSize);
+        }
+    }
+
+private:
+    const TextEncoder m_encoder;
+    QByteArray m_bytes;
+    std::vector<qsizetype> m_rowStarts;
+    int m_columnCount = 0;
+};
+
+// The rows of the flat layout written as tab-separated lines as soon as
+// they are finished (the flat layout's column count is final by then).
+class TabSeparatedRows : public TransferRowSink
+{
+public:
+    TabSeparatedRows(PieceWriter &out, CodePage codePage) : m_out(out), m_encoder(codePage) {}
+
+    void addRow(const TransferRow &row, int columnCount) override
+    {
+        char *out = m_out.room(row.textSize() + columnCount + 2);
+        for (int c = 1; c <= columnCount; ++c) {
+            if (c > 1)
+                *out++ = '\t';
+            out = m_encoder.encode(row.cell(c), out);
+        }
+        *out++ = '\r';
+        *out++ = '\n';
+        m_out.done(out);
+    }
+    void finish(int, int) override {}
+
+private:
+    PieceWriter &m_out;
+    const TextEncoder m_encoder;
+};
+
+// Rows that are only counted: a layout run that checks the transfer.
+class NoRows : public TransferRowSink
+{
+public:
+    void addRow(const TransferRow &, int) override {}
+    void finish(int, int) override {}
+};
+
+// Lays the transfer out into a file being saved with `writeRows`, which
+// runs the layout and writes; a transfer that cannot be laid out leaves
+// the file as it was and gives the conversion's message.
+template <typename WriteRows>
+TransferOutputResult storeLaidOut(QByteArrayView transfer, TransferLayout layout, const QString &path,
+                                  int languageOffset, const QString &shortDateFormat, WriteRows writeRows)
+{
+    TransferConversion conversion;
+    bool laidOut = false;
+    // A device or pipe is written as the rows come and cannot be taken
+    // back, so there the transfer is checked first.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        NoRows none;
+        conversion = layOutTransfer(transfer, layout, languageOffset, shortDateFormat, none);
+        if (!conversion.ok())
+            return {false, conversion.message};
+    }
+    const SaveOutcome outcome = saveFileAtomically(path, [&](QFileDevice &file, QString *error) {
+        PieceWriter out(file);
+        conversion = writeRows(out);
+        laidOut = true;
+        if (!conversion.ok())
+            return false;
+        return out.finish(error);
+    });
+    if (!laidOut) {
+        // The file could not be opened; a transfer that cannot be laid out
+        // says so first, as when the table is laid out before writing.
+        NoRows none;
+        conversion = layOutTransfer(transfer, layout, languageOffset, shortDateFormat, none);
+    }
+    if (!conversion.ok())
+        return {false, conversion.message};
+    if (!outcome)
+        return saveFailed(path, outcome.error, languageOffset);
+    return {true, QString()};
+}
+
+// Hands the rows of a table to a sink as a layout would.
+void passGrid(const TextGrid &grid, TransferRowSink &sink)
+{
+    TransferRow row;
+    for (int r = 1; r <= grid.rowCount(); ++r) {
+        row.clear();
+        for (int c = 1; c <= grid.columnCount(); ++c)
+            row.set(c, grid.cell(c, r));
+        sink.addRow(row, grid.columnCount());
+    }
+    sink.finish(grid.rowCount(), grid.columnCount());
 }
 
 } // namespace
 
 TransferOutputResult writeTextReport(const TextGrid &grid, const QString &path, int languageOffset)
 {
-    return saved(path, encodeText(fixedWidthText(grid), codePageForLanguage(languageOffset)), languageOffset);
+    const SaveOutcome outcome = saveFileAtomically(path, [&](QFileDevice &file, QString *error) {
+        PieceWriter out(file);
+        ReportRows rows(codePageForLanguage(languageOffset));
+        passGrid(grid, rows);
+        rows.write(out);
+        return out.finish(error);
+    });
+    if (outcome)
+        return {true, QString()};
+    return saveFailed(path, outcome.error, languageOffset);
 }
 
 TransferOutputResult writeTabSeparated(const TextGrid &grid, const QString &path, int languageOffset)
 {
-    const CodePage codePage = codePageForLanguage(languageOffset);
-    QByteArray content;
-    QString line;
-    for (int r = 1; r <= grid.rowCount(); ++r) {
-        line.clear();
-        for (int c = 1; c <= grid.columnCount(); ++c) {
-            if (c > 1)
-                line += u'\t';
-            line += grid.cell(c, r);
-        }
-        line += QLatin1String("\r\n");
-        content += encodeText(line, codePage);
-    }
-    return saved(path, content, languageOffset);
+    const SaveOutcome outcome = saveFileAtomically(path, [&](QFileDevice &file, QString *error) {
+        PieceWriter out(file);
+        TabSeparatedRows rows(out, codePageForLanguage(languageOffset));
+        passGrid(grid, rows);
+        return out.finish(error);
+    });
+    if (outcome)
+        return {true, QString()};
+    return saveFailed(path, outcome.error, languageOffset);
 }
 
 TransferOutputResult writeRawTransfer(const QByteArray &transfer, const QString &path, int languageOffset)
 {
     return saved(path, transfer, languageOffset);
+}
+
+TransferOutputResult storeTextReport(QByteArrayView transfer, const QString &path, int languageOffset,
+                                     const QString &shortDateFormat)
+{
+    return storeLaidOut(transfer, TransferLayout::Report, path, languageOffset, shortDateFormat,
+                        [&](PieceWriter &out) {
+                            ReportRows rows(codePageForLanguage(languageOffset));
+                            TransferConversion conversion = layOutTransfer(
+                                transfer, TransferLayout::Report, languageOffset, shortDateFormat, rows);
+                            if (conversion.ok())
+                                rows.write(out);
+                            return conversion;
+                        });
+}
+
+TransferOutputResult storeTabSeparated(QByteArrayView transfer, const QString &path, int languageOffset,
+                                       const QString &shortDateFormat)
+{
+    return storeLaidOut(transfer, TransferLayout::Flat, path, languageOffset, shortDateFormat,
+                        [&](PieceWriter &out) {
+                            TabSeparatedRows rows(out, codePageForLanguage(languageOffset));
+                            return layOutTransfer(transfer, TransferLayout::Flat, languageOffset,
+                                                  shortDateFormat, rows);
+                        });
 }
 
 } // namespace tablovane

@@ -7,6 +7,7 @@
 #include "transfer/transfertable.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -22,6 +23,19 @@ TransferOutputResult writeTabSeparated(const TextGrid &grid, const QString &path
 
 // The transfer exactly as received: the caliper letters keep their codes.
 TransferOutputResult writeRawTransfer(const QByteArray &transfer, const QString &path, int languageOffset);
+
+// The text report, the tab-separated text and the workbook made straight
+// from the received transfer (the bytes without the DC3): the table is laid
+// out row by row as the file is written, so that a large transfer is stored
+// without its whole table in memory. The files and the failures are those
+// of convertTransfer followed by the writer: a transfer that cannot be laid
+// out leaves no file and gives the conversion's message.
+TransferOutputResult storeTextReport(QByteArrayView transfer, const QString &path, int languageOffset,
+                                     const QString &shortDateFormat);
+TransferOutputResult storeTabSeparated(QByteArrayView transfer, const QString &path, int languageOffset,
+                                       const QString &shortDateFormat);
+TransferOutputResult storeWorkbook(QByteArrayView transfer, const QString &path, int languageOffset,
+                                   const QString &shortDateFormat);
 
 // The workbook (.xlsx) of a flat table: numbers as numbers, the dates of
 // the date columns as real dates with the format "m/d/yyyy", everything

@@ -8,9 +8,9 @@
 #include "calc/stock.h"
 #include "calc/stockreport.h"
 #include "calc/cubingtablewindow.h"
+#include "common/filedialogs.h"
 #include "common/prompter.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QUrl>
@@ -20,8 +20,6 @@ namespace tablovane {
 namespace {
 
 const QString kApplicationTitle = QStringLiteral("Kolvex Tablovane");
-const QString kRawFilter = QStringLiteral("Calliper data|*.raw");
-const QString kWorkbookFilter = QStringLiteral("Excel Files|*.xlsx");
 
 QChar localeDecimalPoint()
 {
@@ -43,7 +41,7 @@ public:
 
 CalculationCommands::CalculationCommands(AppContext &context, Prompter &prompter, QWidget *parent)
     : m_context(context), m_prompter(prompter), m_parent(parent),
-      m_open([](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
+      m_open([&prompter](const QString &path) { prompter.openDocument(path); })
 {
 }
 
@@ -54,7 +52,7 @@ CalculationCommands::~CalculationCommands()
 
 QString CalculationCommands::chooseRawFile()
 {
-    return m_prompter.openFileName(m_parent, QString(), m_context.workFile(QStringLiteral("*.RAW")), kRawFilter);
+    return chooseOpenFile(m_context, m_prompter, m_parent, QString(), filekind::rawTransfer());
 }
 
 bool CalculationCommands::loadData(qint16 calculationNumber, const QString &path, CalculationData &data)
@@ -126,7 +124,7 @@ void CalculationCommands::stockFrom(CalculationData &data)
     if (!stock.ok)
         return; // the stock calculation ends without a report
     const QString output =
-        m_prompter.saveFileName(m_parent, QString(), m_context.workFile(QStringLiteral("*.xlsx")), kWorkbookFilter);
+        chooseSaveFile(m_context, m_prompter, m_parent, QString(), filekind::calculationWorkbook());
     if (output.isEmpty()) {
         showStockReportError(177, m_context.loadText(177));
         return;
@@ -194,7 +192,7 @@ void CalculationCommands::cubingFrom(CalculationData &data)
         return;
     }
     const QString output =
-        m_prompter.saveFileName(m_parent, QString(), m_context.workFile(QStringLiteral("*.xlsx")), kWorkbookFilter);
+        chooseSaveFile(m_context, m_prompter, m_parent, QString(), filekind::calculationWorkbook());
     if (output.isEmpty())
         return;
     CubingWorkbookResult written;

@@ -36,8 +36,8 @@ public:
     void runStockOn(const QByteArray &raw);
     void runCubingOn(const QByteArray &raw);
 
-    // How a saved workbook is opened; the desktop's default program unless
-    // replaced (tests record the path instead).
+    // How a saved workbook is opened: through the prompter (the desktop's
+    // program for the file) unless replaced.
     void setDocumentOpener(std::function<void(const QString &path)> opener) { m_open = std::move(opener); }
 
     // The coefficient window while it is kept between showings, else null.

@@ -9,6 +9,7 @@
 #include <QBarSet>
 #include <QBuffer>
 #include <QChart>
+#include <QChartView>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -21,7 +22,9 @@
 #include <QPdfWriter>
 #include <QScatterSeries>
 #include <QStackedBarSeries>
+#ifdef TABLOVANE_HAVE_QTSVG
 #include <QSvgGenerator>
+#endif
 #include <QValueAxis>
 
 #include <algorithm>
@@ -54,13 +57,21 @@ int niceTop(int largest)
 
 } // namespace
 
+#ifdef TABLOVANE_HAVE_QTSVG
+const QString kChartFormats = QStringLiteral("PNG, SVG, PDF");
+#else
+const QString kChartFormats = QStringLiteral("PNG, PDF");
+#endif
+
 bool chartImageFormatOfPath(const QString &path, ChartImageFormat *out)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("png"))
         *out = ChartImageFormat::Png;
+#ifdef TABLOVANE_HAVE_QTSVG
     else if (suffix == QLatin1String("svg"))
         *out = ChartImageFormat::Svg;
+#endif
     else if (suffix == QLatin1String("pdf"))
         *out = ChartImageFormat::Pdf;
     else
@@ -160,6 +171,23 @@ QChart *buildStandChart(const ChartTable &table, int languageOffset)
     return chart;
 }
 
+QWidget *createChartView(QWidget *parent)
+{
+    auto *view = new QChartView(parent);
+    view->setRenderHint(QPainter::Antialiasing);
+    return view;
+}
+
+void showChartInView(QWidget *view, const ChartTable &table, int languageOffset)
+{
+    auto *chartView = qobject_cast<QChartView *>(view);
+    if (!chartView)
+        return;
+    QChart *old = chartView->chart();
+    chartView->setChart(buildStandChart(table, languageOffset));
+    delete old;
+}
+
 void paintChart(QChart &chart, QPainter &painter, const QRectF &target)
 {
     // The chart lays itself out inside a scene; one of its own keeps the
@@ -214,6 +242,7 @@ QByteArray chartFileContent(const ChartTable &table, ChartImageFormat format, in
         chartImage(table, languageOffset, size).save(&buffer, "PNG");
         break;
     case ChartImageFormat::Svg: {
+#ifdef TABLOVANE_HAVE_QTSVG
         std::unique_ptr<QChart> chart(buildStandChart(table, languageOffset));
         QSvgGenerator svg;
         svg.setOutputDevice(&buffer);
@@ -225,6 +254,7 @@ QByteArray chartFileContent(const ChartTable &table, ChartImageFormat format, in
         painter.setRenderHint(QPainter::Antialiasing);
         paintChart(*chart, painter, QRectF(QPointF(0, 0), size));
         painter.end();
+#endif
         break;
     }
     case ChartImageFormat::Pdf: {
@@ -245,7 +275,7 @@ ChartFileResult writeChartFile(const ChartTable &table, const QString &path, int
     ChartImageFormat format = ChartImageFormat::Png;
     const StringTable &strings = StringTable::builtIn();
     if (!chartImageFormatOfPath(path, &format))
-        return {false, strings.text(languageOffset, 740).arg(QDir::toNativeSeparators(path), QStringLiteral("PNG, SVG, PDF"))};
+        return {false, strings.text(languageOffset, 740).arg(QDir::toNativeSeparators(path), kChartFormats)};
     const QByteArray content = chartFileContent(table, format, languageOffset, size);
     if (content.isEmpty())
         return {false, strings.text(languageOffset, 740).arg(QDir::toNativeSeparators(path), QString())};

@@ -12,6 +12,7 @@ class QImage;
 class QPaintDevice;
 class QPainter;
 class QRectF;
+class QWidget;
 
 class QChart;
 
@@ -26,6 +27,12 @@ bool chartImageFormatOfPath(const QString &path, ChartImageFormat *out);
 // the table has a second field, its scatter over the diameter. The caller
 // owns the chart.
 QChart *buildStandChart(const ChartTable &table, int languageOffset);
+
+// A view for windows that shows the chart of a table (a QChartView, so
+// that the windows need not include Qt Charts). Showing another table
+// replaces the chart and deletes the old one.
+QWidget *createChartView(QWidget *parent);
+void showChartInView(QWidget *view, const ChartTable &table, int languageOffset);
 
 // The size of the images and pages the charts are rendered at by default.
 inline constexpr QSize kChartImageSize{1000, 650};

@@ -1,13 +1,16 @@
 // The real message boxes, file dialogs and print dialog.
 #include "prompter.h"
 
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QStringList>
+#include <QUrl>
 
 namespace tablovane {
 
@@ -37,13 +40,38 @@ Prompter::Answer WidgetPrompter::message(QWidget *parent, const QString &title, 
     case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
     case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
     case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case Buttons::SaveDiscardCancel:
+        box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Save);
+        if (!m_saveText.isEmpty())
+            box.button(QMessageBox::Save)->setText(m_saveText);
+        if (!m_discardText.isEmpty())
+            box.button(QMessageBox::Discard)->setText(m_discardText);
+        if (!m_cancelText.isEmpty())
+            box.button(QMessageBox::Cancel)->setText(m_cancelText);
+        break;
     }
     switch (box.exec()) {
+    case QMessageBox::Save: return Answer::Save;
+    case QMessageBox::Discard: return Answer::Discard;
     case QMessageBox::Cancel: return Answer::Cancel;
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
-    default: return buttons == Buttons::OkCancel ? Answer::Ok : (buttons == Buttons::YesNo ? Answer::No : Answer::Ok);
+    default:
+        // Closed by Escape or the title bar.
+        switch (buttons) {
+        case Buttons::YesNo: return Answer::No;
+        case Buttons::SaveDiscardCancel: return Answer::Cancel;
+        default: return Answer::Ok;
+        }
     }
+}
+
+void WidgetPrompter::setSaveButtonTexts(const QString &save, const QString &discard, const QString &cancel)
+{
+    m_saveText = save;
+    m_discardText = discard;
+    m_cancelText = cancel;
 }
 
 namespace {
@@ -83,6 +111,11 @@ QString WidgetPrompter::saveFileName(QWidget *parent, const QString &title, cons
 void Prompter::showModal(QDialog &window)
 {
     window.exec();
+}
+
+void Prompter::openDocument(const QString &path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 bool WidgetPrompter::print(QWidget *parent, QPrinter &printer)

@@ -1,6 +1,6 @@
 // Every modal prompt of the program (message boxes, file dialogs, the print
-// dialog) goes through this interface, so that tests can answer them and run
-// without a display.
+// dialog), and the opening of saved files in other programs, goes through this
+// interface, so that tests can answer them and run without a display.
 #pragma once
 
 #include <QString>
@@ -16,8 +16,8 @@ class Prompter
 {
 public:
     enum class Icon { None, Information, Warning, Critical, Question };
-    enum class Buttons { Ok, OkCancel, YesNo };
-    enum class Answer { Ok, Cancel, Yes, No };
+    enum class Buttons { Ok, OkCancel, YesNo, SaveDiscardCancel };
+    enum class Answer { Ok, Cancel, Yes, No, Save, Discard };
 
     virtual ~Prompter() = default;
 
@@ -38,6 +38,9 @@ public:
     // Shows one of the program's own windows modal (the results window)
     // and returns once the user has closed it.
     virtual void showModal(QDialog &window);
+    // Hands a file the program has just saved (a workbook) to the desktop's
+    // program for its kind, as a double click would; nothing is waited for.
+    virtual void openDocument(const QString &path);
 };
 
 // Turns "Calliper programs|*.prg" into the dialog filter "Calliper programs (*.prg)".
@@ -47,6 +50,10 @@ QString dialogFilter(const QString &pipeFilter);
 class WidgetPrompter : public Prompter
 {
 public:
+    // Captions of the Save, Discard and Cancel buttons in the user's
+    // language; Qt's own captions when not set.
+    void setSaveButtonTexts(const QString &save, const QString &discard, const QString &cancel);
+
     Answer message(QWidget *parent, const QString &title, const QString &text, Icon icon,
                    Buttons buttons = Buttons::Ok) override;
     QString openFileName(QWidget *parent, const QString &title, const QString &initialPath,
@@ -56,6 +63,9 @@ public:
     bool print(QWidget *parent, QPrinter &printer) override;
     QStringList openFileNames(QWidget *parent, const QString &title, const QString &initialPath,
                               const QString &filter) override;
+
+private:
+    QString m_saveText, m_discardText, m_cancelText;
 };
 
 } // namespace tablovane

@@ -23,6 +23,8 @@ namespace {
 
 constexpr int kRowTops[10] = {480, 720, 960, 1200, 1440, 1800, 2040, 2280, 2520, 2760};
 constexpr int kRowHeight = 240;
+// Set on a box that got the focus from a mouse click, until that click arrives.
+constexpr const char *kSelectOnClick = "selectOnClick";
 
 } // namespace
 
@@ -79,6 +81,9 @@ void HeaderEditor::buildFrame(QGroupBox *frame, int firstRow, int rowCount)
         for (int t = 0; t < headerTypeCount(r); ++t)
             row.type->addItem(headerTypeName(r, t));
         row.type->setCurrentIndex(-1);
+        // The wheel does not take the focus; over a list without the focus
+        // it changes nothing (see eventFilter).
+        row.type->setFocusPolicy(Qt::StrongFocus);
 
         row.length = new QLineEdit(frame);
         row.length->setObjectName(QStringLiteral("txtHlen_%1").arg(r));
@@ -104,17 +109,20 @@ void HeaderEditor::buildFrame(QGroupBox *frame, int firstRow, int rowCount)
         connect(row.name, &QLineEdit::textChanged, this, [this, r](const QString &text) {
             m_program.headers[r].name = cleanProgramText(text);
             renderLine(r);
+            emit rowEdited(QStringLiteral("name%1").arg(r));
         });
         connect(row.length, &QLineEdit::textChanged, this, [this, r](const QString &text) {
             m_program.headers[r].length = text;
             emit lastFocusChanged(m_rows[r].length);
             renderLine(r);
+            emit rowEdited(QStringLiteral("length%1").arg(r));
         });
         connect(row.decimals, &QLineEdit::textChanged, this, [this, r](const QString &text) {
             m_program.headers[r].decimals = text;
             emit lastFocusChanged(m_rows[r].decimals);
             showGroupOfRow(r);
             renderLine(r);
+            emit rowEdited(QStringLiteral("decimals%1").arg(r));
         });
         connect(row.type, &QComboBox::activated, this, [this, r](int index) { typeChosen(r, index); });
         connect(row.values, &QPushButton::clicked, this, [this, r] { emit valueButtonClicked(r); });
@@ -145,6 +153,7 @@ void HeaderEditor::typeChosen(int row, int typeIndex)
     emit lastFocusChanged(m_rows[row].type);
     chooseHeaderType(m_program, row, typeIndex);
     refreshRow(row);
+    emit rowEdited(QString());
 }
 
 void HeaderEditor::showGroup(int group)
@@ -232,7 +241,16 @@ bool HeaderEditor::eventFilter(QObject *watched, QEvent *event)
     if (r < 0)
         return QObject::eventFilter(watched, event);
     Row &w = m_rows[r];
+    if (event->type() == QEvent::Wheel && watched == w.type && !w.type->hasFocus()) {
+        // One notch over a list the user is not working in would choose a
+        // type (and empty the row's list) without a word.
+        event->ignore();
+        return true;
+    }
     if (event->type() == QEvent::FocusIn) {
+        // A click into a box selects its text as Tab does: the click itself
+        // (which would place the cursor) is taken by the filter below.
+        const bool byMouse = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
         if (watched == w.name) {
             emit lastFocusChanged(w.name);
             w.name->selectAll();
@@ -245,12 +263,20 @@ bool HeaderEditor::eventFilter(QObject *watched, QEvent *event)
         } else if (watched == w.decimals) {
             w.decimals->selectAll();
         }
+        if (byMouse && watched != w.type)
+            watched->setProperty(kSelectOnClick, true);
+    } else if (event->type() == QEvent::MouseButtonPress && watched->property(kSelectOnClick).toBool()) {
+        watched->setProperty(kSelectOnClick, false);
+        return true;
+    } else if (event->type() == QEvent::FocusOut) {
+        watched->setProperty(kSelectOnClick, false);
     } else if (event->type() == QEvent::KeyPress && watched == w.type &&
                static_cast<QKeyEvent *>(event)->key() == Qt::Key_Backspace) {
         // Backspace on the type list empties the row.
         emit lastFocusChanged(w.type);
         clearHeaderRow(m_program, r);
         refreshRow(r);
+        emit rowEdited(QString());
         return true;
     }
     return QObject::eventFilter(watched, event);

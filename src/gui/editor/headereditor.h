@@ -60,6 +60,9 @@ signals:
     // The control that the window returns the focus to after a modal window.
     void lastFocusChanged(QWidget *control);
     void valueButtonClicked(int row);
+    // The user changed the program in a row; edits with the same key (typing
+    // into one box) are one step for undo.
+    void rowEdited(const QString &mergeKey);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -2,7 +2,9 @@
 #include "mainwindow.h"
 
 #include "app/appcontext.h"
+#include "app/version.h"
 #include "common/fields.h"
+#include "common/filedialogs.h"
 #include "common/prompter.h"
 #include "i18n/stringtable.h"
 #include "gpsdialog.h"
@@ -17,6 +19,7 @@
 #include "twips.h"
 #include "typingvalidator.h"
 
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
@@ -26,21 +29,98 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeDatabase>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QUndoStack>
 #include <QUrl>
 
 namespace tablovane {
 
 namespace {
 
+// Hands a document to the desktop. On Linux the desktop's opener starts even
+// when no program is registered for the document's type and then fails
+// where nobody sees it, so the registered program is asked for first.
+bool openWithDesktop(const QUrl &url)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (!xdgMime.isEmpty()) {
+        QProcess query;
+        query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"),
+                              QMimeDatabase().mimeTypeForUrl(url).name()});
+        if (query.waitForFinished(3000) && query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0
+            && query.readAllStandardOutput().trimmed().isEmpty())
+            return false;
+    }
+#endif
+    return QDesktopServices::openUrl(url);
+}
+
 const QString kProductName = QStringLiteral("Kolvex Tablovane");
 const QString kNoname = QStringLiteral("Noname.prg");
-const QString kProgramFilter = QStringLiteral("Calliper programs|*.prg");
-
 // String ids of the editor's own messages.
 namespace msg {
 inline constexpr int NotAvailable = 300, CannotRead = 301, ReadPartly = 302, WordFileMissing = 303,
                      CannotWrite = 304;
+inline constexpr int SaveChanges = 500, EditMenu = 501, Undo = 502, Redo = 503, RecentTables = 504,
+                     ClearList = 507;
+}
+
+// One change of the program: the program before and after it. The window
+// has already made the change when the step is pushed, so the first redo
+// does nothing.
+class ProgramEdit : public QUndoCommand
+{
+public:
+    ProgramEdit(std::function<void(const CaliperProgram &)> apply, CaliperProgram before, CaliperProgram after,
+                QString mergeKey)
+        : m_apply(std::move(apply)), m_before(std::move(before)), m_after(std::move(after)),
+          m_key(std::move(mergeKey))
+    {
+    }
+    int id() const override { return m_key.isEmpty() ? -1 : 1; }
+    bool mergeWith(const QUndoCommand *other) override
+    {
+        const auto *edit = static_cast<const ProgramEdit *>(other);
+        if (edit->m_key != m_key)
+            return false;
+        m_after = edit->m_after;
+        // Typed and erased again: nothing left to undo.
+        setObsolete(m_after == m_before);
+        return true;
+    }
+    void undo() override { m_apply(m_before); }
+    void redo() override
+    {
+        if (m_done)
+            m_apply(m_after);
+        m_done = true;
+    }
+
+private:
+    std::function<void(const CaliperProgram &)> m_apply;
+    CaliperProgram m_before;
+    CaliperProgram m_after;
+    QString m_key;
+    bool m_done = false;
+};
+
+// Ctrl+Z and Ctrl+Y go to the window's undo stack, not to a text box's
+// own undo.
+QColor faultColour()
+{
+    return QColor(255, 170, 170);
+}
+
+bool isUndoOrRedoKey(const QKeyEvent *key)
+{
+    const QKeyCombination combination = key->keyCombination();
+    return combination == QKeyCombination(Qt::ControlModifier, Qt::Key_Z) ||
+           combination == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z) ||
+           combination == QKeyCombination(Qt::ControlModifier, Qt::Key_Y);
 }
 
 // Records the focus of the program strip's boxes.
@@ -66,10 +146,11 @@ private:
 
 MainWindow::MainWindow(AppContext &context, Prompter &prompter, QWidget *parent)
     : QMainWindow(parent), m_context(context), m_prompter(prompter), m_program(NewProgram()),
-      m_currentFile(kNoname)
+      m_currentFile(kNoname), m_undo(new QUndoStack(this)), m_recorded(m_program)
 {
     setObjectName(QStringLiteral("frmMain"));
     setFont(editorFont());
+    connect(m_undo, &QUndoStack::cleanChanged, this, [this](bool clean) { setWindowModified(!clean); });
 
     m_dialogs.gpsKind = [this](int dialogValue) {
         return GpsDialog::choose(m_context, m_program, dialogValue, this);
@@ -78,7 +159,7 @@ MainWindow::MainWindow(AppContext &context, Prompter &prompter, QWidget *parent)
         return ValuesWindow::edit(m_context, m_prompter, this, request);
     };
     m_dialogs.language = [this] { LanguageWindow::choose(m_context, m_prompter, this); };
-    m_openDocument = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    m_openDocument = openWithDesktop;
 
     // The editing area: 13350 twips wide, the window's 11100 twips less its
     // caption and menu bar.
@@ -92,6 +173,7 @@ MainWindow::MainWindow(AppContext &context, Prompter &prompter, QWidget *parent)
     m_header = new HeaderEditor(context, m_program, area);
     connect(m_header, &HeaderEditor::lastFocusChanged, this, &MainWindow::recordFocus);
     connect(m_header, &HeaderEditor::valueButtonClicked, this, &MainWindow::headerValueButton);
+    connect(m_header, &HeaderEditor::rowEdited, this, [this](const QString &key) { recordEdit(key); });
     m_measureDisplay = new MeasureDisplay(m_program, text(119), area);
     m_measureDisplay->setObjectName(QStringLiteral("fraMeasureDisplay"));
     m_measureDisplay->setGeometry(twipsRect(9600, 3720, 3615, 1815));
@@ -99,6 +181,11 @@ MainWindow::MainWindow(AppContext &context, Prompter &prompter, QWidget *parent)
     setTabOrderByRows();
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // Ctrl+Z in a text box undoes the program's last change, not the box's.
+    const auto boxes = area->findChildren<QLineEdit *>();
+    for (QLineEdit *box : boxes)
+        box->installEventFilter(this);
+    m_grid->setEditorFilter(this);
     newProgram();
 
     // Top edge just below the top of the screen, centred horizontally.
@@ -139,11 +226,17 @@ void MainWindow::buildMenus()
 
     QMenu *file = menu(nullptr, menuBar(), bar, "mnuFile", text(101));
     AcceleratorPicker filePicker;
-    entry(file, filePicker, "mnuFileClear", text(197), [this] { newProgram(); });
-    entry(file, filePicker, "mnuFileOpen", text(193), [this] { openProgram(); });
-    entry(file, filePicker, "mnuFileSave", text(103), [this] { saveProgram(); });
+    entry(file, filePicker, "mnuFileClear", text(197), [this] { newProgram(); })->setShortcut(QKeySequence::New);
+    entry(file, filePicker, "mnuFileOpen", text(193), [this] { openProgram(); })->setShortcut(QKeySequence::Open);
+    entry(file, filePicker, "mnuFileSave", text(103), [this] { saveProgram(); })->setShortcut(QKeySequence::Save);
+    m_recentMenu = file->addMenu(filePicker.caption(text(msg::RecentTables)));
+    m_recentMenu->setObjectName(QStringLiteral("mnuFileRecent"));
+    rebuildRecentMenu();
     file->addSeparator();
-    entry(file, filePicker, "mnuFileExit", text(202), [this] { close(); });
+    entry(file, filePicker, "mnuFileExit", text(202), [this] { close(); })
+        ->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Q));
+
+    buildEditMenu(bar);
 
     QMenu *caliper = menu(nullptr, menuBar(), bar, "mnuCalliper", text(106));
     AcceleratorPicker caliperPicker;
@@ -166,6 +259,13 @@ void MainWindow::buildMenus()
     QMenu *settings = menu(nullptr, menuBar(), bar, "mnuSettings", text(167));
     AcceleratorPicker settingsPicker;
     entry(settings, settingsPicker, "mnuLanguage", text(168), [this] { chooseLanguage(); });
+    entry(settings, settingsPicker, "mnuGpsSettings", text(707), [this] {
+        if (m_commands.gpsSettings)
+            m_commands.gpsSettings();
+        else
+            notAvailable();
+        restoreLastFocus();
+    });
     entry(settings, settingsPicker, "mnuArchiveSettings", text(archivetext::MenuArchiveSettings),
           optional(&Commands::archiveSettings));
 
@@ -200,6 +300,14 @@ void MainWindow::buildMenus()
         restoreLastFocus();
     });
     inert(inventory, inventoryPicker, "mnuInventoryProg_2", QStringLiteral("Common inventory"));
+    calculation->addSeparator();
+    entry(calculation, calcPicker, "mnuChart", text(720), [this] {
+        if (m_commands.chart)
+            m_commands.chart();
+        else
+            notAvailable();
+        restoreLastFocus();
+    });
 
     QMenu *help = menu(nullptr, menuBar(), bar, "mnuHelp", text(109));
     AcceleratorPicker helpPicker;
@@ -207,6 +315,63 @@ void MainWindow::buildMenus()
     QAction *manual = entry(help, helpPicker, "mnuHelpHelp", text(257), [this] { openManual(false); });
     manual->setShortcut(QKeySequence(Qt::Key_F1));
     entry(help, helpPicker, "mnuHelpHelp2", text(250), [this] { openManual(true); });
+}
+
+void MainWindow::buildEditMenu(AcceleratorPicker &bar)
+{
+    QMenu *edit = menuBar()->addMenu(bar.caption(text(msg::EditMenu)));
+    edit->setObjectName(QStringLiteral("mnuEdit"));
+    AcceleratorPicker picker;
+    QAction *undo = edit->addAction(picker.caption(text(msg::Undo)));
+    undo->setObjectName(QStringLiteral("mnuEditUndo"));
+    undo->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Z));
+    undo->setEnabled(false);
+    connect(undo, &QAction::triggered, this, [this] {
+        // A cell being edited is a change of its own, undone first.
+        m_grid->commitEditing();
+        m_undo->undo();
+    });
+    connect(m_undo, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+    QAction *redo = edit->addAction(picker.caption(text(msg::Redo)));
+    redo->setObjectName(QStringLiteral("mnuEditRedo"));
+    redo->setShortcuts({QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Z),
+                        QKeySequence(Qt::ControlModifier | Qt::Key_Y)});
+    redo->setEnabled(false);
+    connect(redo, &QAction::triggered, this, [this] {
+        m_grid->commitEditing();
+        m_undo->redo();
+    });
+    connect(m_undo, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+}
+
+void MainWindow::rebuildRecentMenu()
+{
+    m_recentMenu->clear();
+    const QStringList paths = m_context.desktopState().recentPrograms();
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString path = paths[i];
+        QString shown = QDir::toNativeSeparators(path);
+        shown.replace(u'&', QStringLiteral("&&"));
+        QAction *a = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+        a->setObjectName(QStringLiteral("mnuFileRecent_%1").arg(i + 1));
+        a->setData(path);
+        connect(a, &QAction::triggered, this, [this, path] {
+            if (!maybeSave())
+                return;
+            openProgramFile(path);
+        });
+    }
+    if (!paths.isEmpty()) {
+        m_recentMenu->addSeparator();
+        AcceleratorPicker picker;
+        QAction *clear = m_recentMenu->addAction(picker.caption(text(msg::ClearList)));
+        clear->setObjectName(QStringLiteral("mnuFileRecentClear"));
+        connect(clear, &QAction::triggered, this, [this] {
+            m_context.desktopState().clearRecentPrograms();
+            rebuildRecentMenu();
+        });
+    }
+    m_recentMenu->setEnabled(!paths.isEmpty());
 }
 
 void MainWindow::buildProgramStrip(QWidget *area)
@@ -241,10 +406,14 @@ void MainWindow::buildProgramStrip(QWidget *area)
     auto *recorder = new FocusRecorder(this, [this](QWidget *w) { recordFocus(w); });
     m_programName->installEventFilter(recorder);
     m_programDescription->installEventFilter(recorder);
-    connect(m_programName, &QLineEdit::textChanged, this,
-            [this](const QString &t) { m_program.programName = cleanProgramText(t); });
-    connect(m_programDescription, &QLineEdit::textChanged, this,
-            [this](const QString &t) { m_program.programDescription = cleanProgramText(t); });
+    connect(m_programName, &QLineEdit::textChanged, this, [this](const QString &t) {
+        m_program.programName = cleanProgramText(t);
+        recordEdit(QStringLiteral("programName"));
+    });
+    connect(m_programDescription, &QLineEdit::textChanged, this, [this](const QString &t) {
+        m_program.programDescription = cleanProgramText(t);
+        recordEdit(QStringLiteral("programDescription"));
+    });
 }
 
 void MainWindow::buildMeasureArea(QWidget *area)
@@ -260,6 +429,7 @@ void MainWindow::buildMeasureArea(QWidget *area)
     m_grid = new MeasureGrid(m_gridModel, frame);
     m_grid->setGeometry(twipsRect(120, 240, 12975, 4000));
     connect(m_gridModel, &MeasureGridModel::fieldEdited, this, &MainWindow::measureColumnChanged);
+    connect(m_gridModel, &MeasureGridModel::fieldEdited, this, [this] { recordEdit(); });
     connect(m_grid, &MeasureGrid::columnEntered, this, &MainWindow::measureColumnChanged);
     connect(m_grid, &MeasureGrid::listButtonClicked, this, &MainWindow::measureListButton);
     connect(m_grid, &MeasureGrid::gotFocus, this, [this] { recordFocus(m_grid); });
@@ -312,7 +482,13 @@ void MainWindow::restoreLastFocus()
 
 void MainWindow::updateTitle()
 {
-    setWindowTitle(kProductName + QStringLiteral(" [") + m_currentFile + u']');
+    // "[*]" is Qt's place for the modified mark: "Kolvex Tablovane [plot.prg]*".
+    setWindowTitle(kProductName + QStringLiteral(" [") + m_currentFile + QStringLiteral("][*]"));
+}
+
+QString MainWindow::programBoxText() const
+{
+    return u'[' + m_currentFile + u']';
 }
 
 void MainWindow::updateMaxMeasurements(bool withNumber)
@@ -346,6 +522,7 @@ void MainWindow::setProgram(const CaliperProgram &program)
     m_measureDisplay->setPage(0);
     m_measureDisplay->Label2_Click();
     updateMaxMeasurements();
+    resetUndo();
 }
 
 void MainWindow::measureColumnChanged(int field)
@@ -354,23 +531,131 @@ void MainWindow::measureColumnChanged(int field)
     updateMaxMeasurements();
 }
 
-void MainWindow::newProgram()
+bool MainWindow::newProgram()
 {
+    if (!maybeSave())
+        return false;
+    clearMark();
     m_program = NewProgram();
     m_currentFile = kNoname;
     updateTitle();
     showProgram();
+    m_header->showGroup(1);
     m_measureDisplay->clear();
     updateMaxMeasurements(false);
+    resetUndo();
+    return true;
 }
 
-void MainWindow::openProgram()
+void MainWindow::resetUndo()
 {
-    const QString path = m_prompter.openFileName(this, plainCaption(text(193)),
-                                                 QDir(m_context.writableDirectory()).filePath(QStringLiteral("*.PRG")),
-                                                 kProgramFilter);
-    if (path.isEmpty())
+    m_recorded = m_program;
+    m_undo->clear();
+    m_undo->setClean();
+    setWindowModified(false);
+}
+
+bool MainWindow::hasUnsavedChanges() const
+{
+    return !m_undo->isClean();
+}
+
+bool MainWindow::maybeSave()
+{
+    m_grid->commitEditing();
+    if (!hasUnsavedChanges())
+        return true;
+    const QString name = QFileInfo(m_currentFile).fileName();
+    switch (m_prompter.message(this, kProductName, text(msg::SaveChanges).arg(name), Prompter::Icon::Question,
+                               Prompter::Buttons::SaveDiscardCancel)) {
+    case Prompter::Answer::Save: return saveProgram();
+    case Prompter::Answer::Discard: return true;
+    default: return false;
+    }
+}
+
+void MainWindow::recordEdit(const QString &mergeKey)
+{
+    if (m_applyingUndo || m_program == m_recorded)
         return;
+    clearMark();
+    auto *edit = new ProgramEdit([this](const CaliperProgram &p) { applyProgramState(p); }, m_recorded, m_program,
+                                 mergeKey);
+    m_recorded = m_program;
+    m_undo->push(edit);
+}
+
+void MainWindow::applyProgramState(const CaliperProgram &program)
+{
+    m_applyingUndo = true;
+    clearMark();
+    const QModelIndex current = m_grid->currentIndex();
+    m_program = program;
+    m_recorded = program;
+    showProgram();
+    if (current.isValid())
+        m_grid->setCurrentIndex(m_gridModel->index(current.row(), current.column()));
+    if (current.isValid())
+        m_measureDisplay->showField(MeasureGridModel::fieldOf(current));
+    updateMaxMeasurements();
+    m_applyingUndo = false;
+}
+
+void MainWindow::showGroupOfFilledRows()
+{
+    for (int r = 0; r < kFirstLotRow; ++r) {
+        const HeaderField &h = m_program.headers[r];
+        if (h.type != kNoType || !h.name.isEmpty()) {
+            m_header->showGroupOfRow(r);
+            return;
+        }
+    }
+    m_header->showGroup(1);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!maybeSave()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && isUndoOrRedoKey(static_cast<QKeyEvent *>(event))) {
+        // Not accepted: the key goes on to the Edit menu's shortcut.
+        event->ignore();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::openProgram()
+{
+    if (!maybeSave())
+        return false;
+    const QString path = chooseOpenFile(m_context, m_prompter, this, plainCaption(text(193)), filekind::program());
+    if (path.isEmpty())
+        return false;
+    return openProgramFile(path);
+}
+
+QString MainWindow::programFileArgument(const QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (a.isEmpty() || a.startsWith(u'-'))
+            continue;
+        const QUrl url(a);
+        return url.isLocalFile() ? url.toLocalFile() : a;
+    }
+    return QString();
+}
+
+bool MainWindow::openProgramFile(const QString &path)
+{
     const ProgramReadResult read = ReadProgramFile(path, m_context.languageOffset(), text(204));
     // A file that cannot be read, or only in part, is not opened: the
     // program and the title stay, so that a later Save cannot overwrite the
@@ -378,17 +663,23 @@ void MainWindow::openProgram()
     if (read.status == ProgramReadResult::Status::CannotOpen) {
         m_prompter.message(this, kProductName, text(msg::CannotRead).arg(QDir::toNativeSeparators(path)),
                            Prompter::Icon::Warning);
-        return;
+        return false;
     }
     if (read.status == ProgramReadResult::Status::Partial) {
         m_prompter.message(this, kProductName,
                            text(msg::ReadPartly).arg(QDir::toNativeSeparators(path)).arg(read.stoppedAtLine),
                            Prompter::Icon::Warning);
-        return;
+        return false;
     }
+    clearMark();
     m_currentFile = path;
     updateTitle();
     setProgram(read.program);
+    showGroupOfFilledRows();
+    resetUndo();
+    m_context.desktopState().addRecentProgram(path);
+    rebuildRecentMenu();
+    return true;
 }
 
 bool MainWindow::validateProgram()
@@ -397,35 +688,72 @@ bool MainWindow::validateProgram()
     const CaliperProgram before = m_program;
     const ValidationResult result = ValidateProgram(m_program, m_context.strings(), m_context.languageOffset());
     // The check blanks properties a TXT field does not use; show them so.
-    if (m_program != before)
+    if (m_program != before) {
         showProgram();
+        recordEdit();
+    }
     if (result.ok)
         return true;
-    m_prompter.message(this, kProductName, result.message, Prompter::Icon::Warning);
+    // The field at fault is shown and marked before the message, so the
+    // user sees it while reading why.
     focusValidationTarget(result.focus);
+    m_prompter.message(this, kProductName, result.message, Prompter::Icon::Warning);
+    if (QWidget *focus = focusWidget())
+        focus->setFocus(Qt::OtherFocusReason);
     return false;
 }
 
 void MainWindow::focusValidationTarget(const ValidationFocus &focus)
 {
     if (focus.target == ValidationFocus::Target::MeasureCell) {
+        // The cell is selected, scrolled into view and framed.
         m_grid->setActiveCell(focus.field, focus.line);
+        m_grid->scrollTo(m_gridModel->cellIndex(focus.field, focus.line));
         m_grid->setFocus(Qt::OtherFocusReason);
+        m_grid->markCell(focus.field, focus.line);
         return;
     }
-    if (QWidget *target = m_header->focusTarget(focus))
+    if (QWidget *target = m_header->focusTarget(focus)) {
+        if (focus.row >= 0 && focus.row < kFirstLotRow)
+            m_header->showGroupOfRow(focus.row);
         target->setFocus(Qt::OtherFocusReason);
+        if (auto *box = qobject_cast<QLineEdit *>(target))
+            box->selectAll();
+        markControl(target);
+    }
 }
 
-void MainWindow::saveProgram()
+// A failed check paints the control at fault until the program changes.
+void MainWindow::markControl(QWidget *control)
+{
+    clearMark();
+    m_marked = control;
+    m_markedPalette = control->palette();
+    m_markedAutoFill = control->autoFillBackground();
+    QPalette marked = m_markedPalette;
+    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window})
+        marked.setColor(role, faultColour());
+    control->setPalette(marked);
+    control->setAutoFillBackground(true);
+}
+
+void MainWindow::clearMark()
+{
+    m_grid->markCell(0, MeasureLine::Name);
+    if (!m_marked)
+        return;
+    m_marked->setPalette(m_markedPalette);
+    m_marked->setAutoFillBackground(m_markedAutoFill);
+    m_marked = nullptr;
+}
+
+bool MainWindow::saveProgram()
 {
     if (!validateProgram())
-        return;
-    const QString path = m_prompter.saveFileName(this, plainCaption(text(103)),
-                                                 QDir(m_context.writableDirectory()).filePath(QStringLiteral("*.PRG")),
-                                                 kProgramFilter);
+        return false;
+    const QString path = chooseSaveFile(m_context, m_prompter, this, plainCaption(text(103)), filekind::program());
     if (path.isEmpty())
-        return;
+        return false;
     const ProgramWriteResult written =
         WriteProgramFile(path, m_program, m_context.languageOffset(), m_context.programDirectory());
     // The file is replaced only when everything was written; on failure the
@@ -434,23 +762,27 @@ void MainWindow::saveProgram()
         m_prompter.message(this, kProductName,
                            text(msg::WordFileMissing).arg(QDir::toNativeSeparators(written.detail)),
                            Prompter::Icon::Warning);
-        return;
+        return false;
     }
     if (written.error == ProgramWriteResult::Error::Write) {
         m_prompter.message(this, kProductName,
                            text(msg::CannotWrite).arg(QDir::toNativeSeparators(path), written.detail),
                            Prompter::Icon::Warning);
-        return;
+        return false;
     }
     m_currentFile = path;
     updateTitle();
+    m_undo->setClean();
+    m_context.desktopState().addRecentProgram(path);
+    rebuildRecentMenu();
+    return true;
 }
 
 void MainWindow::sendProgram()
 {
     if (!validateProgram())
         return;
-    const QString programBox = windowTitle().mid(17);
+    const QString programBox = programBoxText();
     if (m_commands.send)
         m_commands.send(m_program, programBox);
     else
@@ -462,7 +794,7 @@ void MainWindow::receiveData()
 {
     m_grid->commitEditing();
     if (m_commands.receive)
-        m_commands.receive(m_program, windowTitle().mid(17));
+        m_commands.receive(m_program, programBoxText());
     else
         notAvailable();
     restoreLastFocus();
@@ -481,10 +813,7 @@ void MainWindow::chooseLanguage()
 
 void MainWindow::showAbout()
 {
-    const QString version = QStringLiteral("%1.%2.%3")
-                                .arg(TABLOVANE_VERSION_MAJOR)
-                                .arg(TABLOVANE_VERSION_MINOR)
-                                .arg(TABLOVANE_VERSION_PATCH);
+    const QString version = QString::fromLatin1(kVersionText);
     m_prompter.message(this, kProductName, kProductName + u'\n' + text(151) + u' ' + version,
                        Prompter::Icon::None);
 }
@@ -504,8 +833,14 @@ void MainWindow::openManual(bool caliperManual)
 {
     const QString path = manualPath(caliperManual);
     // A missing manual is not reported.
-    if (QFileInfo::exists(path))
-        m_openDocument(QUrl::fromLocalFile(path));
+    if (!QFileInfo::exists(path))
+        return;
+    // Without a PDF viewer the user is told where the file is, to open or
+    // copy it some other way.
+    if (!m_openDocument(QUrl::fromLocalFile(path)))
+        m_prompter.message(this, kProductName,
+                           text(800) + QStringLiteral("\n\n") + text(801) + u'\n' + QDir::toNativeSeparators(path),
+                           Prompter::Icon::Information);
 }
 
 void MainWindow::headerValueButton(int row)
@@ -524,6 +859,7 @@ void MainWindow::headerValueButton(int row)
             m_program.headerList(row) = *list;
     }
     m_header->refreshRow(row);
+    recordEdit();
     restoreLastFocus();
 }
 
@@ -536,6 +872,7 @@ void MainWindow::measureListButton(int field)
             applyMeasureGpsKind(m_program, field, kind, text(gpsKindInfo(kind).nameStringId));
             m_gridModel->fieldChangedOutside(field);
             measureColumnChanged(field);
+            recordEdit();
         }
     } else {
         ValueListRequest request;
@@ -547,6 +884,7 @@ void MainWindow::measureListButton(int field)
             m_program.measureList(field) = *list;
             m_gridModel->fieldChangedOutside(field);
             measureColumnChanged(field);
+            recordEdit();
         }
     }
     restoreLastFocus();

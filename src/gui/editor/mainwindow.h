@@ -11,12 +11,16 @@
 #include <functional>
 #include <optional>
 
+class QAction;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QUndoStack;
 class QUrl;
 
 namespace tablovane {
 
+class AcceleratorPicker;
 class AppContext;
 class Prompter;
 class HeaderEditor;
@@ -42,6 +46,8 @@ public:
         std::function<void(const CaliperProgram &, const QString &programBox)> receive;
         std::function<void()> stock;
         std::function<void()> trozal;
+        std::function<void()> chart;       // Report > Chart...
+        std::function<void()> gpsSettings; // Settings > GPS...
         // Transfers > Archive, Transfers > Send transfers not yet sent,
         // Settings > Archive.
         std::function<void()> archive;
@@ -69,10 +75,17 @@ public:
     // Replaces the program in memory (as a file read does) and shows it.
     void setProgram(const CaliperProgram &program);
 
-    // The menu commands.
-    void newProgram();
-    void openProgram();
-    void saveProgram();
+    // The menu commands. New and Open first ask whether to save unsaved
+    // changes; they return false when the user cancelled there.
+    bool newProgram();
+    bool openProgram();
+    // Opens `path` as Open does after its dialog (recent files, the command line).
+    bool openProgramFile(const QString &path);
+    // The program file named on the command line: the first argument that
+    // is not an option, a file name or a file:// URL; empty when none.
+    static QString programFileArgument(const QStringList &arguments);
+    // True when the program was written.
+    bool saveProgram();
     void sendProgram();
     void receiveData();
     void chooseLanguage();
@@ -85,6 +98,20 @@ public:
     // and the failing control gets the focus.
     bool validateProgram();
 
+    // Unsaved changes: true when the program differs from its file (the
+    // undo stack is not at its clean state). `maybeSave` asks "Save changes
+    // to ...?" when there are any; false means the user chose Cancel or the
+    // Save did not succeed, and the caller must not go on.
+    bool hasUnsavedChanges() const;
+    bool maybeSave();
+    QUndoStack *undoStack() const { return m_undo; }
+    // Records a change of the program made by the window's controls as one
+    // step of the undo stack; steps with the same non-empty key merge
+    // (typing into one box).
+    void recordEdit(const QString &mergeKey = QString());
+    // The recent programs menu, newest first.
+    QMenu *recentMenu() const { return m_recentMenu; }
+
     // Parts of the window, for the screenshot tool and the tests.
     HeaderEditor *headerEditor() const { return m_header; }
     MeasureGrid *measureGrid() const { return m_grid; }
@@ -94,6 +121,8 @@ public:
     QLineEdit *programDescriptionBox() const { return m_programDescription; }
     QString maxMeasurementsText() const;
     QWidget *lastFocus() const { return m_lastFocus; }
+    // The control the last failed validation marked, or none.
+    QWidget *markedControl() const { return m_marked; }
     // Puts the focus back on the last recorded control (after a modal window).
     void restoreLastFocus();
 
@@ -101,13 +130,25 @@ public:
     void headerValueButton(int row);
     void measureListButton(int field);
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildMenus();
+    void buildEditMenu(AcceleratorPicker &bar);
+    void rebuildRecentMenu();
+    void applyProgramState(const CaliperProgram &program);
+    void resetUndo();
+    void showGroupOfFilledRows();
+    void markControl(QWidget *control);
+    void clearMark();
     void buildProgramStrip(QWidget *area);
     void buildMeasureArea(QWidget *area);
     void setTabOrderByRows();
     void showProgram();
     void updateTitle();
+    QString programBoxText() const;
     void updateMaxMeasurements(bool withNumber = true);
     void measureColumnChanged(int field);
     void focusValidationTarget(const ValidationFocus &focus);
@@ -131,6 +172,13 @@ private:
     QLineEdit *m_programDescription = nullptr;
     QLabel *m_maxMeasurements = nullptr;
     QPointer<QWidget> m_lastFocus;
+    QUndoStack *m_undo = nullptr;
+    CaliperProgram m_recorded; // the program as the undo stack last left it
+    bool m_applyingUndo = false;
+    QMenu *m_recentMenu = nullptr;
+    QPointer<QWidget> m_marked;
+    QPalette m_markedPalette;
+    bool m_markedAutoFill = false;
 };
 
 } // namespace tablovane

@@ -41,6 +41,8 @@ MeasureGrid::MeasureGrid(MeasureGridModel *model, QWidget *parent)
     horizontalHeader()->setFixedHeight(19);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setStyleSheet(QStringLiteral("QTableView { selection-background-color: #c8dcf5; selection-color: black; }"));
+    connect(m_delegate, &MeasureGridDelegate::clearFieldRequested, this,
+            [this](int field) { m_model->clearField(field); });
     connect(this, &QAbstractItemView::pressed, this, &MeasureGrid::cellPressed);
     connect(this, &QAbstractItemView::clicked, this, &MeasureGrid::cellClicked);
 }
@@ -48,6 +50,16 @@ MeasureGrid::MeasureGrid(MeasureGridModel *model, QWidget *parent)
 void MeasureGrid::setActiveCell(int field, MeasureLine line)
 {
     setCurrentIndex(m_model->cellIndex(field, line));
+}
+
+void MeasureGrid::setEditorFilter(QObject *filter)
+{
+    m_delegate->setEditorFilter(filter);
+}
+
+void MeasureGrid::markCell(int field, MeasureLine line)
+{
+    m_model->setMarkedCell(field, line);
 }
 
 void MeasureGrid::commitEditing()

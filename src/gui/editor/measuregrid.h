@@ -25,6 +25,10 @@ public:
     // does (the menu commands read the program while a cell may be open).
     void commitEditing();
     MeasureLine activeLine() const;
+    // Every cell editor is also watched by `filter` (the main window's undo keys).
+    void setEditorFilter(QObject *filter);
+    // Marks the cell a failed check points at; field 0 removes the mark.
+    void markCell(int field, MeasureLine line);
 
 signals:
     void listButtonClicked(int field);

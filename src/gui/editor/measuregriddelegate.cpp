@@ -5,7 +5,9 @@
 #include "typingvalidator.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTimer>
@@ -17,6 +19,9 @@ namespace {
 // Set on a type drop-down when the user picked an entry: only a pick
 // changes the type, leaving the list does not.
 constexpr const char *kPickedProperty = "picked";
+// The field number of a type drop-down, and the drop-down of its list.
+constexpr const char *kFieldProperty = "field";
+constexpr const char *kComboProperty = "typeCombo";
 
 } // namespace
 
@@ -37,7 +42,8 @@ void MeasureGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     QStyle *style = widget ? widget->style() : QApplication::style();
     const int field = MeasureGridModel::fieldOf(index);
     painter->save();
-    painter->fillRect(option.rect, MeasureGridModel::openCell());
+    const bool marked = index.data(Qt::BackgroundRole).value<QColor>() == MeasureGridModel::faultCell();
+    painter->fillRect(option.rect, marked ? MeasureGridModel::faultCell() : MeasureGridModel::openCell());
     if (line == MeasureLine::Type) {
         QStyleOptionComboBox box;
         box.initFrom(widget);
@@ -46,7 +52,7 @@ void MeasureGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         box.currentText = index.data(Qt::DisplayRole).toString();
         box.editable = false;
         box.frame = true;
-        box.palette.setColor(QPalette::Button, MeasureGridModel::openCell());
+        box.palette.setColor(QPalette::Button, marked ? MeasureGridModel::faultCell() : MeasureGridModel::openCell());
         box.palette.setColor(QPalette::ButtonText, Qt::black);
         style->drawComplexControl(QStyle::CC_ComboBox, &box, painter, widget);
         style->drawControl(QStyle::CE_ComboBoxLabel, &box, painter, widget);
@@ -57,7 +63,7 @@ void MeasureGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         button.text = m_model.listCaption(field);
         const bool locked = m_model.isLocked(field, MeasureLine::List);
         button.state = locked ? QStyle::State_None : (QStyle::State_Enabled | QStyle::State_Raised);
-        button.palette.setColor(QPalette::Button, m_model.listColour(field));
+        button.palette.setColor(QPalette::Button, marked ? MeasureGridModel::faultCell() : m_model.listColour(field));
         button.palette.setColor(QPalette::ButtonText, Qt::black);
         style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
     }
@@ -80,6 +86,13 @@ QWidget *MeasureGridDelegate::createEditor(QWidget *parent, const QStyleOptionVi
         for (int t = 0; t < kMeasureTypeCount; ++t)
             combo->addItem(measureTypeName(t));
         combo->setMaxVisibleItems(16);
+        combo->setProperty(kFieldProperty, MeasureGridModel::fieldOf(index));
+        // The wheel over the open cell does not change the type (see eventFilter).
+        combo->setFocusPolicy(Qt::StrongFocus);
+        combo->view()->setProperty(kComboProperty, QVariant::fromValue<QObject *>(combo));
+        combo->view()->installEventFilter(const_cast<MeasureGridDelegate *>(this));
+        if (m_editorFilter)
+            combo->installEventFilter(m_editorFilter);
         connect(combo, &QComboBox::activated, this, [this, combo](int) {
             combo->setProperty(kPickedProperty, true);
             auto *self = const_cast<MeasureGridDelegate *>(this);
@@ -95,6 +108,8 @@ QWidget *MeasureGridDelegate::createEditor(QWidget *parent, const QStyleOptionVi
     const int field = MeasureGridModel::fieldOf(index);
     auto *edit = new QLineEdit(parent);
     edit->setFrame(false);
+    if (m_editorFilter)
+        edit->installEventFilter(m_editorFilter);
     new TypingValidator(edit, {m_model.typingLimit(field, line), false, m_model.refusedCharacters(line)});
     return edit;
 }
@@ -120,6 +135,29 @@ void MeasureGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *mode
     }
     if (auto *edit = qobject_cast<QLineEdit *>(editor))
         model->setData(index, edit->text(), Qt::EditRole);
+}
+
+bool MeasureGridDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    QComboBox *combo = qobject_cast<QComboBox *>(watched);
+    if (!combo)
+        combo = qobject_cast<QComboBox *>(watched->property(kComboProperty).value<QObject *>());
+    if (combo) {
+        if (event->type() == QEvent::Wheel && watched == combo && !combo->view()->isVisible()) {
+            // Only a real pick changes the type.
+            event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Backspace) {
+            // Backspace empties the field also while the list is open.
+            const int field = combo->property(kFieldProperty).toInt();
+            combo->hidePopup();
+            emit closeEditor(combo, QAbstractItemDelegate::NoHint);
+            emit clearFieldRequested(field);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
 }
 
 void MeasureGridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,

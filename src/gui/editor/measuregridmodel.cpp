@@ -80,6 +80,8 @@ QVariant MeasureGridModel::data(const QModelIndex &index, int role) const
     case LockedRole:
         return isLocked(field, line);
     case Qt::BackgroundRole:
+        if (field == m_markedField && line == m_markedLine)
+            return faultCell();
         if (line == MeasureLine::List)
             return listColour(field);
         return isLocked(field, line) ? fixedCell() : openCell();
@@ -161,6 +163,22 @@ void MeasureGridModel::programReplaced()
 {
     beginResetModel();
     endResetModel();
+}
+
+void MeasureGridModel::setMarkedCell(int field, MeasureLine line)
+{
+    const int old = m_markedField;
+    const MeasureLine oldLine = m_markedLine;
+    m_markedField = field;
+    m_markedLine = line;
+    if (old > 0) {
+        const QModelIndex cell = cellIndex(old, oldLine);
+        emit dataChanged(cell, cell);
+    }
+    if (field > 0) {
+        const QModelIndex cell = cellIndex(field, line);
+        emit dataChanged(cell, cell);
+    }
 }
 
 void MeasureGridModel::columnChanged(int field)

@@ -58,6 +58,9 @@ public:
     // The program was changed outside the grid.
     void fieldChangedOutside(int field);
     void programReplaced();
+    // A cell shown in the fault colour (a failed check); field 0 for none.
+    void setMarkedCell(int field, MeasureLine line);
+    static QColor faultCell() { return QColor(255, 170, 170); }
 
     static QColor listGrey() { return QColor(192, 192, 192); }
     static QColor listYellow() { return QColor(Qt::yellow); }
@@ -73,6 +76,8 @@ private:
 
     CaliperProgram &m_program;
     Texts m_texts;
+    int m_markedField = 0;
+    MeasureLine m_markedLine = MeasureLine::Name;
 };
 
 } // namespace tablovane

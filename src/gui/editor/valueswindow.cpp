@@ -3,6 +3,7 @@
 
 #include "app/appcontext.h"
 #include "common/fields.h"
+#include "common/filedialogs.h"
 #include "common/prompter.h"
 #include "editor/valuelistfile.h"
 #include "twips.h"
@@ -10,6 +11,8 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <functional>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -21,13 +24,32 @@ namespace tablovane {
 namespace {
 
 const QString kTitle = QStringLiteral("Kolvex Tablovane");
-const QString kListFilter = QStringLiteral("Value lists|*.lst");
 
 // Cell editor with the window's typing limit and the comma refused.
 class ValueCellDelegate : public QStyledItemDelegate
 {
 public:
-    ValueCellDelegate(const int &limit, QObject *parent) : QStyledItemDelegate(parent), m_limit(limit) {}
+    ValueCellDelegate(const int &limit, std::function<void()> nextLine, QObject *parent)
+        : QStyledItemDelegate(parent), m_limit(limit), m_nextLine(std::move(nextLine))
+    {
+    }
+
+    // Enter stores the entry and goes on to the next line, so that the next
+    // entry does not overwrite this one.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *editor = qobject_cast<QWidget *>(watched);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                m_nextLine();
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
     {
@@ -39,6 +61,7 @@ public:
 
 private:
     const int &m_limit;
+    std::function<void()> m_nextLine;
 };
 
 } // namespace
@@ -69,7 +92,8 @@ ValuesWindow::ValuesWindow(AppContext &context, Prompter &prompter, QWidget *par
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    m_grid->setItemDelegate(new ValueCellDelegate(m_typingLimit, m_grid));
+    m_grid->setItemDelegate(new ValueCellDelegate(m_typingLimit, [this] { moveToNextLine(); }, m_grid));
+    m_grid->installEventFilter(this);
     for (int i = 0; i < kValueSlotCount; ++i)
         m_grid->setItem(i, 0, new QTableWidgetItem());
 
@@ -110,6 +134,26 @@ ValuesWindow::ValuesWindow(AppContext &context, Prompter &prompter, QWidget *par
             [this](const QPoint &pos) { m_menu->popup(m_grid->viewport()->mapToGlobal(pos)); });
 }
 
+void ValuesWindow::moveToNextLine()
+{
+    const int line = m_grid->currentRow();
+    if (line + 1 < kValueSlotCount)
+        m_grid->setCurrentCell(line + 1, 0);
+}
+
+bool ValuesWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Keys reach the grid itself only while no line is being edited.
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            moveToNextLine();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void ValuesWindow::setTypingLimit(int characters)
 {
     m_typingLimit = characters;
@@ -147,9 +191,7 @@ ValueList ValuesWindow::editedList() const
 
 void ValuesWindow::loadList()
 {
-    const QString path = m_prompter.openFileName(this, m_context.loadText(247),
-                                                 QDir(m_context.writableDirectory()).filePath(QStringLiteral("*.LST")),
-                                                 kListFilter);
+    const QString path = chooseOpenFile(m_context, m_prompter, this, m_context.loadText(247), filekind::valueList());
     if (path.isEmpty())
         return;
     const ValueListReadResult read = readValueListFile(path, m_context.languageOffset());
@@ -169,9 +211,7 @@ void ValuesWindow::loadList()
 
 void ValuesWindow::saveList()
 {
-    const QString path = m_prompter.saveFileName(this, m_context.loadText(246),
-                                                 QDir(m_context.writableDirectory()).filePath(QStringLiteral("*.LST")),
-                                                 kListFilter);
+    const QString path = chooseSaveFile(m_context, m_prompter, this, m_context.loadText(246), filekind::valueList());
     if (path.isEmpty())
         return;
     const SaveOutcome saved = writeValueListFile(path, lineTexts(), m_context.languageOffset());

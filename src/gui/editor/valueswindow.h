@@ -58,7 +58,11 @@ public:
     QPushButton *loadButton() const { return m_load; }
     QPushButton *saveButton() const { return m_save; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void moveToNextLine();
     AppContext &m_context;
     Prompter &m_prompter;
     QTableWidget *m_grid = nullptr;

@@ -169,8 +169,11 @@ void ReceiveWindow::receive()
         m_prompter.message(this, applicationTitle(), m_context.loadText(244), Prompter::Icon::Critical);
         return;
     }
-    if (!openCaliperPort(m_port, serialPortNameFor(m_context.settings().port, m_naming))) {
-        m_prompter.message(this, applicationTitle(), m_context.loadText(145), Prompter::Icon::Critical);
+    const QString portName = serialPortNameFor(m_context.settings().port, m_naming);
+    if (!openCaliperPort(m_port, portName)) {
+        m_prompter.message(this, applicationTitle(),
+                           portOpenFailureText(m_port, portName, m_context.languageOffset()),
+                           Prompter::Icon::Critical);
         return;
     }
     enableButtons(false);

@@ -149,8 +149,11 @@ void UploadWindow::load()
     }
 
     m_progress->setValue(0);
-    if (!openCaliperPort(m_port, serialPortNameFor(m_context.settings().port, m_naming))) {
-        m_prompter.message(this, applicationTitle(), m_context.loadText(145), Prompter::Icon::Critical);
+    const QString portName = serialPortNameFor(m_context.settings().port, m_naming);
+    if (!openCaliperPort(m_port, portName)) {
+        m_prompter.message(this, applicationTitle(),
+                           portOpenFailureText(m_port, portName, m_context.languageOffset()),
+                           Prompter::Icon::Critical);
         return;
     }
     m_upload = new UploadProtocol(&m_port, file.content, language, m_timing, this);

@@ -2,11 +2,15 @@
 #include "resultswindow.h"
 
 #include "app/appcontext.h"
+#include "chart/chartcommands.h"
+#include "map/mapcommands.h"
 #include "codec/codepage.h"
 #include "common/atomicfile.h"
+#include "common/filedialogs.h"
 #include "common/prompter.h"
 #include "transfer/transferwriters.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -66,9 +70,19 @@ ResultsWindow::ResultsWindow(AppContext &context, Prompter &prompter, QWidget *p
     auto *closeButton = new QPushButton(context.loadText(132), this);
     closeButton->setObjectName(QStringLiteral("cmdClose"));
 
+    // Shown once the window knows the transfer its table came from.
+    m_chartButton = new QPushButton(context.loadText(720), this);
+    m_chartButton->setObjectName(QStringLiteral("cmdChart"));
+    m_chartButton->setVisible(false);
+    m_mapButton = new QPushButton(context.loadText(705), this);
+    m_mapButton->setObjectName(QStringLiteral("cmdMapData"));
+    m_mapButton->setVisible(false);
+
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(printButton);
     buttons->addWidget(saveButton);
+    buttons->addWidget(m_chartButton);
+    buttons->addWidget(m_mapButton);
     buttons->addStretch();
     buttons->addWidget(closeButton);
     auto *layout = new QVBoxLayout(this);
@@ -79,6 +93,27 @@ ResultsWindow::ResultsWindow(AppContext &context, Prompter &prompter, QWidget *p
     connect(printButton, &QPushButton::clicked, this, &ResultsWindow::print);
     connect(saveButton, &QPushButton::clicked, this, &ResultsWindow::saveAs);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_chartButton, &QPushButton::clicked, this, &ResultsWindow::showChart);
+    connect(m_mapButton, &QPushButton::clicked, this, &ResultsWindow::saveMapData);
+}
+
+void ResultsWindow::setTransfer(const QByteArray &transfer)
+{
+    m_transfer = transfer;
+    m_chartButton->setVisible(true);
+    m_mapButton->setVisible(true);
+}
+
+void ResultsWindow::showChart()
+{
+    if (!m_transfer.isEmpty())
+        showStandChart(m_context, m_prompter, this, m_transfer);
+}
+
+void ResultsWindow::saveMapData()
+{
+    if (!m_transfer.isEmpty())
+        tablovane::saveMapData(m_context, m_prompter, this, m_transfer);
 }
 
 void ResultsWindow::setTable(const TextGrid &table)
@@ -160,9 +195,33 @@ void ResultsWindow::labelColumns()
     m_grid->setHorizontalHeaderLabels(labels);
 }
 
+namespace {
+
+QPrinter *g_sessionPrinter = nullptr;
+
+void deleteSessionPrinter()
+{
+    delete g_sessionPrinter;
+    g_sessionPrinter = nullptr;
+}
+
+} // namespace
+
+QPrinter &ResultsWindow::sessionPrinter()
+{
+    // One printer for the whole run: the printer and settings chosen in the
+    // print dialog are offered again at the next Print, also in the next
+    // results window.
+    if (!g_sessionPrinter) {
+        g_sessionPrinter = new QPrinter;
+        qAddPostRoutine(deleteSessionPrinter);
+    }
+    return *g_sessionPrinter;
+}
+
 void ResultsWindow::print()
 {
-    QPrinter printer;
+    QPrinter &printer = sessionPrinter();
     if (!m_prompter.print(this, printer))
         return;
     printTable(printer, table());
@@ -205,9 +264,7 @@ void ResultsWindow::printTable(QPrinter &printer, const TextGrid &table)
 
 void ResultsWindow::saveAs()
 {
-    const QString path = m_prompter.saveFileName(this, QString(),
-                                                 QDir(m_context.writableDirectory()).filePath(QStringLiteral("*.TXT")),
-                                                 QStringLiteral("Text Files|*.txt"));
+    const QString path = chooseSaveFile(m_context, m_prompter, this, QString(), filekind::resultsText());
     if (path.isEmpty())
         return;
     const QByteArray content =

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class QPrinter;
+class QPushButton;
 class QTableWidget;
 
 namespace tablovane {
@@ -33,15 +34,23 @@ public:
     QString cell(int column, int row) const;
     void clearTable();
 
+    // The transfer the table was made from: the window then also offers its
+    // chart and its map data.
+    void setTransfer(const QByteArray &transfer);
+
     // The commands of the window's buttons (public for tests).
     void print();
     void saveAs();
+    void showChart();
+    void saveMapData();
 
     // The print layout: the fixed-width text in a fixed-pitch font, as many
     // 12-character columns as fit across a page (the rest on the following
     // pages), as many rows as fit down, the whole once per copy asked for
     // when the printer does not make the copies itself.
     static void printTable(QPrinter &printer, const TextGrid &table);
+    // The printer every Print of this run uses, with the settings last chosen.
+    static QPrinter &sessionPrinter();
 
 private:
     void labelColumns();
@@ -49,6 +58,9 @@ private:
     AppContext &m_context;
     Prompter &m_prompter;
     QTableWidget *m_grid = nullptr;
+    QByteArray m_transfer;
+    QPushButton *m_chartButton = nullptr;
+    QPushButton *m_mapButton = nullptr;
 };
 
 } // namespace tablovane

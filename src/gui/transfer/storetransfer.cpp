@@ -4,6 +4,7 @@
 #include "storetransfer.h"
 
 #include "app/appcontext.h"
+#include "common/filedialogs.h"
 #include "common/prompter.h"
 #include "results/resultswindow.h"
 #include "transfer/transferconversion.h"
@@ -11,6 +12,7 @@
 #include "transfer/transferwriters.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,19 +42,13 @@ private:
     bool m_busy = true;
 };
 
-struct OutputKind
-{
-    const char *extension;
-    const char *filter;
-};
-
-OutputKind outputKind(int storingType)
+FileKind outputKind(int storingType)
 {
     switch (storingType) {
-    case storingtype::Text: return {".TXT", "Text Files|*.txt"};
-    case storingtype::Workbook: return {".xlsx", "Excel Files|*.xlsx"};
-    case storingtype::Raw: return {".RAW", "Raw data|*.raw"};
-    default: return {".CSV", "Text Files (tab-delimiter)|*.CSV"};
+    case storingtype::Text: return filekind::transferText();
+    case storingtype::Workbook: return filekind::transferWorkbook();
+    case storingtype::Raw: return filekind::transferRaw();
+    default: return filekind::transferTabSeparated();
     }
 }
 
@@ -109,10 +105,12 @@ bool storeTransfer(AppContext &context, Prompter &prompter, QWidget *parent, con
     }
 
     busy.restore();
-    const OutputKind kind = outputKind(storingType);
-    const QString path = prompter.saveFileName(
-        parent, QString(), QDir(context.writableDirectory()).filePath(baseName + QLatin1String(kind.extension)),
-        QLatin1String(kind.filter));
+    const FileKind kind = outputKind(storingType);
+    // Without a name from an earlier dialog the reception's date and time
+    // are proposed: a bare ".TXT" would be a hidden file.
+    const QString proposed =
+        baseName.isEmpty() ? QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm")) : baseName;
+    const QString path = chooseSaveFile(context, prompter, parent, QString(), kind, proposed);
     if (path.isEmpty())
         return false;
     baseName = QFileInfo(path).fileName().section(u'.', 0, 0);
@@ -121,6 +119,7 @@ bool storeTransfer(AppContext &context, Prompter &prompter, QWidget *parent, con
     if (storingType == storingtype::Text) {
         ResultsWindow results(context, prompter, parent);
         results.setWindowTitle(context.loadText(198));
+        results.setTransfer(transfer);
         {
             BusyPointer writing;
             results.setTable(conversion.table.cells);
@@ -143,6 +142,8 @@ bool storeTransfer(AppContext &context, Prompter &prompter, QWidget *parent, con
         }
         if (!written.ok)
             prompter.message(parent, kTitle, written.message, Prompter::Icon::Critical);
+        else if (storingType == storingtype::Workbook)
+            prompter.openDocument(path); // as the calculations' workbooks are
     }
     // input.dat stays after a failed write: it still holds the transfer.
     if (written.ok)

@@ -6,6 +6,7 @@
 #include "calc/cubingworkbook.h"
 #include "calc/spreadsheetcell.h"
 #include "common/textgrid.h"
+#include "celltexts.h"
 #include "testhelpers_xlsx.h"
 
 #include <QRegularExpression>
@@ -103,6 +104,8 @@ private slots:
     void workbookWithoutPicture();
     void workbookCannotBeWritten();
     void workbookColumnsFollowMeasureFields();
+    void headerTextsAsTyped_data();
+    void headerTextsAsTyped();
 };
 
 void TestCubing::diameterClass_data()
@@ -544,6 +547,30 @@ void TestCubing::workbookColumnsFollowMeasureFields()
     QCOMPARE(cells["H13"].formula, QStringLiteral("$C13*$E13*$F13"));
     QVERIFY(!cells["H15"].hasFormula);
     QVERIFY(cells.contains("H12"));
+}
+
+void TestCubing::headerTextsAsTyped_data()
+{
+    test::addCellTextRows();
+}
+
+void TestCubing::headerTextsAsTyped()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, number);
+    QFETCH(QString, stored);
+    QByteArray raw = cubingRaw({"1,250,1,150"}, {"T,Note,0"});
+    raw.replace("H,0,1\r\n", "H,0,1," + text.toLatin1() + "\r\n");
+    const CubingResult result = cube(raw);
+    QVERIFY(result.ok);
+    QCOMPARE(result.table.cell(2, 7), text);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("typed.xlsx"));
+    QVERIFY(WriteCubingWorkbook(result, 5, QStringLiteral(TABLOVANE_BIN_DIR "/Pelmar.jpg"), path));
+    const WorkbookReadBack book(path);
+    const auto cells = book.cells(0);
+    QCOMPARE(cells["B7"].type.isEmpty() || cells["B7"].type == u"n", number);
+    QCOMPARE(number ? cells["B7"].value : book.text(0, "B7"), stored);
 }
 
 QTEST_GUILESS_MAIN(TestCubing)

@@ -6,6 +6,7 @@
 #include "calc/spreadsheetcell.h"
 #include "calc/stock.h"
 #include "calc/stockreport.h"
+#include "celltexts.h"
 #include "testhelpers_xlsx.h"
 
 #include <QFile>
@@ -84,7 +85,7 @@ QList<TestCell> classSheet(const QList<QList<QVariant>> &rows, const QVariant &c
     return cells;
 }
 
-StockClassTable specClasses()
+StockClassTable threeClassTable()
 {
     return {{8, 70, 89}, {10, 90, 109}, {12, 110, 129}};
 }
@@ -136,6 +137,8 @@ private slots:
     void reportFailures_data();
     void reportFailures();
     void activeSheetMovesOffHiddenSheet();
+    void headerTextsAsTyped_data();
+    void headerTextsAsTyped();
 };
 
 
@@ -229,7 +232,7 @@ void TestStock::shippedClassTable()
 void TestStock::countsAndVolumes()
 {
     const CalculationData data = loadStockFixture();
-    const StockResult stock = ComputeStock(data, specClasses(), kEnglish);
+    const StockResult stock = ComputeStock(data, threeClassTable(), kEnglish);
     QVERIFY(stock.ok);
     const StockTotals &totals = stock.totals;
     // Lot 1 of header 1: 75, 95, 100, 129 count; 0 does not; 200 is in no class.
@@ -260,7 +263,7 @@ void TestStock::countsAndVolumes()
 
     // A lot without a W record keeps its factors at 0 but counts its trees.
     const StockResult noLot = ComputeStock(readRaw({"E,Lot,0,2", "E,Name,0,4", "H,0,1", "D,0,3,1,95", "D,0,3,2,-4"}),
-                                           specClasses(), kEnglish);
+                                           threeClassTable(), kEnglish);
     QVERIFY(noLot.ok);
     QCOMPARE(noLot.totals.lot(1, 4).treeCount[10], qint16(1));
     QCOMPARE(noLot.totals.lot(1, 4).volume, 0.0f);
@@ -340,7 +343,7 @@ void TestStock::placeholders()
 {
     QFETCH(QString, code);
     QFETCH(QString, value);
-    const StockResult stock = ComputeStock(loadStockFixture(), specClasses(), kEnglish);
+    const StockResult stock = ComputeStock(loadStockFixture(), threeClassTable(), kEnglish);
     const auto got = placeholderValue(code, 1, stock.totals);
     if (value == QLatin1String("invalid")) {
         QVERIFY(!got);
@@ -414,7 +417,7 @@ void TestStock::shippedTemplateReport()
 void TestStock::reportKeepsTemplate()
 {
     const CalculationData data = loadStockFixture();
-    const StockResult stock = ComputeStock(data, specClasses(), kEnglish);
+    const StockResult stock = ComputeStock(data, threeClassTable(), kEnglish);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
     QVERIFY(WriteStockReport(data, stock.totals, kShippedTemplate, path, kEnglish).ok);
@@ -461,7 +464,7 @@ void TestStock::reportEdgeCells()
     const QString templatePath = dir.filePath(QStringLiteral("inline.dev"));
     writeWorkbook(templatePath, sheets, true);
     const CalculationData data = loadStockFixture();
-    const StockResult stock = ComputeStock(data, specClasses(), kEnglish);
+    const StockResult stock = ComputeStock(data, threeClassTable(), kEnglish);
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
     const StockReportResult report = WriteStockReport(data, stock.totals, templatePath, path, kEnglish);
     QVERIFY2(report.ok, qPrintable(report.error.text));
@@ -506,7 +509,7 @@ void TestStock::reportFailures()
     const QString templatePath = dir.filePath(QStringLiteral("test.dev"));
     writeWorkbook(templatePath, sheets);
     const CalculationData data = anyHeader ? loadStockFixture() : readRaw({"W,0,,1"});
-    const StockResult stock = ComputeStock(data, specClasses(), kEnglish);
+    const StockResult stock = ComputeStock(data, threeClassTable(), kEnglish);
     // A failed report leaves an existing file as it was.
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
     QFile old(path);
@@ -536,7 +539,7 @@ void TestStock::activeSheetMovesOffHiddenSheet()
     const QString templatePath = dir.filePath(QStringLiteral("test.dev"));
     writeWorkbook(templatePath, sheets);
     const CalculationData data = readRaw({"T,Plot,0,3", "T,Name,0,5", "H,0,2,Second"});
-    const StockResult stock = ComputeStock(data, specClasses(), kEnglish);
+    const StockResult stock = ComputeStock(data, threeClassTable(), kEnglish);
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
     QVERIFY(WriteStockReport(data, stock.totals, templatePath, path, kEnglish).ok);
     const WorkbookReadBack book(path);
@@ -546,6 +549,33 @@ void TestStock::activeSheetMovesOffHiddenSheet()
     QVERIFY(book.package().entry(book.package().workbookPath()).contains("activeTab=\"1\""));
     QVERIFY(!book.sheetXml(0).contains("tabSelected"));
     QVERIFY(book.sheetXml(1).contains("tabSelected=\"1\""));
+}
+
+void TestStock::headerTextsAsTyped_data()
+{
+    test::addCellTextRows();
+}
+
+void TestStock::headerTextsAsTyped()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, number);
+    QFETCH(QString, stored);
+    QList<QList<TestCell>> sheets(15);
+    sheets[0] = {{"A1", "#B1", {}}};
+    QTemporaryDir dir;
+    const QString templatePath = dir.filePath(QStringLiteral("typed.dev"));
+    writeWorkbook(templatePath, sheets);
+    const CalculationData data = readRaw({"T,Stand,0", "T,Note,0", "H,0,1," + text});
+    const StockResult stock = ComputeStock(data, threeClassTable(), kEnglish);
+    QVERIFY(stock.ok);
+    const QString path = dir.filePath(QStringLiteral("report.xlsx"));
+    const StockReportResult report = WriteStockReport(data, stock.totals, templatePath, path, kEnglish);
+    QVERIFY2(report.ok, qPrintable(report.error.text));
+    const WorkbookReadBack book(path);
+    const auto cells = book.cells(0);
+    QCOMPARE(cells["A1"].type.isEmpty() || cells["A1"].type == u"n", number);
+    QCOMPARE(number ? cells["A1"].value : book.text(0, "A1"), stored);
 }
 
 QTEST_GUILESS_MAIN(TestStock)

@@ -142,6 +142,9 @@ void TestPortDiscovery::fillPortList_data()
                "ttyS0 - Serial port", "ttyUSB0 - Prolific Technology Inc. USB-Serial Controller",
                "rfcomm0 - Bluetooth port ", "ttyUSB1 - FTDI FT232R USB UART", "ttyACM0 - "}
         << 2 << "rfcomm0";
+    const QList<TtyDevice> withSimulator = {
+        {"ttyS0", "/dev/ttyS0", "serial8250", TtyDevice::Kind::Platform, {}, {}},
+        {"/dev/pts/3", "/dev/pts/3", {}, TtyDevice::Kind::Simulator, {}, "Caliper simulator"}};
     QStringList ttyFallback;
     for (int n = 0; n < 16; ++n)
         ttyFallback << QStringLiteral("ttyS%1").arg(n);
@@ -149,14 +152,22 @@ void TestPortDiscovery::fillPortList_data()
         << fromLinux({}) << "ttyS4" << "1" << "prolific" << ttyFallback << 4 << "ttyS4";
     QTest::newRow("linux: default port 1 takes the first fallback")
         << fromLinux({}) << "1" << "1" << "prolific" << ttyFallback << 0 << "ttyS0";
+    // Scanning off: every device there is, by name, then ttyS0-15; the
+    // configured device keeps its place in the setting.
+    const QStringList allFallback = QStringList{"ttyS0", "ttyUSB0", "rfcomm0", "ttyUSB1", "ttyACM0"}
+                                    + ttyFallback.mid(1);
+    QTest::newRow("linux: scanning off lists every device")
+        << fromLinux(ttys) << "ttyACM0" << "0" << "prolific" << allFallback << 4 << "ttyACM0";
+    QTest::newRow("linux: scanning off keeps a configured simulator path")
+        << fromLinux(withSimulator) << "/dev/pts/3" << "0" << "prolific"
+        << QStringList{"ttyS0", "/dev/pts/3"} + ttyFallback.mid(1) << 1 << "/dev/pts/3";
+    QTest::newRow("linux: scanning off, a configured device that is gone")
+        << fromLinux(ttys) << "ttyUSB7" << "0" << "prolific" << allFallback << 0 << "ttyS0";
     QTest::newRow("linux: a device named in the settings")
         << fromLinux({{"ttyS0", "/dev/ttyS0", "serial8250", TtyDevice::Kind::Platform, {}, {}},
                       {"/dev/pts/7", "/dev/pts/7", {}, TtyDevice::Kind::Other, {}, {}}})
         << "/dev/pts/7" << "1" << "prolific" << QStringList{"ttyS0 - Serial port", "/dev/pts/7 - "} << 1
         << "/dev/pts/7";
-    const QList<TtyDevice> withSimulator = {
-        {"ttyS0", "/dev/ttyS0", "serial8250", TtyDevice::Kind::Platform, {}, {}},
-        {"/dev/pts/3", "/dev/pts/3", {}, TtyDevice::Kind::Simulator, {}, "Caliper simulator"}};
     QTest::newRow("linux: a running caliper simulator")
         << fromLinux(withSimulator) << "/dev/pts/3" << "1" << "prolific"
         << QStringList{"ttyS0 - Serial port", "/dev/pts/3 - Caliper simulator"} << 1 << "/dev/pts/3";
@@ -211,6 +222,8 @@ void TestPortDiscovery::configuredDevicePath()
         return false;
     };
     QVERIFY(listed(QStringLiteral("/dev/null")));
+    QVERIFY(listed(QStringLiteral("null"))); // a name in /dev, as a setting may hold it
+    QVERIFY(!listed(QStringLiteral("no-such-caliper")));
     QVERIFY(!listed(QStringLiteral("/dev/no-such-caliper")));
     QTemporaryFile plainFile;
     QVERIFY(plainFile.open());

@@ -117,6 +117,8 @@ private slots:
     void caliperFailures();
     void cancel_data();
     void cancel();
+    void answerWait_data();
+    void answerWait();
     void deviceVanishes();
     void fullProgramPace();
 
@@ -298,15 +300,14 @@ void TestUploadProtocol::caliperFailures()
     }
 }
 
-// Cancel ends the upload in each busy state at once: no further frame, no
-// checksum frame.
+// Cancel ends the upload at once while the caliper is woken or the lines
+// go out: no further frame, no checksum frame.
 void TestUploadProtocol::cancel_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<UploadProtocol::State>("cancelIn");
     QTest::newRow("while waking the caliper") << "silent" << UploadProtocol::State::WakingUp;
     QTest::newRow("while sending lines") << "normal" << UploadProtocol::State::SendingLines;
-    QTest::newRow("while waiting for the answer") << "no-ack" << UploadProtocol::State::WaitingForAck;
 }
 
 void TestUploadProtocol::cancel()
@@ -337,9 +338,51 @@ void TestUploadProtocol::cancel()
     QTest::qWait(300); // anything still to come would have arrived by now
     const QByteArray received = readFile(capture);
     QCOMPARE(received.count("\x11\r\n"), linesAtCancel);
-    QCOMPARE(received.contains("TSUM"), cancelIn == UploadProtocol::State::WaitingForAck);
+    QVERIFY(!received.contains("TSUM"));
     if (cancelIn == UploadProtocol::State::SendingLines)
         QVERIFY(linesAtCancel > 0 && linesAtCancel < caliperLines(m_file, kEnglish).size());
+}
+
+// Once the checksum frame is out, the wait for "**" takes its full 8
+// seconds, to the millisecond, whatever Cancel says: a slow caliper that
+// answers at 7.75 s is heard, and no answer means the time-out.
+void TestUploadProtocol::answerWait_data()
+{
+    QTest::addColumn<QStringList>("simArgs");
+    QTest::addColumn<UploadProtocol::Outcome>("outcome");
+    QTest::addColumn<int>("minMs");
+    QTest::addColumn<int>("maxMs");
+    QTest::newRow("answer late but in time")
+        << QStringList{"--ack-after", "7750"} << UploadProtocol::Outcome::Loaded << 7700 << 7999;
+    QTest::newRow("no answer") << QStringList{"--mode", "no-ack"} << UploadProtocol::Outcome::AckTimeout << 8000
+                               << 8400;
+}
+
+void TestUploadProtocol::answerWait()
+{
+    QFETCH(QStringList, simArgs);
+    QFETCH(UploadProtocol::Outcome, outcome);
+    QFETCH(int, minMs);
+    QFETCH(int, maxMs);
+    CaliperSim sim;
+    QVERIFY(sim.start(QStringList{"load"} + simArgs));
+    QSerialPort port;
+    QVERIFY(openCaliperPort(port, sim.device()));
+    UploadProtocol upload(&port, m_file, kEnglish, UploadProtocol::Timing());
+    QSignalSpy finished(&upload, &UploadProtocol::finished);
+    QElapsedTimer sinceChecksum;
+    connect(&upload, &UploadProtocol::stateChanged, this, [&](UploadProtocol::State state) {
+        if (state != UploadProtocol::State::WaitingForAck)
+            return;
+        sinceChecksum.start();
+        QTimer::singleShot(120, &upload, &UploadProtocol::cancel);
+        QTimer::singleShot(4000, &upload, &UploadProtocol::cancel);
+    });
+    upload.start();
+    QVERIFY(finished.wait(15000));
+    const qint64 waited = sinceChecksum.elapsed();
+    QCOMPARE(upload.outcome(), outcome);
+    QVERIFY2(waited >= minMs && waited <= maxMs, qPrintable(QString::number(waited)));
 }
 
 void TestUploadProtocol::deviceVanishes()

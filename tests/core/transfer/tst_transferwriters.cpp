@@ -5,6 +5,8 @@
 #include "transfer/transferoutput.h"
 #include "transfer/transferwriters.h"
 
+#include "celltexts.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -179,6 +181,27 @@ TransferTable tableOf(const TextGrid &grid)
     return table;
 }
 
+// A season's transfer in small: headers, lots and groups of trees with
+// list, date and plain fields, some values beyond the definitions.
+QByteArray generatedTransfer()
+{
+    QByteArray out = "V,CAL 2.5.12\r\nT,Area,1,8,0,0,0,0,0,0,0,North,South\r\nT,Day,3\r\nT,Crew,0\r\n"
+                     "E,Plot,0\r\nE,Seen,3\r\nM,Kind,1,3,0,0,0,0,0,0,0,0,Pine,Spruce,Birch\r\nM,Dia,0\r\nM,Hgt,0\r\n";
+    for (int h = 1; h <= 3; ++h) {
+        out += "H," + QByteArray::number(h) + ',' + QByteArray::number(h % 2 + 1) + ",201403"
+               + QByteArray::number(10 + h) + ",crew " + QByteArray::number(h) + "\r\n";
+        for (int w = 1; w <= 4; ++w) {
+            out += "W,0,0,P" + QByteArray::number(w) + ",2014061" + QByteArray::number(w) + "\r\n";
+            for (int t = 0; t < 30; ++t)
+                out += "D," + QByteArray::number(h) + ',' + QByteArray::number(w) + ','
+                       + QByteArray::number(t % 4) + ',' + QByteArray::number(100 + t * 7) + '.'
+                       + QByteArray::number(t % 10) + ',' + QByteArray::number(t % 3) + (t % 7 ? "" : ",9,x")
+                       + "\r\n";
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 class TestTransferWriters : public QObject
@@ -197,6 +220,8 @@ private slots:
     void workbookCellTypes_data();
     void workbookCellTypes();
     void workbookFailures();
+    void headerTextsAsTyped_data();
+    void headerTextsAsTyped();
     void dateColumns_data();
     void dateColumns();
     void columnLetter_data();
@@ -204,6 +229,9 @@ private slots:
 
     void storingWithoutWindows_data();
     void storingWithoutWindows();
+    void streamedAsTable_data();
+    void streamedAsTable();
+    void streamedFailureLeavesNoFile();
 
 private:
     QTemporaryDir m_dir;
@@ -366,6 +394,27 @@ void TestTransferWriters::workbookFailures()
     QCOMPARE(readFile(existing), QByteArray("old content"));
 }
 
+void TestTransferWriters::headerTextsAsTyped_data()
+{
+    test::addCellTextRows();
+}
+
+void TestTransferWriters::headerTextsAsTyped()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, number);
+    QFETCH(QString, stored);
+    const QByteArray transfer = "T,Stand,0\r\nT,Note,2\r\nH,1,12," + text.toLatin1() + "\r\n";
+    const TransferConversion conversion = convertTransfer(transfer, TransferLayout::Flat, kEnglish, "d.M.yyyy");
+    QVERIFY(conversion.ok());
+    const QString path = m_dir.filePath("typed.xlsx");
+    QVERIFY(MakeExcelFile(conversion.table, path, kEnglish).ok);
+    const Sheet sheet = readSheet(path);
+    QVERIFY(sheet.parsed);
+    QCOMPARE(sheet.cells.value("B3").type, number ? QStringLiteral("n") : QStringLiteral("s"));
+    QCOMPARE(sheet.cells.value("B3").value, stored);
+}
+
 void TestTransferWriters::dateColumns_data()
 {
     QTest::addColumn<QStringList>("headerTypes");
@@ -457,6 +506,71 @@ void TestTransferWriters::storingWithoutWindows()
     QCOMPARE(QFile::exists(path), message.isEmpty());
     if (storingType == storingtype::Raw)
         QCOMPARE(readFile(path), transfer);
+}
+
+// Laid out row by row as they are written (the command-line tool's way),
+// the outputs are those of the whole table laid out first (the window's).
+void TestTransferWriters::streamedAsTable_data()
+{
+    QTest::addColumn<QByteArray>("transfer");
+    QTest::newRow("empty transfer") << QByteArray();
+    QTest::newRow("fixture") << readFile(kData + "forest.dat");
+    QTest::newRow("generated headers, lots and groups") << generatedTransfer();
+    QTest::newRow("trees before any header") << QByteArray("T,A,0\r\nM,m1,0\r\nD,1,1,5\r\nD,1,1,6\r\nD,2,1,7\r\n");
+    QTest::newRow("lots without a header")
+        << QByteArray("E,l1,0\r\nE,l2,3\r\nW,0,0,a,20140315\r\nW,0,0,b,20140316\r\nM,m,0\r\nD,1,1,4\r\n");
+    // The first header's text is stored as the date a later header renders.
+    QTest::newRow("definitions after the data")
+        << QByteArray("H,1,1.1.2014,x\r\nD,1,1,4\r\nT,Date,3\r\nT,B,0\r\nH,2,20140101,y\r\nD,2,1,5\r\n");
+    QTest::newRow("values beyond the names")
+        << QByteArray("T,A,0\r\nH,1,a,b,c,d\r\nM,m,0\r\nD,1,1,1,2,3,4\r\nH,1,e\r\nD,1,1,5\r\n");
+    QTest::newRow("only definitions and other records") << QByteArray("T,A,0\r\nX,1\r\n\r\nM,m,0\r\n");
+}
+
+void TestTransferWriters::streamedAsTable()
+{
+    QFETCH(QByteArray, transfer);
+    const QString dateFormat = QStringLiteral("d.M.yyyy");
+    const TransferConversion report = convertTransfer(transfer, TransferLayout::Report, kEnglish, dateFormat);
+    const TransferConversion flat = convertTransfer(transfer, TransferLayout::Flat, kEnglish, dateFormat);
+    QVERIFY(report.ok() && flat.ok());
+
+    QVERIFY(writeTextReport(report.table.cells, m_dir.filePath("table.TXT"), kEnglish).ok);
+    QVERIFY(storeTextReport(transfer, m_dir.filePath("streamed.TXT"), kEnglish, dateFormat).ok);
+    QCOMPARE(readFile(m_dir.filePath("streamed.TXT")), readFile(m_dir.filePath("table.TXT")));
+
+    QVERIFY(writeTabSeparated(flat.table.cells, m_dir.filePath("table.CSV"), kEnglish).ok);
+    QVERIFY(storeTabSeparated(transfer, m_dir.filePath("streamed.CSV"), kEnglish, dateFormat).ok);
+    QCOMPARE(readFile(m_dir.filePath("streamed.CSV")), readFile(m_dir.filePath("table.CSV")));
+
+    // The package's times differ; the sheet does not.
+    QVERIFY(MakeExcelFile(flat.table, m_dir.filePath("table.xlsx"), kEnglish).ok);
+    QVERIFY(storeWorkbook(transfer, m_dir.filePath("streamed.xlsx"), kEnglish, dateFormat).ok);
+    const QByteArray sheet = zipEntry(m_dir.filePath("table.xlsx"), "xl/worksheets/sheet1.xml");
+    QVERIFY(!sheet.isEmpty());
+    QCOMPARE(zipEntry(m_dir.filePath("streamed.xlsx"), "xl/worksheets/sheet1.xml"), sheet);
+}
+
+// A transfer that turns out malformed after more than a megabyte of
+// finished rows leaves the old file as it was.
+void TestTransferWriters::streamedFailureLeavesNoFile()
+{
+    QByteArray transfer = generatedTransfer();
+    for (int i = 0; i < 50000; ++i)
+        transfer += "D,9,9,1,2,3\r\n";
+    transfer += "D,9,9,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32\r\n";
+    for (int type : {storingtype::Text, storingtype::Workbook, storingtype::TabSeparated}) {
+        const QString path = m_dir.filePath(QStringLiteral("kept.%1").arg(type));
+        writeFile(path, "old");
+        const TransferOutputResult result = writeTransferOutput(transfer, type, path, kEnglish, "d.M.yyyy");
+        QVERIFY(!result.ok);
+        QCOMPARE(result.message, QStringLiteral("Error on transferfile"));
+        QCOMPARE(readFile(path), QByteArray("old"));
+    }
+    // A folder that does not exist: the conversion's failure is told first.
+    const TransferOutputResult noFolder =
+        writeTransferOutput(transfer, storingtype::TabSeparated, m_dir.filePath("no/such.CSV"), kEnglish, "d.M.yyyy");
+    QCOMPARE(noFolder.message, QStringLiteral("Error on transferfile"));
 }
 
 QTEST_GUILESS_MAIN(TestTransferWriters)

@@ -318,9 +318,9 @@ void TestCubingTableWindow::cubingWritesWorkbook()
     CalculationCommands commands(*context, prompter, nullptr);
     QStringList opened;
     commands.setDocumentOpener([&](const QString &path) { opened.append(path); });
-    const QString output = folders.workFile(QStringLiteral("cubing"));
+    const QString output = folders.workFile(QStringLiteral("cubing.xlsx"));
     prompter.fileNames.enqueue(QStringLiteral(TABLOVANE_TEST_DATA "/calc/cubing-basic.raw"));
-    prompter.fileNames.enqueue(output);
+    prompter.fileNames.enqueue(folders.workFile(QStringLiteral("cubing")));
     whileShown([&] {
         // The grid as shown is used, saved or not.
         commands.coefficientWindow()->setCoefficientText(1, 1, QStringLiteral("11.11"));
@@ -329,7 +329,7 @@ void TestCubingTableWindow::cubingWritesWorkbook()
     commands.runCubing();
     QVERIFY(prompter.messages.isEmpty());
     QVERIFY(!commands.coefficientWindow());
-    QCOMPARE(opened, QStringList{output}); // the name is kept as typed
+    QCOMPARE(opened, QStringList{output}); // typed without extension: the workbook's is added
     QCOMPARE(prompter.fileRequests.size(), 2);
     QCOMPARE(prompter.fileRequests[1].save, true);
     QCOMPARE(prompter.fileRequests[1].initialPath, folders.workFile(QStringLiteral("*.xlsx")));

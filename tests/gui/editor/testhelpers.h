@@ -41,6 +41,10 @@ void pickEntry(QComboBox *list, int index);
 // Types `text` into `widget` key by key, letters beyond Latin-1 included.
 void typeText(QWidget *widget, const QString &text);
 
+// The title as the window shows it: Qt's "[*]" place becomes "*" when the
+// window is modified and disappears otherwise.
+QString shownTitle(const QWidget &window);
+
 // Reads a whole file, or an empty array.
 QByteArray fileBytes(const QString &path);
 

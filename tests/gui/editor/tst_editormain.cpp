@@ -82,7 +82,7 @@ void TestEditorMain::startsWithAnEmptyProgram()
 {
     EditorFixture f;
     MainWindow window(f.context, f.prompter);
-    QCOMPARE(window.windowTitle(), kNonameTitle);
+    QCOMPARE(shownTitle(window), kNonameTitle);
     QCOMPARE(window.program(), NewProgram());
     for (int field = 1; field <= kMeasureFieldCount; ++field)
         QCOMPARE(window.program().gpsKind(field), -1);
@@ -192,7 +192,7 @@ void TestEditorMain::newProgramEmptiesEverything()
     QVERIFY(window.program() != NewProgram());
     action(window, "mnuFileClear")->trigger();
     QCOMPARE(window.program(), NewProgram());
-    QCOMPARE(window.windowTitle(), kNonameTitle);
+    QCOMPARE(shownTitle(window), kNonameTitle);
     QCOMPARE(window.headerEditor()->nameBox(0)->text(), QString());
     QCOMPARE(window.headerEditor()->typeList(0)->currentIndex(), -1);
     QCOMPARE(window.headerEditor()->displayName(0), QString());
@@ -216,7 +216,7 @@ void TestEditorMain::openAndSaveRoundTrip()
     QCOMPARE(f.prompter.fileRequests[0].initialPath, f.tempPath(QStringLiteral("*.PRG")));
     QCOMPARE(f.prompter.fileRequests[0].filter, QStringLiteral("Calliper programs|*.prg"));
     QVERIFY(f.prompter.messages.isEmpty());
-    QCOMPARE(window.windowTitle(), QStringLiteral("Kolvex Tablovane [%1]").arg(source));
+    QCOMPARE(shownTitle(window), QStringLiteral("Kolvex Tablovane [%1]").arg(source));
 
     // The controls show what was read, and the previews follow.
     HeaderEditor *h = window.headerEditor();
@@ -243,8 +243,9 @@ void TestEditorMain::openAndSaveRoundTrip()
     action(window, "mnuFileSave")->trigger();
     QVERIFY2(f.prompter.messages.isEmpty(), qPrintable(f.prompter.messages.value(0).text));
     QCOMPARE(f.prompter.fileRequests.last().save, true);
-    QCOMPARE(f.prompter.fileRequests.last().initialPath, f.tempPath(QStringLiteral("*.PRG")));
-    QCOMPARE(window.windowTitle(), QStringLiteral("Kolvex Tablovane [%1]").arg(target));
+    // The dialog starts in the folder the program was opened from.
+    QCOMPARE(f.prompter.fileRequests.last().initialPath, editorTestData(QStringLiteral("*.PRG")));
+    QCOMPARE(shownTitle(window), QStringLiteral("Kolvex Tablovane [%1]").arg(target));
     QCOMPARE(fileBytes(target), fileBytes(source));
 }
 
@@ -256,7 +257,7 @@ void TestEditorMain::openCancelledChangesNothing()
     window.openProgram();
     QCOMPARE(f.prompter.fileRequests.size(), 1);
     QCOMPARE(window.program(), validProgram());
-    QCOMPARE(window.windowTitle(), kNonameTitle);
+    QCOMPARE(shownTitle(window), kNonameTitle);
     QVERIFY(f.prompter.messages.isEmpty());
 }
 
@@ -288,7 +289,7 @@ void TestEditorMain::unreadableFileKeepsProgramAndTitle()
     QCOMPARE(f.prompter.messages[0].text, message.arg(path));
     QCOMPARE(f.prompter.messages[0].icon, Prompter::Icon::Warning);
     QCOMPARE(window.program(), before);
-    QCOMPARE(window.windowTitle(), QStringLiteral("Kolvex Tablovane [%1]").arg(first));
+    QCOMPARE(shownTitle(window), QStringLiteral("Kolvex Tablovane [%1]").arg(first));
     QCOMPARE(window.headerEditor()->nameBox(0)->text(), QStringLiteral("Plot"));
 }
 
@@ -368,7 +369,7 @@ void TestEditorMain::saveCancelledWritesNothing()
     window.saveProgram();
     QCOMPARE(f.prompter.fileRequests.size(), 1);
     QVERIFY(f.prompter.messages.isEmpty());
-    QCOMPARE(window.windowTitle(), kNonameTitle);
+    QCOMPARE(shownTitle(window), kNonameTitle);
     QCOMPARE(QDir(f.temp.path()).entryList({QStringLiteral("*.prg"), QStringLiteral("*.PRG")}), QStringList());
 }
 
@@ -426,7 +427,7 @@ void TestEditorMain::failedSaveTellsAndKeepsTitle()
     QVERIFY2(f.prompter.messages[0].text.startsWith(message.contains(u'%') ? message.arg(path) : message),
              qPrintable(f.prompter.messages[0].text));
     QCOMPARE(f.prompter.messages[0].icon, Prompter::Icon::Warning);
-    QCOMPARE(window.windowTitle(), kNonameTitle);
+    QCOMPARE(shownTitle(window), kNonameTitle);
     QCOMPARE(fileBytes(f.tempPath(QStringLiteral("old.prg"))), QByteArray("old content\r\n"));
 }
 

@@ -54,6 +54,7 @@ private slots:
     void loadAnswers();
     void busyPort();
     void cancelDuringUpload();
+    void cancelWhileAnswerAwaited();
     void closingEndsUploadAndStoresPort();
     void missingWordFileSendsNothing();
 
@@ -172,8 +173,14 @@ void TestUploadWindow::busyPort()
     QVERIFY(other.open(QIODevice::ReadWrite));
     button("cmdAsenna")->click();
     QCOMPARE(m_prompter.messages.size(), 1);
-    QCOMPARE(m_prompter.messages.first().text,
-             QStringLiteral("Serial error, check used port and close other programs using serial port!"));
+    // The message, then the system's reason; the user has the permission,
+    // so no advice about it.
+    const QString text = m_prompter.messages.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("Serial error, check used port and close other programs using serial "
+                                            "port!\n\nThe system reports for %1: ")
+                                 .arg(m_sim.device())),
+             qPrintable(text));
+    QVERIFY(text.count(u'\n') == 2);
     QCOMPARE(m_prompter.messages.first().icon, Prompter::Icon::Critical);
     QVERIFY(!w.isUploading());
     QVERIFY(button("cmdAsenna")->isEnabled());
@@ -199,6 +206,24 @@ void TestUploadWindow::cancelDuringUpload()
     QVERIFY(!m_sim.waitFor(QStringLiteral("CLOSED")).isEmpty());
     QVERIFY(!readFile(capture).contains("TSUM"));
     QVERIFY(m_prompter.messages.isEmpty());
+}
+
+// The program and its checksum have gone out: Cancel does not end the wait
+// for the caliper's answer, which comes late but in time.
+void TestUploadWindow::cancelWhileAnswerAwaited()
+{
+    const QString capture = m_dir->filePath(QStringLiteral("capture.bin"));
+    QVERIFY(m_sim.start({"load", "--ack-after", "300", "--capture", capture}));
+    context();
+    UploadWindow &w = window();
+    button("cmdAsenna")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(capture).contains("TSUM"), 5000);
+    QVERIFY(button("cmdCancel")->isEnabled());
+    button("cmdCancel")->click();
+    QVERIFY(w.isUploading());
+    QTRY_COMPARE_WITH_TIMEOUT(m_prompter.messages.size(), 1, 3000);
+    QCOMPARE(m_prompter.messages.first().text, QStringLiteral("Program is loaded"));
+    QVERIFY(!w.isUploading());
 }
 
 void TestUploadWindow::closingEndsUploadAndStoresPort()

@@ -83,8 +83,14 @@ void TestStoreTransfer::allFourOutputs()
     QCOMPARE(baseName, "forest");
     QVERIFY(prompter.messages.isEmpty());
 
+    // The first dialog has no name yet: it proposes the reception's date
+    // and time rather than a bare (hidden) ".TXT".
+    const QString first = QFileInfo(prompter.fileRequests.value(0).initialPath).fileName();
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d\\.TXT$")).match(first).hasMatch(),
+             qPrintable(first));
+    QCOMPARE(QFileInfo(prompter.fileRequests[0].initialPath).absolutePath(), m_dir->path());
     const struct { const char *proposed, *filter; } dialogs[] = {
-        {".TXT", "Text Files|*.txt"},
+        {nullptr, "Text Files|*.txt"},
         {"forest.xlsx", "Excel Files|*.xlsx"},
         {"forest.RAW", "Raw data|*.raw"},
         {"forest.CSV", "Text Files (tab-delimiter)|*.CSV"},
@@ -92,7 +98,8 @@ void TestStoreTransfer::allFourOutputs()
     QCOMPARE(prompter.fileRequests.size(), 4);
     for (int i = 0; i < 4; ++i) {
         QVERIFY(prompter.fileRequests[i].save);
-        QCOMPARE(prompter.fileRequests[i].initialPath, path(dialogs[i].proposed));
+        if (dialogs[i].proposed)
+            QCOMPARE(prompter.fileRequests[i].initialPath, path(dialogs[i].proposed));
         QCOMPARE(prompter.fileRequests[i].filter, dialogs[i].filter);
     }
 
@@ -108,6 +115,8 @@ void TestStoreTransfer::allFourOutputs()
     QCOMPARE(report.count("\r\n"), 25);
     QVERIFY(report.startsWith("KOLVEX TABLO" + QByteArray(48, ' ') + "\r\n"));
     QVERIFY(readFile(path("forest.xlsx")).startsWith("PK"));
+    // Only the workbook goes on to the desktop's spreadsheet program.
+    QCOMPARE(prompter.openedDocuments, QStringList{path("forest.xlsx")});
     QCOMPARE(readFile(path("forest.RAW")), m_forest);
     QVERIFY(readFile(path("forest.CSV")).startsWith("KOLVEX TABLOVANE\t\t\t\t\t\t\t\t\t\r\nStand\tOwner\t"));
     QVERIFY(!QFile::exists(inputDat()));
@@ -115,14 +124,21 @@ void TestStoreTransfer::allFourOutputs()
 
 void TestStoreTransfer::typedNameIsKept()
 {
+    // A name typed without an extension gets the output's own; one typed
+    // with an extension is kept as typed.
     ScriptedPrompter prompter;
     prompter.fileNames.enqueue(path("trees"));
+    prompter.fileNames.enqueue(path("trees.dat"));
     QString baseName = "old";
     QVERIFY(storeTransfer(*m_context, prompter, nullptr, m_forest, storingtype::Workbook, baseName));
     QCOMPARE(prompter.fileRequests[0].initialPath, path("old.xlsx"));
-    QVERIFY(readFile(path("trees")).startsWith("PK"));
-    QVERIFY(!QFile::exists(path("trees.xlsx")));
+    QVERIFY(readFile(path("trees.xlsx")).startsWith("PK"));
+    QVERIFY(!QFile::exists(path("trees")));
     QCOMPARE(baseName, "trees");
+    QVERIFY(storeTransfer(*m_context, prompter, nullptr, m_forest, storingtype::Raw, baseName));
+    QCOMPARE(prompter.fileRequests[1].initialPath, path("trees.RAW"));
+    QCOMPARE(readFile(path("trees.dat")), m_forest);
+    QVERIFY(!QFile::exists(path("trees.dat.RAW")));
 }
 
 void TestStoreTransfer::conversionFailures_data()
@@ -209,6 +225,7 @@ void TestStoreTransfer::writeFailures()
     QVERIFY2(prompter.messages[0].text.startsWith(messageStart.arg(target)), qPrintable(prompter.messages[0].text));
     QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Critical);
     QCOMPARE(prompter.shownWindows.size(), windowsShown);
+    QVERIFY(prompter.openedDocuments.isEmpty()); // nothing half-written is opened
     // input.dat still holds the transfer.
     QCOMPARE(readFile(inputDat()), m_forest);
 }

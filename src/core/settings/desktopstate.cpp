@@ -1,0 +1,100 @@
+// Recent programs and last folders over QSettings.
+#include "desktopstate.h"
+
+#include "settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <memory>
+
+namespace tablovane {
+
+namespace {
+
+const QString kRecentKey = QStringLiteral("recent/programs");
+
+std::unique_ptr<QSettings> openState(const QString &filePath)
+{
+    if (filePath.isEmpty())
+        return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                           QStringLiteral("Kolvex"), QStringLiteral("Tablovane-desktop"));
+    return std::make_unique<QSettings>(filePath, QSettings::IniFormat);
+}
+
+QString folderKey(const QString &kind)
+{
+    return QStringLiteral("folders/") + kind;
+}
+
+} // namespace
+
+DesktopState::DesktopState() = default;
+
+DesktopState::DesktopState(const QString &filePath) : m_filePath(filePath) {}
+
+DesktopState DesktopState::besides(const SettingsStore &settings)
+{
+    if (settings.filePath().isEmpty())
+        return DesktopState();
+    const QFileInfo file(settings.filePath());
+    return DesktopState(file.dir().filePath(file.completeBaseName() + QStringLiteral("-desktop.ini")));
+}
+
+QString DesktopState::location() const
+{
+    return openState(m_filePath)->fileName();
+}
+
+QStringList DesktopState::recentPrograms() const
+{
+    QStringList paths = openState(m_filePath)->value(kRecentKey).toStringList();
+    paths.removeAll(QString());
+    while (paths.size() > kRecentCount)
+        paths.removeLast();
+    return paths;
+}
+
+void DesktopState::writeRecent(const QStringList &paths)
+{
+    auto store = openState(m_filePath);
+    if (paths.isEmpty())
+        store->remove(kRecentKey);
+    else
+        store->setValue(kRecentKey, paths);
+}
+
+void DesktopState::addRecentProgram(const QString &path)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QStringList paths = recentPrograms();
+    paths.removeAll(clean);
+    paths.prepend(clean);
+    while (paths.size() > kRecentCount)
+        paths.removeLast();
+    writeRecent(paths);
+}
+
+void DesktopState::removeRecentProgram(const QString &path)
+{
+    QStringList paths = recentPrograms();
+    paths.removeAll(path);
+    writeRecent(paths);
+}
+
+void DesktopState::clearRecentPrograms()
+{
+    writeRecent({});
+}
+
+QString DesktopState::lastFolder(const QString &kind) const
+{
+    return openState(m_filePath)->value(folderKey(kind)).toString();
+}
+
+void DesktopState::setLastFolder(const QString &kind, const QString &folder)
+{
+    openState(m_filePath)->setValue(folderKey(kind), QDir::cleanPath(folder));
+}
+
+} // namespace tablovane

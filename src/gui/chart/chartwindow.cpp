@@ -1,0 +1,290 @@
+// The chart window's controls, chart, table and commands.
+#include "chartwindow.h"
+
+#include "app/appcontext.h"
+#include "chart/chartrenderer.h"
+#include "common/prompter.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMimeData>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace tablovane {
+
+namespace {
+
+constexpr int kWindowWidth = 1000;
+constexpr int kWindowHeight = 760;
+constexpr int kLargestClassWidth = 1000;
+
+void selectData(QComboBox *box, const QVariant &value)
+{
+    const int index = box->findData(value);
+    box->setCurrentIndex(index < 0 ? 0 : index);
+}
+
+} // namespace
+
+ChartWindow::ChartWindow(AppContext &context, Prompter &prompter, TransferTrees trees, QWidget *parent)
+    : QDialog(parent), m_context(context), m_prompter(prompter), m_trees(std::move(trees)),
+      m_options(defaultChartOptions(m_trees))
+{
+    setObjectName(QStringLiteral("frmChart"));
+    setWindowTitle(context.loadText(721));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+
+    auto combo = [this](const char *name) {
+        auto *box = new QComboBox(this);
+        box->setObjectName(QLatin1String(name));
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        return box;
+    };
+    m_diameter = combo("cmbDiameter");
+    m_group = combo("cmbGroup");
+    m_second = combo("cmbSecond");
+    m_batch = combo("cmbBatch");
+    m_lot = combo("cmbLot");
+    m_width = new QSpinBox(this);
+    m_width->setObjectName(QStringLiteral("spnClassWidth"));
+    m_width->setRange(1, kLargestClassWidth);
+
+    const QString none = context.loadText(729);
+    for (int field : numericMeasureFields(m_trees)) {
+        m_diameter->addItem(m_trees.measureFields[field].name, field);
+    }
+    m_group->addItem(none, kNoField);
+    m_second->addItem(none, kNoField);
+    for (int field = 0; field < m_trees.measureFields.size(); ++field)
+        m_group->addItem(m_trees.measureFields[field].name, field);
+    for (int field : numericMeasureFields(m_trees))
+        m_second->addItem(m_trees.measureFields[field].name, field);
+    m_batch->addItem(context.loadText(728), QString());
+    for (const QString &key : chartBatches(m_trees))
+        m_batch->addItem(key, key);
+
+    auto *choices = new QHBoxLayout;
+    auto labelled = [&](int textId, QWidget *control) {
+        auto *form = new QFormLayout;
+        form->addRow(context.loadText(textId), control);
+        choices->addLayout(form);
+    };
+    labelled(722, m_diameter);
+    labelled(723, m_group);
+    labelled(724, m_second);
+    labelled(725, m_width);
+    labelled(726, m_batch);
+    labelled(727, m_lot);
+    choices->addStretch();
+
+    m_view = createChartView(this);
+    m_view->setObjectName(QStringLiteral("chtStand"));
+    m_view->setMinimumHeight(380);
+
+    m_counts = new QTableWidget(this);
+    m_counts->setObjectName(QStringLiteral("grdCounts"));
+    m_counts->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_counts->verticalHeader()->setVisible(false);
+    m_counts->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    m_counts->setMinimumHeight(150);
+
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("lblSummary"));
+
+    auto button = [this](const char *name, int textId) {
+        auto *b = new QPushButton(m_context.loadText(textId), this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    QPushButton *exportButton = button("cmdExport", 736);
+    QPushButton *printButton = button("cmdPrint", 744);
+    QPushButton *copyChartButton = button("cmdCopyChart", 737);
+    QPushButton *copyTableButton = button("cmdCopyTable", 738);
+    QPushButton *closeButton = button("cmdClose", 132);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(exportButton);
+    buttons->addWidget(printButton);
+    buttons->addWidget(copyChartButton);
+    buttons->addWidget(copyTableButton);
+    buttons->addStretch();
+    buttons->addWidget(m_summary);
+    buttons->addStretch();
+    buttons->addWidget(closeButton);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(choices);
+    layout->addWidget(m_view, 3);
+    layout->addWidget(m_counts, 1);
+    layout->addLayout(buttons);
+    resize(kWindowWidth, kWindowHeight);
+
+    showOptions();
+    refresh();
+
+    auto changed = [this] {
+        if (m_updating)
+            return;
+        readControls();
+        refresh();
+    };
+    for (QComboBox *box : {m_diameter, m_group, m_second, m_lot})
+        connect(box, &QComboBox::currentIndexChanged, this, changed);
+    connect(m_batch, &QComboBox::currentIndexChanged, this, [this, changed] {
+        if (m_updating)
+            return;
+        m_updating = true;
+        m_options.batch = m_batch->currentData().toString();
+        m_options.lot.clear();
+        fillLots();
+        m_updating = false;
+        changed();
+    });
+    connect(m_width, &QSpinBox::valueChanged, this, changed);
+    connect(exportButton, &QPushButton::clicked, this, [this] { exportChart(); });
+    connect(printButton, &QPushButton::clicked, this, &ChartWindow::printChart);
+    connect(copyChartButton, &QPushButton::clicked, this, &ChartWindow::copyChart);
+    connect(copyTableButton, &QPushButton::clicked, this, &ChartWindow::copyTable);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void ChartWindow::setOptions(const ChartOptions &options)
+{
+    m_options = options;
+    showOptions();
+    refresh();
+}
+
+void ChartWindow::readControls()
+{
+    m_options.diameterField = m_diameter->currentData().toInt();
+    m_options.groupField = m_group->currentData().toInt();
+    m_options.yField = m_second->currentData().toInt();
+    m_options.classWidthMm = m_width->value();
+    m_options.batch = m_batch->currentData().toString();
+    m_options.lot = m_lot->currentData().toString();
+}
+
+void ChartWindow::showOptions()
+{
+    m_updating = true;
+    selectData(m_diameter, m_options.diameterField);
+    selectData(m_group, m_options.groupField);
+    selectData(m_second, m_options.yField);
+    m_width->setValue(m_options.classWidthMm);
+    selectData(m_batch, m_options.batch);
+    fillLots();
+    m_updating = false;
+}
+
+void ChartWindow::fillLots()
+{
+    m_lot->clear();
+    m_lot->addItem(m_context.loadText(728), QString());
+    for (const QString &key : chartLots(m_trees, m_options.batch))
+        m_lot->addItem(key, key);
+    selectData(m_lot, m_options.lot);
+}
+
+void ChartWindow::refresh()
+{
+    m_table = computeChart(m_trees, m_options);
+    const int language = m_context.languageOffset();
+    showChartInView(m_view, m_table, language);
+    const QStringList labels = chartGroupLabels(m_table, language);
+    fillCountTable(labels);
+    m_summary->setText(
+        m_context.loadText(743).arg(m_table.total + m_table.withoutDiameter).arg(m_table.withoutDiameter));
+}
+
+void ChartWindow::fillCountTable(const QStringList &labels)
+{
+    const int classes = int(m_table.classFromMm.size());
+    const int groups = int(labels.size());
+    m_counts->clear();
+    m_counts->setRowCount(classes + 1);
+    m_counts->setColumnCount(groups + 3);
+    QStringList headers{m_context.loadText(734), m_context.loadText(735)};
+    headers += labels;
+    headers.append(m_context.loadText(731));
+    m_counts->setHorizontalHeaderLabels(headers);
+    auto put = [this](int row, int column, const QString &text) {
+        auto *item = new QTableWidgetItem(text);
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_counts->setItem(row, column, item);
+    };
+    for (int c = 0; c < classes; ++c) {
+        put(c, 0, QString::number(m_table.classFromMm[c]));
+        put(c, 1, QString::number(m_table.classToMm(c)));
+        for (int g = 0; g < groups; ++g)
+            put(c, 2 + g, QString::number(m_table.counts[c][g]));
+        put(c, 2 + groups, QString::number(m_table.classTotals[c]));
+    }
+    auto *totalLabel = new QTableWidgetItem(m_context.loadText(731));
+    QFont bold = totalLabel->font();
+    bold.setBold(true);
+    totalLabel->setFont(bold);
+    m_counts->setItem(classes, 0, totalLabel);
+    for (int g = 0; g < groups; ++g)
+        put(classes, 2 + g, QString::number(m_table.groupTotals[g]));
+    put(classes, 2 + groups, QString::number(m_table.total));
+    for (int column = 2; column < groups + 3; ++column)
+        m_counts->item(classes, column)->setFont(bold);
+    m_counts->resizeColumnsToContents();
+}
+
+bool ChartWindow::exportChart()
+{
+    const QString path = m_prompter.saveFileName(
+        this, m_context.loadText(736), QDir(m_context.writableDirectory()).filePath(QStringLiteral("chart.png")),
+        m_context.loadText(739));
+    if (path.isEmpty())
+        return false;
+    return exportTo(path);
+}
+
+bool ChartWindow::exportTo(const QString &path)
+{
+    QString target = path;
+    ChartImageFormat format = ChartImageFormat::Png;
+    if (!chartImageFormatOfPath(target, &format))
+        target += QStringLiteral(".png");
+    const ChartFileResult written = writeChartFile(m_table, target, m_context.languageOffset());
+    if (!written.ok) {
+        m_prompter.message(this, windowTitle(), written.message, Prompter::Icon::Critical);
+        return false;
+    }
+    return true;
+}
+
+void ChartWindow::printChart()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    if (!m_prompter.print(this, printer))
+        return;
+    paintChartOnDevice(m_table, printer, m_context.languageOffset());
+}
+
+void ChartWindow::copyChart()
+{
+    QApplication::clipboard()->setImage(chartImage(m_table, m_context.languageOffset()));
+}
+
+void ChartWindow::copyTable()
+{
+    QApplication::clipboard()->setText(chartTableText(m_table, m_context.languageOffset()));
+}
+
+} // namespace tablovane

@@ -1,0 +1,64 @@
+// Writing map data from a window, and the hemisphere setting.
+#include "mapcommands.h"
+
+#include "app/appcontext.h"
+#include "common/prompter.h"
+#include "map/hemispherewindow.h"
+#include "map/mapfiles.h"
+#include "map/mapsettings.h"
+
+#include <QDir>
+
+namespace tablovane {
+
+namespace {
+constexpr char kDC3 = 0x13; // the caliper's end-of-transfer mark
+}
+
+bool saveMapData(AppContext &context, Prompter &prompter, QWidget *parent, const QByteArray &transfer)
+{
+    const int language = context.languageOffset();
+    const QString title = context.loadText(705).remove(QStringLiteral("..."));
+    QByteArray bytes = transfer;
+    const qsizetype end = bytes.indexOf(kDC3);
+    if (end >= 0)
+        bytes.truncate(end);
+    const MapPoints points = collectMapPoints(bytes, language, loadHemisphere(context.settingsStore()));
+    if (!points.ok) {
+        prompter.message(parent, title, points.message, Prompter::Icon::Critical);
+        return false;
+    }
+    const QString report = describeMapPoints(points, language).join(u'\n');
+    if (points.points.isEmpty()) {
+        prompter.message(parent, title, report + u'\n' + context.loadText(703), Prompter::Icon::Information);
+        return false;
+    }
+    QString path = prompter.saveFileName(parent, title,
+                                         QDir(context.writableDirectory()).filePath(QStringLiteral("stand.geojson")),
+                                         context.loadText(706));
+    if (path.isEmpty())
+        return false;
+    MapFormat format = MapFormat::GeoJson;
+    if (!mapFormatOfPath(path, &format))
+        path += QStringLiteral(".geojson");
+    const MapFileResult written = writeMapFile(points, format, path, language);
+    if (!written.ok) {
+        prompter.message(parent, title, written.message, Prompter::Icon::Critical);
+        return false;
+    }
+    prompter.message(parent, title, report,
+                     points.problems.isEmpty() ? Prompter::Icon::Information : Prompter::Icon::Warning);
+    return true;
+}
+
+void chooseHemisphere(AppContext &context, Prompter &prompter, QWidget *parent)
+{
+    HemisphereWindow window(context, loadHemisphere(context.settingsStore()), parent);
+    prompter.showModal(window);
+    if (window.result() != QDialog::Accepted)
+        return;
+    if (!saveHemisphere(context.settingsStore(), window.hemisphere()))
+        prompter.message(parent, window.windowTitle(), context.loadText(714), Prompter::Icon::Critical);
+}
+
+} // namespace tablovane

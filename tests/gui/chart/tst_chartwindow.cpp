@@ -1,0 +1,337 @@
+// The chart window and the map and chart commands of the results window,
+// the Report menu and Settings > GPS, driven headless.
+#include "app/appcontext.h"
+#include "chart/chartcommands.h"
+#include "chart/chartwindow.h"
+#include "map/mapcommands.h"
+#include "map/mapsettings.h"
+#include "results/resultswindow.h"
+#include "scriptedprompter.h"
+
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScatterSeries>
+#include <QSpinBox>
+#include <QStackedBarSeries>
+#include <QSvgRenderer>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tablovane;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QString kStand = QStringLiteral(TABLOVANE_TEST_DATA "/chart/stand.dat");
+const QString kGpsSample = QStringLiteral(TABLOVANE_BIN_DIR "/caliper-sim-gps-sample.dat");
+
+TransferTrees standTrees()
+{
+    ChartSource source = loadChartSource(readFile(kStand), 1000);
+    if (!source.ok)
+        qFatal("fixture refused");
+    return source.trees;
+}
+
+QString cellText(QTableWidget *table, int row, int column)
+{
+    const QTableWidgetItem *item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+} // namespace
+
+class TestChartWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void defaultsAndCountTable();
+    void controlsChangeChartAndTable();
+    void exports_data();
+    void exports();
+    void exportThroughTheDialog();
+    void copyAndPrint();
+    void resultsWindowOffersChartAndMap();
+    void reportMenuChartOfAStoredTransfer();
+    void hemisphereWindowStoresTheChoice();
+
+private:
+    QTemporaryDir *m_dir = nullptr;
+    AppContext *m_context = nullptr;
+};
+
+void TestChartWindow::init()
+{
+    m_dir = new QTemporaryDir;
+    QVERIFY(m_dir->isValid());
+    m_context = new AppContext(SettingsStore(m_dir->filePath("settings.conf")), m_dir->path(), m_dir->path());
+}
+
+void TestChartWindow::cleanup()
+{
+    delete m_context;
+    delete m_dir;
+}
+
+void TestChartWindow::defaultsAndCountTable()
+{
+    ScriptedPrompter prompter;
+    ChartWindow window(*m_context, prompter, standTrees());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Diameter distribution"));
+    QCOMPARE(window.findChild<QComboBox *>("cmbDiameter")->currentText(), QStringLiteral("Dbh"));
+    QCOMPARE(window.findChild<QComboBox *>("cmbGroup")->currentText(), QStringLiteral("Species"));
+    QCOMPARE(window.findChild<QComboBox *>("cmbSecond")->currentText(), QStringLiteral("(none)"));
+    QCOMPARE(window.findChild<QSpinBox *>("spnClassWidth")->value(), 20);
+    QCOMPARE(window.findChild<QComboBox *>("cmbBatch")->count(), 3); // All, 0, 1
+
+    QTableWidget *table = window.countTable();
+    // Seven classes of 20 mm from 180 mm and a totals row; the groups of
+    // the species list, trees without a species, and the total column.
+    QCOMPARE(table->rowCount(), 8);
+    QCOMPARE(table->columnCount(), 7);
+    QStringList headers;
+    for (int c = 0; c < table->columnCount(); ++c)
+        headers.append(table->horizontalHeaderItem(c)->text());
+    QCOMPARE(headers, (QStringList{"Class from (mm)", "Class to (mm)", "Pine", "Spruce", "Birch", "No value", "Total"}));
+    QCOMPARE(cellText(table, 0, 0), QStringLiteral("180"));
+    QCOMPARE(cellText(table, 0, 1), QStringLiteral("200"));
+    QCOMPARE(cellText(table, 0, 2), QStringLiteral("1"));
+    QCOMPARE(cellText(table, 0, 4), QStringLiteral("1"));
+    QCOMPARE(cellText(table, 0, 6), QStringLiteral("2"));
+    QCOMPARE(cellText(table, 7, 0), QStringLiteral("Total"));
+    QCOMPARE(cellText(table, 7, 2), QStringLiteral("3"));
+    QCOMPARE(cellText(table, 7, 6), QStringLiteral("8"));
+
+    const QList<QAbstractSeries *> series = qobject_cast<QChartView *>(window.chartView())->chart()->series();
+    QCOMPARE(series.size(), 1);
+    auto *bars = qobject_cast<QStackedBarSeries *>(series.first());
+    QVERIFY(bars);
+    QCOMPARE(bars->count(), 4);
+    QCOMPARE(bars->barSets().at(0)->label(), QStringLiteral("Pine"));
+    QCOMPARE(bars->barSets().at(0)->count(), 7);
+}
+
+void TestChartWindow::controlsChangeChartAndTable()
+{
+    ScriptedPrompter prompter;
+    ChartWindow window(*m_context, prompter, standTrees());
+    window.findChild<QSpinBox *>("spnClassWidth")->setValue(50);
+    QCOMPARE(window.options().classWidthMm, 50);
+    QCOMPARE(window.countTable()->rowCount(), 5);
+    QCOMPARE(cellText(window.countTable(), 1, 6), QStringLiteral("4"));
+
+    auto *second = window.findChild<QComboBox *>("cmbSecond");
+    second->setCurrentIndex(second->findText(QStringLiteral("Height")));
+    const QList<QAbstractSeries *> series = qobject_cast<QChartView *>(window.chartView())->chart()->series();
+    QCOMPARE(series.size(), 4); // a scatter series per group
+    int points = 0;
+    for (QAbstractSeries *s : series) {
+        auto *scatter = qobject_cast<QScatterSeries *>(s);
+        QVERIFY(scatter);
+        points += scatter->count();
+    }
+    QCOMPARE(points, 7);
+
+    auto *group = window.findChild<QComboBox *>("cmbGroup");
+    group->setCurrentIndex(group->findText(QStringLiteral("(none)")));
+    QCOMPARE(window.countTable()->columnCount(), 4);
+    QCOMPARE(window.countTable()->horizontalHeaderItem(2)->text(), QStringLiteral("Trees"));
+
+    auto *batch = window.findChild<QComboBox *>("cmbBatch");
+    batch->setCurrentIndex(batch->findText(QStringLiteral("0")));
+    auto *lot = window.findChild<QComboBox *>("cmbLot");
+    QCOMPARE(lot->count(), 3); // All, 0, 1
+    lot->setCurrentIndex(lot->findText(QStringLiteral("1")));
+    QCOMPARE(window.options().batch, QStringLiteral("0"));
+    QCOMPARE(window.options().lot, QStringLiteral("1"));
+    QCOMPARE(window.table().total, 1);
+    // Another batch starts again from all its lots.
+    batch->setCurrentIndex(batch->findText(QStringLiteral("1")));
+    QCOMPARE(window.options().lot, QString());
+    QCOMPARE(lot->count(), 2);
+    QCOMPARE(window.table().total, 2);
+}
+
+void TestChartWindow::exports_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("png") << "chart.png";
+    QTest::newRow("svg") << "chart.svg";
+    QTest::newRow("pdf") << "chart.pdf";
+}
+
+void TestChartWindow::exports()
+{
+    QFETCH(QString, name);
+    ScriptedPrompter prompter;
+    ChartWindow window(*m_context, prompter, standTrees());
+    const QString path = m_dir->filePath(name);
+    QVERIFY(window.exportTo(path));
+    const QByteArray bytes = readFile(path);
+    if (name.endsWith(QLatin1String("png"))) {
+        const QImage image = QImage::fromData(bytes, "PNG");
+        QCOMPARE(image.size(), QSize(1000, 650));
+        // Not a blank picture: the bars are drawn in colour.
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 7)
+            for (int x = 0; x < image.width(); x += 7)
+                colours.insert(image.pixel(x, y));
+        QVERIFY(colours.size() > 5);
+    } else if (name.endsWith(QLatin1String("svg"))) {
+        QSvgRenderer svg(bytes);
+        QVERIFY(svg.isValid());
+        QCOMPARE(svg.viewBox(), QRect(0, 0, 1000, 650));
+        QVERIFY(bytes.contains("Pine"));
+    } else {
+        QVERIFY(bytes.startsWith("%PDF-"));
+        static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?!s)"));
+        QCOMPARE(QString::fromLatin1(bytes).count(page), 1);
+    }
+}
+
+void TestChartWindow::exportThroughTheDialog()
+{
+    ScriptedPrompter prompter;
+    ChartWindow window(*m_context, prompter, standTrees());
+    prompter.fileNames.enqueue(m_dir->filePath("stand"));
+    QVERIFY(window.exportChart());
+    QCOMPARE(prompter.fileRequests.last().filter, QStringLiteral("PNG image|*.png|SVG image|*.svg|PDF document|*.pdf"));
+    QVERIFY(!QImage(m_dir->filePath("stand.png")).isNull()); // no extension: PNG
+    QVERIFY(!window.exportChart());                            // cancelled
+    // A folder that is gone is reported and nothing is left behind.
+    QVERIFY(!window.exportTo(m_dir->filePath("gone/stand.svg")));
+    QCOMPARE(prompter.messages.size(), 1);
+    QVERIFY(prompter.messages.first().text.contains(QStringLiteral("could not be written")));
+}
+
+void TestChartWindow::copyAndPrint()
+{
+    ScriptedPrompter prompter;
+    ChartWindow window(*m_context, prompter, standTrees());
+    window.copyTable();
+    QCOMPARE(QGuiApplication::clipboard()->text(), chartTableText(window.table(), 1000));
+    QVERIFY(QGuiApplication::clipboard()->text().endsWith(QStringLiteral("total\t\t3\t2\t2\t1\t8\n")));
+    window.copyChart();
+    QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(1000, 650));
+
+    const QString pdf = m_dir->filePath("printed.pdf");
+    prompter.printAccepted = true;
+    prompter.onPrint = [&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+    };
+    window.printChart();
+    QCOMPARE(prompter.printRequests, 1);
+    QVERIFY(readFile(pdf).startsWith("%PDF-"));
+}
+
+void TestChartWindow::resultsWindowOffersChartAndMap()
+{
+    ScriptedPrompter prompter;
+    ResultsWindow results(*m_context, prompter);
+    auto *chartButton = results.findChild<QPushButton *>("cmdChart");
+    auto *mapButton = results.findChild<QPushButton *>("cmdMapData");
+    QVERIFY(chartButton && mapButton);
+    QVERIFY(chartButton->isHidden() && mapButton->isHidden());
+    results.setTransfer(readFile(kGpsSample) + QByteArray("\x13"));
+    QVERIFY(!chartButton->isHidden() && !mapButton->isHidden());
+    QCOMPARE(mapButton->text(), QStringLiteral("Save as map data..."));
+
+    int classes = 0;
+    prompter.onShowModal = [&](QDialog &window) {
+        auto *chart = qobject_cast<ChartWindow *>(&window);
+        QVERIFY(chart);
+        classes = int(chart->table().classFromMm.size());
+        QCOMPARE(chart->table().total, 46);
+        QCOMPARE(chart->table().groups, (QStringList{"Pine", "Spruce", "Birch"}));
+    };
+    chartButton->click();
+    QCOMPARE(prompter.shownWindows, QStringList{QStringLiteral("Diameter distribution")});
+    QVERIFY(classes > 5);
+
+    const QString kml = m_dir->filePath("stand.kml");
+    prompter.fileNames.enqueue(kml);
+    mapButton->click();
+    QCOMPARE(prompter.fileRequests.last().filter,
+             QStringLiteral("GeoJSON files|*.geojson|GPX files|*.gpx|KML files|*.kml"));
+    QVERIFY(readFile(kml).contains("<Placemark>"));
+    QCOMPARE(prompter.messages.last().text, QStringLiteral("46 points, 0 records without a position"));
+    QCOMPARE(prompter.messages.last().icon, Prompter::Icon::Information);
+
+    // The hemisphere setting applies: south and west give negative degrees.
+    QVERIFY(saveHemisphere(m_context->settingsStore(), Hemisphere{true, true}));
+    const QString geojson = m_dir->filePath("stand");
+    prompter.fileNames.enqueue(geojson);
+    mapButton->click();
+    const QJsonArray features =
+        QJsonDocument::fromJson(readFile(geojson + ".geojson")).object().value(u"features").toArray();
+    QCOMPARE(features.size(), 46);
+    const QJsonArray xy = features.first().toObject().value(u"geometry").toObject().value(u"coordinates").toArray();
+    QVERIFY(xy.at(0).toDouble() < -24 && xy.at(1).toDouble() < -61);
+}
+
+void TestChartWindow::reportMenuChartOfAStoredTransfer()
+{
+    ScriptedPrompter prompter;
+    prompter.fileNames.enqueue(kStand);
+    chartStoredTransfer(*m_context, prompter, nullptr);
+    QCOMPARE(prompter.fileRequests.first().filter, QStringLiteral("Transfer files|*.raw;*.dat|All files|*.*"));
+    QCOMPARE(prompter.shownWindows, QStringList{QStringLiteral("Diameter distribution")});
+
+    // A transfer from another caliper version is refused as the storing refuses it.
+    const QString old = m_dir->filePath("old.raw");
+    QFile file(old);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("V,CAL 2.4.0\r\nD,1,1,200\r\n");
+    file.close();
+    prompter.fileNames.enqueue(old);
+    chartStoredTransfer(*m_context, prompter, nullptr);
+    QCOMPARE(prompter.shownWindows.size(), 1);
+    QVERIFY(prompter.messages.last().text.contains(QStringLiteral("Cal v.2.4")));
+    // A transfer without a numeric measure field has nothing to chart.
+    showStandChart(*m_context, prompter, nullptr, "M,Species,1,1,0,,,,,,,,Pine\r\nD,1,1,1\r\n");
+    QCOMPARE(prompter.messages.last().text,
+             QStringLiteral("The transfer has no numeric measure field to use as the diameter."));
+    QCOMPARE(prompter.shownWindows.size(), 1);
+}
+
+void TestChartWindow::hemisphereWindowStoresTheChoice()
+{
+    ScriptedPrompter prompter;
+    prompter.onShowModal = [](QDialog &window) {
+        window.findChild<QRadioButton *>("optSouth")->setChecked(true);
+        window.accept();
+    };
+    chooseHemisphere(*m_context, prompter, nullptr);
+    QCOMPARE(loadHemisphere(m_context->settingsStore()), (Hemisphere{true, false}));
+    // Cancel keeps what was stored.
+    prompter.onShowModal = [](QDialog &window) {
+        QVERIFY(window.findChild<QRadioButton *>("optSouth")->isChecked());
+        window.findChild<QRadioButton *>("optWest")->setChecked(true);
+        window.reject();
+    };
+    chooseHemisphere(*m_context, prompter, nullptr);
+    QCOMPARE(loadHemisphere(m_context->settingsStore()), (Hemisphere{true, false}));
+}
+
+QTEST_MAIN(TestChartWindow)
+#include "tst_chartwindow.moc"

@@ -1,0 +1,336 @@
+// The File menu beyond New, Open and Save: shortcuts, the recent programs
+// list, a program named on the command line, and the default extension of
+// Save table; and the editing details of the program editor (a click into a
+// box, Backspace on an open type list, the Batch Display after Open, Enter
+// in the value list window, the field a failed check marks).
+#include "editor/headereditor.h"
+#include "editor/mainwindow.h"
+#include "editor/measuregrid.h"
+#include "editor/measuregridmodel.h"
+#include "editor/valueswindow.h"
+#include "testhelpers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTest>
+#include <QUrl>
+
+using namespace tablovane;
+
+namespace {
+
+using L = MeasureLine;
+
+QAction *action(MainWindow &window, const char *name)
+{
+    return window.findChild<QAction *>(QLatin1String(name));
+}
+
+QStringList recentEntries(MainWindow &window)
+{
+    QStringList paths;
+    for (QAction *a : window.recentMenu()->actions())
+        if (!a->data().toString().isEmpty())
+            paths.append(a->data().toString());
+    return paths;
+}
+
+// Copies the sample program under a new name in the fixture's folder.
+QString copyOfSample(EditorFixture &f, const QString &name)
+{
+    const QString path = f.tempPath(name);
+    QFile::copy(editorTestData(QStringLiteral("sample.prg")), path);
+    return path;
+}
+
+} // namespace
+
+class TestEditorFiles : public QObject
+{
+    Q_OBJECT
+private slots:
+    void fileMenuShortcuts();
+    void saveAddsTheExtension();
+    void recentProgramsKeepTheLastFive();
+    void recentEntryOpensAndAsksFirst();
+    void commandLineArgument_data();
+    void commandLineArgument();
+    void commandLineFileOpens();
+    void clickIntoBoxSelectsItsText();
+    void backspaceOnClickedTypeCellEmptiesTheField();
+    void batchDisplayFollowsTheFilledRows();
+    void enterMovesToTheNextValueLine();
+    void failedCheckMarksTheField();
+};
+
+void TestEditorFiles::fileMenuShortcuts()
+{
+    EditorFixture f;
+    MainWindow window(f.context, f.prompter);
+    QCOMPARE(action(window, "mnuFileClear")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    QCOMPARE(action(window, "mnuFileOpen")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    QCOMPARE(action(window, "mnuFileSave")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(action(window, "mnuFileExit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QCOMPARE(action(window, "mnuEditUndo")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    const QList<QKeySequence> redo{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)};
+    QCOMPARE(action(window, "mnuEditRedo")->shortcuts(), redo);
+    // The shortcuts reach their commands, also from a text box.
+    QVERIFY(showActive(&window));
+    f.prompter.fileNames.enqueue(editorTestData(QStringLiteral("sample.prg")));
+    window.programNameBox()->setFocus();
+    QTest::keyClick(window.programNameBox(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(f.prompter.fileRequests.size(), 1);
+    QCOMPARE(window.program().programName, QStringLiteral("SPRUCE"));
+    QTest::keyClick(window.programNameBox(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(f.prompter.fileRequests.size(), 2);
+    QVERIFY(f.prompter.fileRequests[1].save);
+}
+
+void TestEditorFiles::saveAddsTheExtension()
+{
+    EditorFixture f;
+    MainWindow window(f.context, f.prompter);
+    f.prompter.fileNames.enqueue(editorTestData(QStringLiteral("sample.prg")));
+    QVERIFY(window.openProgram());
+    f.prompter.fileNames.enqueue(f.tempPath(QStringLiteral("plot1")));
+    QVERIFY(window.saveProgram());
+    QVERIFY(QFile::exists(f.tempPath(QStringLiteral("plot1.prg"))));
+    QVERIFY(!QFile::exists(f.tempPath(QStringLiteral("plot1"))));
+    QCOMPARE(window.currentFile(), f.tempPath(QStringLiteral("plot1.prg")));
+}
+
+void TestEditorFiles::recentProgramsKeepTheLastFive()
+{
+    EditorFixture f;
+    QStringList opened;
+    {
+        MainWindow window(f.context, f.prompter);
+        QVERIFY(!window.recentMenu()->isEnabled());
+        for (int i = 1; i <= 6; ++i) {
+            const QString path = copyOfSample(f, QStringLiteral("plot%1.prg").arg(i));
+            f.prompter.fileNames.enqueue(path);
+            QVERIFY(window.openProgram());
+            opened.prepend(path);
+        }
+        // Saving puts the saved file first too; an entry is never doubled.
+        f.prompter.fileNames.enqueue(f.tempPath(QStringLiteral("plot4.prg")));
+        QVERIFY(window.saveProgram());
+        QCOMPARE(recentEntries(window), QStringList({f.tempPath(QStringLiteral("plot4.prg")), opened[0], opened[1],
+                                                     opened[3], opened[4]}));
+        const QList<QAction *> actions = window.recentMenu()->actions();
+        QCOMPARE(actions[0]->text(), QStringLiteral("&1 %1").arg(QDir::toNativeSeparators(f.tempPath("plot4.prg"))));
+        QCOMPARE(actions[4]->text().left(3), QStringLiteral("&5 "));
+    }
+    // The list outlives the window (and the run), not in the settings file.
+    MainWindow next(f.context, f.prompter);
+    QCOMPARE(recentEntries(next).size(), 5);
+    QVERIFY(!QFile::exists(f.settingsFile()));
+    action(next, "mnuFileRecentClear")->trigger();
+    QVERIFY(recentEntries(next).isEmpty());
+    QVERIFY(!next.recentMenu()->isEnabled());
+}
+
+void TestEditorFiles::recentEntryOpensAndAsksFirst()
+{
+    EditorFixture f;
+    MainWindow window(f.context, f.prompter);
+    QVERIFY(showActive(&window));
+    const QString first = copyOfSample(f, QStringLiteral("first.prg"));
+    const QString second = copyOfSample(f, QStringLiteral("second.prg"));
+    for (const QString &path : {first, second}) {
+        f.prompter.fileNames.enqueue(path);
+        QVERIFY(window.openProgram());
+    }
+    window.programNameBox()->setFocus();
+    QTest::keyClicks(window.programNameBox(), QStringLiteral("2"));
+
+    // Cancel at the question: the second program stays.
+    f.prompter.answers.enqueue(Prompter::Answer::Cancel);
+    action(window, "mnuFileRecent_2")->trigger();
+    QCOMPARE(window.currentFile(), second);
+    f.prompter.answers.enqueue(Prompter::Answer::Discard);
+    action(window, "mnuFileRecent_2")->trigger();
+    QCOMPARE(window.currentFile(), first);
+    QCOMPARE(window.program().programName, QStringLiteral("SPRUCE"));
+    QCOMPARE(f.prompter.fileRequests.size(), 2); // no dialog for a recent entry
+    QCOMPARE(recentEntries(window), QStringList({first, second}));
+}
+
+void TestEditorFiles::commandLineArgument_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("none") << QStringList{"tablovane"} << "";
+    QTest::newRow("a path") << QStringList{"tablovane", "/home/u/plot 1.prg"} << "/home/u/plot 1.prg";
+    QTest::newRow("options skipped") << QStringList{"tablovane", "--reverse", "plot.prg", "other.prg"} << "plot.prg";
+    QTest::newRow("a file URL") << QStringList{"tablovane", "file:///home/u/plot%201.prg"} << "/home/u/plot 1.prg";
+}
+
+void TestEditorFiles::commandLineArgument()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, file);
+    QCOMPARE(MainWindow::programFileArgument(arguments), file);
+}
+
+void TestEditorFiles::commandLineFileOpens()
+{
+    EditorFixture f;
+    MainWindow window(f.context, f.prompter);
+    const QString path = copyOfSample(f, QStringLiteral("double-clicked.prg"));
+    QVERIFY(window.openProgramFile(MainWindow::programFileArgument({"tablovane", path})));
+    QCOMPARE(shownTitle(window), QStringLiteral("Kolvex Tablovane [%1]").arg(path));
+    QCOMPARE(window.program().programName, QStringLiteral("SPRUCE"));
+    QVERIFY(f.prompter.fileRequests.isEmpty());
+    // A file that cannot be read is reported and leaves the empty program.
+    MainWindow other(f.context, f.prompter);
+    QVERIFY(!other.openProgramFile(f.tempPath(QStringLiteral("gone.prg"))));
+    QCOMPARE(f.prompter.messages.size(), 1);
+    QCOMPARE(other.program(), NewProgram());
+}
+
+void TestEditorFiles::clickIntoBoxSelectsItsText()
+{
+    EditorFixture f;
+    MainWindow window(f.context, f.prompter);
+    QVERIFY(showActive(&window));
+    f.prompter.fileNames.enqueue(editorTestData(QStringLiteral("sample.prg")));
+    QVERIFY(window.openProgram());
+    HeaderEditor *h = window.headerEditor();
+    for (QLineEdit *box : {h->nameBox(0), h->lengthBox(0), h->lengthBox(3), h->decimalsBox(2 + 1)}) {
+        if (!box->isEnabled() || box->text().isEmpty())
+            continue;
+        window.programNameBox()->setFocus();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
+        QVERIFY(box->hasFocus());
+        QCOMPARE(box->selectedText(), box->text());
+    }
+    // A digit typed after the click replaces the length.
+    window.programNameBox()->setFocus();
+    QTest::mouseClick(h->lengthBox(0), Qt::LeftButton);
+    QTest::keyClicks(h->lengthBox(0), QStringLiteral("5"));
+    QCOMPARE(window.program().headers[0].length, QStringLiteral("5"));
+    // A second click in the box with the focus places the cursor as usual.
+    QTest::mouseClick(h->nameBox(0), Qt::LeftButton);
+    QTest::mouseClick(h->nameBox(0), Qt::LeftButton, {}, QPoint(3, h->nameBox(0)->height() / 2));
+    QVERIFY(!h->nameBox(0)->hasSelectedText());
+}
+
+void TestEditorFiles::backspaceOnClickedTypeCellEmptiesTheField()
+{
+    EditorFixture f;
+    MainWindow window(f.context, f.prompter);
+    QVERIFY(showActive(&window));
+    f.prompter.fileNames.enqueue(editorTestData(QStringLiteral("sample.prg")));
+    QVERIFY(window.openProgram());
+    MeasureGrid *grid = window.measureGrid();
+    const QModelIndex cell = window.measureGridModel()->cellIndex(3, L::Type);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+    auto *list = grid->findChild<QComboBox *>(QStringLiteral("typeList"));
+    QVERIFY(list);
+    QTRY_VERIFY(list->view()->isVisible()); // the click opened the list
+    QTest::keyClick(list->view(), Qt::Key_Backspace);
+    QTRY_COMPARE(window.program().measure(3), MeasureField{});
+    QCOMPARE(window.program().measureList(3), ValueList{});
+    QVERIFY(!list->view()->isVisible());
+    // Undo brings the field back.
+    action(window, "mnuEditUndo")->trigger();
+    QCOMPARE(window.program().measure(3).name, QStringLiteral("Quality"));
+}
+
+void TestEditorFiles::batchDisplayFollowsTheFilledRows()
+{
+    EditorFixture f;
+    MainWindow window(f.context, f.prompter);
+    QVERIFY(showActive(&window));
+    // Working in the third group, then opening a program: the display shows
+    // the group its rows were read into, not the one last worked in.
+    window.headerEditor()->nameBox(12)->setFocus();
+    QCOMPARE(window.headerEditor()->shownGroup(), 3);
+    f.prompter.answers.enqueue(Prompter::Answer::Discard);
+    f.prompter.fileNames.enqueue(editorTestData(QStringLiteral("sample.prg")));
+    QVERIFY(window.openProgram());
+    QCOMPARE(window.headerEditor()->shownGroup(), 1);
+    QCOMPARE(window.headerEditor()->headerDisplay()->title(), QStringLiteral("Batch Display 1"));
+    QCOMPARE(window.headerEditor()->displayName(1), QStringLiteral("Species"));
+    // New goes back to the first group too.
+    window.headerEditor()->nameBox(17)->setFocus();
+    QCOMPARE(window.headerEditor()->shownGroup(), 4);
+    QVERIFY(window.newProgram());
+    QCOMPARE(window.headerEditor()->shownGroup(), 1);
+}
+
+void TestEditorFiles::enterMovesToTheNextValueLine()
+{
+    EditorFixture f;
+    ValuesWindow window(f.context, f.prompter);
+    window.setTypingLimit(10);
+    QVERIFY(showActive(&window));
+    QTableWidget *grid = window.grid();
+    grid->setFocus();
+    grid->setCurrentCell(0, 0);
+    for (const QString &entry : {QStringLiteral("Pine"), QStringLiteral("Spruce"), QStringLiteral("Birch")}) {
+        // The first key opens the line's editor, which takes the others.
+        for (QChar c : entry)
+            typeText(QApplication::focusWidget(), QString(c));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(window.lineTexts().mid(0, 4), QStringList({"Pine", "Spruce", "Birch", ""}));
+    QCOMPARE(grid->currentRow(), 3);
+    // Enter on a line not being edited moves on too, and stops at line 20.
+    grid->setCurrentCell(18, 0);
+    QTest::keyClick(grid, Qt::Key_Return);
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(grid->currentRow(), 19);
+}
+
+void TestEditorFiles::failedCheckMarksTheField()
+{
+    EditorFixture f;
+    MainWindow window(f.context, f.prompter);
+    QVERIFY(showActive(&window));
+    HeaderEditor *h = window.headerEditor();
+    MeasureGridModel *m = window.measureGridModel();
+
+    // A NUM row of group 3 without a length: the box is selected, shown and marked.
+    CaliperProgram p = NewProgram();
+    p.programName = QStringLiteral("TEST");
+    p.headers[13].name = QStringLiteral("Stand");
+    chooseHeaderType(p, 13, headertype::Num);
+    p.headers[13].length = QStringLiteral("0");
+    window.setProgram(p);
+    window.saveProgram();
+    QCOMPARE(f.prompter.messages.size(), 1);
+    QCOMPARE(window.markedControl(), h->lengthBox(13));
+    QVERIFY(h->lengthBox(13)->hasFocus());
+    QCOMPARE(h->lengthBox(13)->selectedText(), QStringLiteral("0"));
+    QCOMPARE(h->shownGroup(), 3);
+    QVERIFY(h->lengthBox(13)->palette().color(QPalette::Base) != h->lengthBox(12)->palette().color(QPalette::Base));
+    // The mark goes with the next change.
+    QTest::keyClicks(h->lengthBox(13), QStringLiteral("3"));
+    QVERIFY(!window.markedControl());
+    QCOMPARE(h->lengthBox(13)->palette().color(QPalette::Base), h->lengthBox(12)->palette().color(QPalette::Base));
+
+    // A measure field without a type: its cell is selected and marked.
+    p.headers[13].length = QStringLiteral("3");
+    p.measure(2).name = QStringLiteral("Height");
+    window.setProgram(p);
+    window.saveProgram();
+    QCOMPARE(f.prompter.messages.size(), 2);
+    const QModelIndex current = window.measureGrid()->currentIndex();
+    QCOMPARE(MeasureGridModel::fieldOf(current), 2);
+    QVERIFY(window.measureGrid()->selectionModel()->isSelected(current));
+    QCOMPARE(m->data(current, Qt::BackgroundRole).value<QColor>(), MeasureGridModel::faultCell());
+    QVERIFY(window.measureGrid()->viewport()->rect().intersects(window.measureGrid()->visualRect(current)));
+}
+
+QTEST_MAIN(TestEditorFiles)
+#include "tst_editorfiles.moc"

@@ -1,0 +1,124 @@
+// Help > Tablovane Help (F1) with the manuals the build makes: it opens the
+// manual of the chosen language (English where there is none), and when no
+// program can show a PDF file it says where the manual is.
+#include "editor/mainwindow.h"
+#include "i18n/stringtable.h"
+#include "testhelpers.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+using namespace tablovane;
+
+class TestHelpManuals : public QObject
+{
+    Q_OBJECT
+private slots:
+    void helpOpensTheLanguagesManual_data();
+    void helpOpensTheLanguagesManual();
+    void withoutViewerTheMessageNamesTheFile_data();
+    void withoutViewerTheMessageNamesTheFile();
+};
+
+namespace {
+
+const QString kPcManual = QStringLiteral("Tablovane User Manual PC %1.pdf");
+const QString kCaliperManual = QStringLiteral("Tablovane User Manual Calipers and Data collectors %1.pdf");
+
+QAction *helpAction(MainWindow &window, bool caliperManual)
+{
+    return window.findChild<QAction *>(caliperManual ? QStringLiteral("mnuHelpHelp2") : QStringLiteral("mnuHelpHelp"));
+}
+
+} // namespace
+
+void TestHelpManuals::helpOpensTheLanguagesManual_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("caliperManual");
+    QTest::addColumn<QString>("opened");
+    // Every language has its PC manual in the build; the caliper manual is
+    // English only, so every language falls back to it.
+    for (const Language &language : kLanguages) {
+        QTest::addRow("PC manual, %s", language.englishName) << language.offset << false << kPcManual.arg(language.offset);
+        QTest::addRow("caliper manual, %s", language.englishName) << language.offset << true << kCaliperManual.arg(1000);
+    }
+}
+
+void TestHelpManuals::helpOpensTheLanguagesManual()
+{
+    QFETCH(int, language);
+    QFETCH(bool, caliperManual);
+    QFETCH(QString, opened);
+    const QDir binDir(QStringLiteral(TABLOVANE_BIN_DIR));
+    QVERIFY2(QFileInfo(binDir.filePath(opened)).size() > 10000, qPrintable(opened + QStringLiteral(" is built")));
+    EditorFixture f(language);
+    AppContext context(SettingsStore(f.settingsFile()), binDir.path(), f.temp.path());
+    context.setLanguageOffset(language);
+    MainWindow window(context, f.prompter);
+    QList<QUrl> urls;
+    window.setDocumentOpener([&](const QUrl &url) {
+        urls.append(url);
+        return true;
+    });
+    helpAction(window, caliperManual)->trigger();
+    QCOMPARE(urls, QList<QUrl>{QUrl::fromLocalFile(binDir.filePath(opened))});
+    QVERIFY(f.prompter.messages.isEmpty());
+}
+
+void TestHelpManuals::withoutViewerTheMessageNamesTheFile_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("named"); // empty: nothing is said
+    QTest::newRow("Russian") << 5000 << QStringList{kPcManual.arg(1000), kPcManual.arg(5000)} << kPcManual.arg(5000);
+    QTest::newRow("Spanish falls back") << 2000 << QStringList{kPcManual.arg(1000)} << kPcManual.arg(1000);
+    QTest::newRow("Finnish") << 0 << QStringList{kPcManual.arg(0)} << kPcManual.arg(0);
+    QTest::newRow("no manual at all") << 3000 << QStringList{} << QString();
+}
+
+void TestHelpManuals::withoutViewerTheMessageNamesTheFile()
+{
+    QFETCH(int, language);
+    QFETCH(QStringList, present);
+    QFETCH(QString, named);
+    QTemporaryDir programDir;
+    for (const QString &name : present) {
+        QFile file(QDir(programDir.path()).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    EditorFixture f(language);
+    AppContext context(SettingsStore(f.settingsFile()), programDir.path(), f.temp.path());
+    context.setLanguageOffset(language);
+    MainWindow window(context, f.prompter);
+    int attempts = 0;
+    window.setDocumentOpener([&](const QUrl &) {
+        ++attempts;
+        return false; // as when no program for PDF files is installed
+    });
+    QVERIFY(showActive(&window));
+    QTest::keyClick(&window, Qt::Key_F1);
+    if (named.isEmpty()) {
+        // A missing manual is still not reported.
+        QCOMPARE(attempts, 0);
+        QVERIFY(f.prompter.messages.isEmpty());
+        return;
+    }
+    QCOMPARE(attempts, 1);
+    QCOMPARE(f.prompter.messages.size(), 1);
+    const QString path = QDir::toNativeSeparators(QDir(programDir.path()).filePath(named));
+    const QString text = f.prompter.messages[0].text;
+    const StringTable &table = StringTable::builtIn();
+    QVERIFY2(text.startsWith(table.text(language, 800)), qPrintable(text));
+    QVERIFY2(text.contains(table.text(language, 801)), qPrintable(text));
+    QVERIFY2(text.endsWith(u'\n' + path), qPrintable(text));
+    QCOMPARE(f.prompter.messages[0].title, QStringLiteral("Kolvex Tablovane"));
+}
+
+QTEST_MAIN(TestHelpManuals)
+#include "tst_helpmanuals.moc"
