@@ -27,10 +27,6 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 wineserver64 -p 60
 
-# The pseudo-terminal answers Wine's serial layer needs (see ptyserial.c).
-gcc -shared -fPIC -O2 -Wall -Wextra -o "$BUILD/ptyserial.so" scripts/windows/ptyserial.c -ldl
-export LD_PRELOAD=$ROOT/$BUILD/ptyserial.so
-
 # Qt, libpq and the MinGW runtime for the test programs; the shipped
 # programs carry their own copies (see build.sh).
 winpath() { echo "Z:${1//\//\\}"; }

@@ -24,7 +24,7 @@ int runChart(Invocation &call)
     const QString output = call.value("output");
     ChartImageFormat format = ChartImageFormat::Png;
     if (!chartImageFormatOfPath(output, &format))
-        return call.wrongValue("output", QStringLiteral("a file name ending in .png, .svg or .pdf"));
+        return call.wrongValue("output", QStringLiteral("a file name ending in %1").arg(chartFileEndings()));
     double width = 20;
     if (!call.number("class-width", 1, kLargestClassWidth, 20, &width))
         return kExitUsage;

@@ -54,7 +54,9 @@ void TestCliChart::formats_data()
 {
     QTest::addColumn<QString>("name");
     QTest::newRow("png") << "chart.png";
+#ifdef TABLOVANE_HAVE_QTSVG
     QTest::newRow("svg") << "chart.SVG";
+#endif
     QTest::newRow("pdf") << "chart.pdf";
 }
 

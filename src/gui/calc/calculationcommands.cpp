@@ -71,10 +71,11 @@ bool CalculationCommands::reportLoad(const CalculationLoadResult &loaded)
 {
     if (loaded)
         return true;
+    const QString text = loaded.text(path, m_context.languageOffset());
     if (loaded.status == CalculationLoadResult::Status::WrongCalculation)
-        m_prompter.message(m_parent, kApplicationTitle, m_context.loadText(191), Prompter::Icon::None);
+        m_prompter.message(m_parent, kApplicationTitle, text, Prompter::Icon::None);
     else
-        m_prompter.message(m_parent, kApplicationTitle, m_context.loadText(186), Prompter::Icon::Critical);
+        m_prompter.message(m_parent, kApplicationTitle, text, Prompter::Icon::Critical);
     return false;
 }
 
@@ -121,8 +122,11 @@ void CalculationCommands::stockFrom(CalculationData &data)
         return;
     }
     const StockResult stock = ComputeStock(data, classes.table, language);
-    if (!stock.ok)
-        return; // the stock calculation ends without a report
+    if (!stock.ok) {
+        // The transfer cannot be counted: say why (the tool prints the same).
+        showStockReportError(stock.error.id, stock.error.text);
+        return;
+    }
     const QString output =
         chooseSaveFile(m_context, m_prompter, m_parent, QString(), filekind::calculationWorkbook());
     if (output.isEmpty()) {
@@ -188,7 +192,8 @@ void CalculationCommands::cubingFrom(CalculationData &data)
                                            QLocale().dateFormat(QLocale::ShortFormat));
     discardCoefficientWindow();
     if (!results.ok) {
-        m_prompter.message(m_parent, kApplicationTitle, m_context.loadText(186), Prompter::Icon::None);
+        m_prompter.message(m_parent, kApplicationTitle, cubingRefusalText(results, m_context.languageOffset()),
+                           Prompter::Icon::None);
         return;
     }
     const QString output =

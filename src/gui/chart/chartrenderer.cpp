@@ -63,6 +63,27 @@ const QString kChartFormats = QStringLiteral("PNG, SVG, PDF");
 const QString kChartFormats = QStringLiteral("PNG, PDF");
 #endif
 
+QString chartFileEndings()
+{
+#ifdef TABLOVANE_HAVE_QTSVG
+    return QStringLiteral(".png, .svg or .pdf");
+#else
+    return QStringLiteral(".png or .pdf");
+#endif
+}
+
+QString chartExportFilter(const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList kept;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        ChartImageFormat format;
+        if (chartImageFormatOfPath(parts[i + 1], &format))
+            kept << parts[i] << parts[i + 1];
+    }
+    return kept.join(u'|');
+}
+
 bool chartImageFormatOfPath(const QString &path, ChartImageFormat *out)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();

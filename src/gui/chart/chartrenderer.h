@@ -21,7 +21,15 @@ namespace tablovane {
 enum class ChartImageFormat { Png, Svg, Pdf };
 
 // The format a file name's extension names (.png, .svg, .pdf, either case).
+// SVG only where the build has Qt SVG (not in the Windows build).
 bool chartImageFormatOfPath(const QString &path, ChartImageFormat *out);
+
+// The file endings this build writes, for messages: ".png, .svg or .pdf".
+QString chartFileEndings();
+
+// A file dialog filter ("PNG image|*.png|SVG image|*.svg|...") without the
+// formats this build does not write.
+QString chartExportFilter(const QString &filter);
 
 // The chart of `table`: trees per diameter class stacked by group, or, when
 // the table has a second field, its scatter over the diameter. The caller

@@ -248,7 +248,7 @@ bool ChartWindow::exportChart()
 {
     const QString path = m_prompter.saveFileName(
         this, m_context.loadText(736), QDir(m_context.writableDirectory()).filePath(QStringLiteral("chart.png")),
-        m_context.loadText(739));
+        chartExportFilter(m_context.loadText(739)));
     if (path.isEmpty())
         return false;
     return exportTo(path);

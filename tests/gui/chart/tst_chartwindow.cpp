@@ -24,7 +24,9 @@
 #include <QScatterSeries>
 #include <QSpinBox>
 #include <QStackedBarSeries>
+#ifdef TABLOVANE_HAVE_QTSVG
 #include <QSvgRenderer>
+#endif
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -175,7 +177,9 @@ void TestChartWindow::exports_data()
 {
     QTest::addColumn<QString>("name");
     QTest::newRow("png") << "chart.png";
+#ifdef TABLOVANE_HAVE_QTSVG
     QTest::newRow("svg") << "chart.svg";
+#endif
     QTest::newRow("pdf") << "chart.pdf";
 }
 
@@ -196,11 +200,13 @@ void TestChartWindow::exports()
             for (int x = 0; x < image.width(); x += 7)
                 colours.insert(image.pixel(x, y));
         QVERIFY(colours.size() > 5);
+#ifdef TABLOVANE_HAVE_QTSVG
     } else if (name.endsWith(QLatin1String("svg"))) {
         QSvgRenderer svg(bytes);
         QVERIFY(svg.isValid());
         QCOMPARE(svg.viewBox(), QRect(0, 0, 1000, 650));
         QVERIFY(bytes.contains("Pine"));
+#endif
     } else {
         QVERIFY(bytes.startsWith("%PDF-"));
         static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?!s)"));
@@ -214,11 +220,15 @@ void TestChartWindow::exportThroughTheDialog()
     ChartWindow window(*m_context, prompter, standTrees());
     prompter.fileNames.enqueue(m_dir->filePath("stand"));
     QVERIFY(window.exportChart());
+#ifdef TABLOVANE_HAVE_QTSVG
     QCOMPARE(prompter.fileRequests.last().filter, QStringLiteral("PNG image|*.png|SVG image|*.svg|PDF document|*.pdf"));
+#else
+    QCOMPARE(prompter.fileRequests.last().filter, QStringLiteral("PNG image|*.png|PDF document|*.pdf"));
+#endif
     QVERIFY(!QImage(m_dir->filePath("stand.png")).isNull()); // no extension: PNG
     QVERIFY(!window.exportChart());                            // cancelled
     // A folder that is gone is reported and nothing is left behind.
-    QVERIFY(!window.exportTo(m_dir->filePath("gone/stand.svg")));
+    QVERIFY(!window.exportTo(m_dir->filePath("gone/stand.png")));
     QCOMPARE(prompter.messages.size(), 1);
     QVERIFY(prompter.messages.first().text.contains(QStringLiteral("could not be written")));
 }

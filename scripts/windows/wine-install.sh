@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The installer under Wine: installs silently (/S) into Program Files, checks
+# the Start-menu entry and the .prg association, runs the installed
+# tablovane-cli.exe with nothing but its own folder (no build folders on the
+# DLL path), loads a program into the caliper simulator and receives a
+# transfer through COM5 (compared byte for byte with the Linux tool), then
+# uninstalls silently and checks that only the program went.
+#   wine-install.sh SETUP_EXE NATIVE_BIN WORK_DIR
+# For the reception the installed zlib1.dll is put behind the test-only
+# serial completion shim (winecomm/winecomm.c), as in wine-e2e.sh; the
+# uninstaller removes the folder with it.
+set -euo pipefail
+SETUP=$1
+NATIVE=$2
+WORK=$3
+rm -rf "$WORK" && mkdir -p "$WORK"
+source "$(dirname "$0")/wine-common.sh"
+# The installed program must find everything in its own folder.
+unset WINEPATH QT_PLUGIN_PATH
+APPDIR="$WINEPREFIX/drive_c/Program Files/Kolvex Tablovane"
+MENU="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Kolvex Tablovane.lnk"
+APPDATA_SETTINGS='HKCU\Software\Kolvex\Tablovane2'
+
+[ -f "$SETUP" ] || fail "no installer at $SETUP"
+rm -rf "$APPDIR"
+t0=$(date +%s.%N)
+"$WINE" "$(winpath "$SETUP")" /S
+for _ in $(seq 300); do [ -f "$APPDIR/uninstall.exe" ] && break; sleep 0.2; done
+t1=$(date +%s.%N)
+[ -f "$APPDIR/tablovane.exe" ] && [ -f "$APPDIR/tablovane-cli.exe" ] || fail "the programs are not in $APPDIR"
+[ -f "$APPDIR/platforms/qwindows.dll" ] || fail "the windows platform plugin was not installed"
+[ -f "$MENU" ] || fail "no Start-menu entry at $MENU"
+"$WINE" reg query 'HKLM\Software\Classes\.prg' /ve | tr -d '\r' | grep -q 'Kolvex.Tablovane.Program' ||
+  fail ".prg is not associated with the program"
+"$WINE" reg query 'HKLM\Software\Classes\Kolvex.Tablovane.Program\shell\open\command' /ve | tr -d '\r' |
+  grep -qF 'Kolvex Tablovane\tablovane.exe" "%1"' || fail "the .prg open command does not start the program with the file"
+printf 'silent install: %s files, %s MB, %.1f s\n' "$(find "$APPDIR" -type f | wc -l)" \
+  "$(du -sm "$APPDIR" | cut -f1)" "$(echo "$t1 - $t0" | bc)"
+
+# The installed tool works from its folder alone.
+"$NATIVE/tablovane-cli" program "$PROGRAM" > "$WORK/program-linux.out" 2>&1
+"$WINE" "$APPDIR/tablovane-cli.exe" program "$(winpath "$PROGRAM")" > "$WORK/program-windows.out" 2>&1 ||
+  fail "the installed tool did not run: $(cat "$WORK/program-windows.out")"
+cmp <(tr -d '\r' < "$WORK/program-linux.out") <(tr -d '\r' < "$WORK/program-windows.out") ||
+  fail "the installed tool reads the program differently"
+echo "installed tool: $(tr -d '\r' < "$WORK/program-windows.out" | head -1)"
+
+link_com5
+check_upload "$APPDIR/tablovane-cli.exe"
+bash "$ROOT/scripts/windows/winecomm/build.sh" "$APPDIR"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}zlib1=n,b"
+check_reception "$APPDIR/tablovane-cli.exe"
+
+# The user's settings (written by the runs above) outlive the uninstaller.
+"$WINE" reg query "$APPDATA_SETTINGS" > /dev/null 2>&1 || fail "the tool wrote no settings under $APPDATA_SETTINGS"
+"$WINE" "$APPDIR/uninstall.exe" /S
+for _ in $(seq 300); do [ ! -e "$APPDIR" ] && break; sleep 0.2; done
+[ ! -e "$APPDIR" ] || fail "the uninstaller left $APPDIR"
+[ ! -e "$MENU" ] || fail "the uninstaller left the Start-menu entry"
+! "$WINE" reg query 'HKLM\Software\Classes\Kolvex.Tablovane.Program' > /dev/null 2>&1 ||
+  fail "the uninstaller left the .prg association"
+"$WINE" reg query "$APPDATA_SETTINGS" > /dev/null 2>&1 || fail "the uninstaller removed the user's settings"
+echo "silent uninstall: program folder, menu entry and association gone, the user's settings kept"
+echo "PASS"
