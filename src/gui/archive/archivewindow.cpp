@@ -8,7 +8,9 @@
 #include "archivemodel.h"
 #include "calc/calculationcommands.h"
 #include "calc/cubingtablewindow.h"
+#include "chart/chartcommands.h"
 #include "common/prompter.h"
+#include "map/mapcommands.h"
 #include "results/resultswindow.h"
 #include "transfer/storetransfer.h"
 #include "transfer/transferconversion.h"
@@ -83,6 +85,8 @@ ArchiveWindow::ArchiveWindow(AppContext &context, Prompter &prompter, ArchiveSer
     m_showResults = button(archivetext::ShowResults, "cmdShowResults");
     m_stock = button(archivetext::Stock, "cmdStock");
     m_trozal = button(archivetext::Trozal, "cmdTrozal");
+    m_chart = button(720, "cmdChart");        // the results window's texts
+    m_mapData = button(705, "cmdMapData");
     m_exportRaw = button(archivetext::ExportRaw, "cmdExportRaw");
     m_standNote = button(archivetext::StandAndNote, "cmdStandNote");
     m_delete = button(archivetext::Delete, "cmdDelete");
@@ -94,8 +98,8 @@ ArchiveWindow::ArchiveWindow(AppContext &context, Prompter &prompter, ArchiveSer
     filterRow->addWidget(m_filter, 1);
     filterRow->addWidget(m_showDeleted);
     auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {m_import, m_storeAs, m_showResults, m_stock, m_trozal, m_exportRaw, m_standNote, m_delete,
-                           m_emptyDeleted})
+    for (QPushButton *b : {m_import, m_storeAs, m_showResults, m_stock, m_trozal, m_chart, m_mapData, m_exportRaw,
+                           m_standNote, m_delete, m_emptyDeleted})
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(m_close);
@@ -128,6 +132,8 @@ ArchiveWindow::ArchiveWindow(AppContext &context, Prompter &prompter, ArchiveSer
     connect(m_showResults, &QPushButton::clicked, this, &ArchiveWindow::showResults);
     connect(m_stock, &QPushButton::clicked, this, &ArchiveWindow::runStock);
     connect(m_trozal, &QPushButton::clicked, this, &ArchiveWindow::runTrozal);
+    connect(m_chart, &QPushButton::clicked, this, &ArchiveWindow::showChart);
+    connect(m_mapData, &QPushButton::clicked, this, &ArchiveWindow::saveMapData);
     connect(m_exportRaw, &QPushButton::clicked, this, &ArchiveWindow::exportRaw);
     connect(m_standNote, &QPushButton::clicked, this, &ArchiveWindow::editStandAndNote);
     connect(m_delete, &QPushButton::clicked, this, &ArchiveWindow::deleteOrRestore);
@@ -185,7 +191,7 @@ void ArchiveWindow::updateButtons()
     const bool open = m_archive.archive() != nullptr;
     const bool one = selected() != nullptr;
     m_import->setEnabled(open);
-    for (QPushButton *b : {m_storeAs, m_showResults, m_exportRaw, m_standNote, m_delete})
+    for (QPushButton *b : {m_storeAs, m_showResults, m_chart, m_mapData, m_exportRaw, m_standNote, m_delete})
         b->setEnabled(one);
     m_stock->setEnabled(one && m_calculations);
     m_trozal->setEnabled(one && m_calculations);
@@ -287,6 +293,7 @@ void ArchiveWindow::showResults()
     }
     ResultsWindow results(m_context, m_prompter, this);
     results.setWindowTitle(m_context.loadText(198));
+    results.setTransfer(*bytes); // its chart and map data
     results.setTable(conversion.table.cells);
     m_prompter.showModal(results);
 }
@@ -295,16 +302,38 @@ void ArchiveWindow::runStock()
 {
     if (!m_calculations)
         return;
+    const ArchivedTransfer *t = selected();
+    if (!t)
+        return;
+    const QString name = t->source;
     if (const std::optional<QByteArray> bytes = selectedBytes())
-        m_calculations->runStockOn(*bytes);
+        m_calculations->runStockOn(*bytes, name);
 }
 
 void ArchiveWindow::runTrozal()
 {
     if (!m_calculations)
         return;
+    const ArchivedTransfer *t = selected();
+    if (!t)
+        return;
+    const QString name = t->source;
     if (const std::optional<QByteArray> bytes = selectedBytes())
-        m_calculations->runCubingOn(*bytes);
+        m_calculations->runCubingOn(*bytes, name);
+}
+
+// The chart and the map data of the selected transfer, as the results
+// window gives them for a reception.
+void ArchiveWindow::showChart()
+{
+    if (const std::optional<QByteArray> bytes = selectedBytes())
+        showStandChart(m_context, m_prompter, this, *bytes);
+}
+
+void ArchiveWindow::saveMapData()
+{
+    if (const std::optional<QByteArray> bytes = selectedBytes())
+        tablovane::saveMapData(m_context, m_prompter, this, *bytes);
 }
 
 void ArchiveWindow::exportRaw()

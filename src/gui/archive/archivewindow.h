@@ -1,5 +1,6 @@
 // Transfers > Archive: every kept transfer in a sortable, filterable table,
-// with the commands that use one again (store, show, calculate, export),
+// with the commands that use one again (store, show, calculate, chart, map
+// data, export),
 // stand and note, deletion, and import of transfer files by menu or drop.
 #pragma once
 
@@ -45,6 +46,8 @@ public:
     void showResults();
     void runStock();
     void runTrozal();
+    void showChart();
+    void saveMapData();
     void exportRaw();
     void editStandAndNote();
     void deleteOrRestore();
@@ -70,7 +73,7 @@ private:
     QCheckBox *m_showDeleted = nullptr;
     QLabel *m_location = nullptr;
     QPushButton *m_import = nullptr, *m_storeAs = nullptr, *m_showResults = nullptr, *m_stock = nullptr,
-                *m_trozal = nullptr, *m_exportRaw = nullptr, *m_standNote = nullptr, *m_delete = nullptr,
+                *m_trozal = nullptr, *m_chart = nullptr, *m_mapData = nullptr, *m_exportRaw = nullptr, *m_standNote = nullptr, *m_delete = nullptr,
                 *m_emptyDeleted = nullptr, *m_close = nullptr;
 };
 

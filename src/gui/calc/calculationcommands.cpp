@@ -58,16 +58,17 @@ QString CalculationCommands::chooseRawFile()
 bool CalculationCommands::loadData(qint16 calculationNumber, const QString &path, CalculationData &data)
 {
     return reportLoad(
-        LoadCalculationData(calculationNumber, path, codePageForLanguage(m_context.languageOffset()), data));
+        LoadCalculationData(calculationNumber, path, codePageForLanguage(m_context.languageOffset()), data), path);
 }
 
-bool CalculationCommands::loadData(qint16 calculationNumber, const QByteArray &raw, CalculationData &data)
+bool CalculationCommands::loadData(qint16 calculationNumber, const QByteArray &raw, const QString &name,
+                                   CalculationData &data)
 {
     return reportLoad(
-        readCalculationData(calculationNumber, raw, codePageForLanguage(m_context.languageOffset()), data));
+        readCalculationData(calculationNumber, raw, codePageForLanguage(m_context.languageOffset()), data), name);
 }
 
-bool CalculationCommands::reportLoad(const CalculationLoadResult &loaded)
+bool CalculationCommands::reportLoad(const CalculationLoadResult &loaded, const QString &path)
 {
     if (loaded)
         return true;
@@ -102,10 +103,10 @@ void CalculationCommands::runStock()
     stockFrom(data);
 }
 
-void CalculationCommands::runStockOn(const QByteArray &raw)
+void CalculationCommands::runStockOn(const QByteArray &raw, const QString &name)
 {
     CalculationData data;
-    if (!loadData(kAnyCalculation, raw, data))
+    if (!loadData(kAnyCalculation, raw, name, data))
         return;
     stockFrom(data);
 }
@@ -176,12 +177,12 @@ void CalculationCommands::runCubing()
     cubingFrom(data);
 }
 
-void CalculationCommands::runCubingOn(const QByteArray &raw)
+void CalculationCommands::runCubingOn(const QByteArray &raw, const QString &name)
 {
     if (!askCoefficients())
         return;
     CalculationData data;
-    if (!loadData(kCubingCalculation, raw, data))
+    if (!loadData(kCubingCalculation, raw, name, data))
         return;
     cubingFrom(data);
 }

@@ -32,9 +32,9 @@ public:
     // Calculation > Inventory > "Trozal".
     void runCubing();
     // The same on a raw transfer already in memory (an archived one): no
-    // file is asked for.
-    void runStockOn(const QByteArray &raw);
-    void runCubingOn(const QByteArray &raw);
+    // file is asked for; `name` stands for the file in messages.
+    void runStockOn(const QByteArray &raw, const QString &name);
+    void runCubingOn(const QByteArray &raw, const QString &name);
 
     // How a saved workbook is opened: through the prompter (the desktop's
     // program for the file) unless replaced.
@@ -46,8 +46,8 @@ public:
 private:
     QString chooseRawFile();
     bool loadData(qint16 calculationNumber, const QString &path, CalculationData &data);
-    bool loadData(qint16 calculationNumber, const QByteArray &raw, CalculationData &data);
-    bool reportLoad(const CalculationLoadResult &loaded);
+    bool loadData(qint16 calculationNumber, const QByteArray &raw, const QString &name, CalculationData &data);
+    bool reportLoad(const CalculationLoadResult &loaded, const QString &path);
     void stockFrom(CalculationData &data);
     // Asks for the coefficients; false when the user went back.
     bool askCoefficients();

@@ -277,12 +277,15 @@ void ReceiveWindow::keepInArchive(bool complete)
         {m_buffer, QDateTime::currentDateTimeUtc(), serialPortNameFor(m_context.settings().port, m_naming), complete});
     if (!kept.kept) {
         // The transfer stays in memory and goes to input.dat, the save chain runs.
+        // On a full disk input.dat may fail too; the message says so.
         QFile input(m_context.workFile(QStringLiteral("input.dat")));
-        if (input.open(QIODevice::WriteOnly))
-            input.write(m_buffer);
+        const bool inputWritten = input.open(QIODevice::WriteOnly) && input.write(m_buffer) == m_buffer.size()
+                                  && input.flush();
         input.close();
         m_prompter.message(this, applicationTitle(),
-                           kept.message + u'\n' + m_context.loadText(archivetext::StaysInMemory),
+                           kept.message + u'\n'
+                               + m_context.loadText(inputWritten ? archivetext::StaysInMemory
+                                                                 : archivetext::StaysInMemoryOnly),
                            Prompter::Icon::Warning);
         return;
     }

@@ -3,8 +3,11 @@
 // database is away, and not at all when the archive file is damaged); the
 // archive window's table, filter, order and commands; Settings > Archive.
 #include "calipersim.h"
+#include "clirun.h"
+#include "faultinjection.h"
 #include "postgresserver.h"
 #include "scriptedprompter.h"
+#include "workbookentries.h"
 
 #include "app/appcontext.h"
 #include "archive/archivemodel.h"
@@ -13,6 +16,7 @@
 #include "archive/archivewindow.h"
 #include "calc/calculationcommands.h"
 #include "calc/cubingtablewindow.h"
+#include "chart/chartwindow.h"
 #include "link/receivewindow.h"
 #include "model/caliperprogram.h"
 
@@ -33,13 +37,8 @@ namespace {
 
 const QString kTransfer = QStringLiteral(TABLOVANE_TEST_DATA "/link/transfer.dat");
 const QString kForest = QStringLiteral(TABLOVANE_TEST_DATA "/transfer/forest.dat");
+const QString kGpsSample = QStringLiteral(TABLOVANE_BIN_DIR "/caliper-sim-gps-sample.dat");
 const QString kStock = QStringLiteral(TABLOVANE_TEST_DATA "/calc/stock-basic.raw");
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -82,19 +81,28 @@ private slots:
     void receptionKeepsBeforeSaveDialogs();
     void receptionWithTeamAwayKeepsLocally();
     void receptionWithDamagedArchiveStillStores();
+    void receptionWithFullDiskStillStores();
 
     void tableFetchesSortsAndFilters();
     void importsByCommandAndDrop();
     void storeAsExportAndResults();
     void standNoteDeleteRestoreEmpty();
     void stockReadsArchivedBytes();
+    void chartAndMapDataOfArchivedTransfer();
 
     void settingsWindow();
 
 private:
     AppContext &context(qint16 storingtype = 100);
     ArchiveSettings teamSettings(const QString &database) const;
-    QString receive(ArchiveService *archive, const QString &file); // the archive label's text
+    // Receives `file` from the simulator; `started` runs once the port is
+    // open and the reception under way. Returns the archive label's text.
+    QString receive(ArchiveService *archive, const QString &file, const std::function<void()> &started = {});
+    // tablovane-cli with its settings and local archive in the case's folder.
+    QHash<QString, QString> cliEnvironment() const
+    {
+        return {{"XDG_DATA_HOME", m_case->filePath("data")}, {"XDG_CONFIG_HOME", m_case->filePath("config")}};
+    }
 
     QTemporaryDir m_dir;
     tablovane::test::PostgresServer m_server;
@@ -141,7 +149,7 @@ ArchiveSettings TestArchiveWindow::teamSettings(const QString &database) const
     return settings;
 }
 
-QString TestArchiveWindow::receive(ArchiveService *archive, const QString &file)
+QString TestArchiveWindow::receive(ArchiveService *archive, const QString &file, const std::function<void()> &started)
 {
     CaliperSim sim;
     if (!sim.start({"send", file, "--delay", "50", "--bitrate", "115200"}))
@@ -151,6 +159,8 @@ QString TestArchiveWindow::receive(ArchiveService *archive, const QString &file)
     window.setArchive(archive);
     window.show();
     window.findChild<QPushButton *>("cmdReceive")->click();
+    if (started)
+        started();
     auto *status = window.findChild<QLabel *>("lblstatus");
     if (!QTest::qWaitFor([&] { return status->text() == "Transfer ready"; }, 10000))
         return "not received: " + status->text();
@@ -189,7 +199,16 @@ void TestArchiveWindow::receptionKeepsBeforeSaveDialogs()
     QVERIFY(kept.complete);
     QVERIFY(kept.source.startsWith("/dev/"));
     QVERIFY(m_prompter.messages.isEmpty());
-    QCOMPARE(QFileInfo::exists(m_case->filePath("local.sqlite")), !postgres);
+    QCOMPARE(archive.waitingCount(), 0); // nothing waits in the local archive
+
+    // The command-line tool gives back exactly the received bytes.
+    const QString url = postgres ? m_server.url(settings.database) : "sqlite:" + m_case->filePath("local.sqlite");
+    const QString exported = m_case->filePath("exported.raw");
+    const CliRun run = runCli({"archive", "--database", url, "export", "1", "--format", "raw", "--output", exported},
+                              cliEnvironment());
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(readFile(exported), readFile(kTransfer));
 }
 
 void TestArchiveWindow::receptionWithTeamAwayKeepsLocally()
@@ -223,6 +242,38 @@ void TestArchiveWindow::receptionWithDamagedArchiveStillStores()
     QVERIFY(m_prompter.messages[0].text.contains(damaged));
     QVERIFY(m_prompter.messages[0].text.contains("input.dat"));
     QCOMPARE(readFile(damaged), junk);
+}
+
+// The disk is full when the reception ends: the archive cannot keep the
+// transfer and says why, the save chain still runs (the disk has room again
+// by the time the user picks a file), and the archive is sound afterwards.
+void TestArchiveWindow::receptionWithFullDiskStillStores()
+{
+    context(100);
+    const QString path = m_case->filePath("local.sqlite");
+    ArchiveService archive(ArchiveSettings(), path, 1000);
+    QVERIFY(archive.open());
+    QVERIFY(archive.archive()->store({numbered(1), QDateTime::currentDateTimeUtc(), "earlier.RAW", true}).ok());
+    std::optional<tablovane::test::DiskFull> full;
+    m_prompter.beforeSave = [&] { full.reset(); };
+    m_prompter.fileNames.enqueue(m_case->filePath("plot.RAW"));
+    const QString label = receive(&archive, kTransfer, [&] { full.emplace(0); });
+    full.reset();
+
+    QCOMPARE(label, QString()); // not kept, so nothing claims it is
+    QCOMPARE(m_prompter.messages.size(), 1);
+    const QString message = m_prompter.messages[0].text;
+    QVERIFY2(message.contains(path), qPrintable(message));
+    QVERIFY2(message.contains("The transfer is still in memory, and the save dialogs follow."), qPrintable(message));
+    QCOMPARE(m_prompter.messages[0].icon, Prompter::Icon::Warning);
+    QCOMPARE(readFile(m_case->filePath("plot.RAW")), readFile(kTransfer));
+
+    TransferArchive *kept = archive.archive();
+    QCOMPARE(kept->count({}), 1);
+    QVERIFY(kept->check().ok);
+    const ArchiveStoreResult again = kept->store({readFile(kTransfer), QDateTime::currentDateTimeUtc(), "x", true});
+    QCOMPARE(again.status, ArchiveStoreResult::Status::Stored);
+    QCOMPARE(kept->rawBytes(again.id).value(), readFile(kTransfer));
 }
 
 void TestArchiveWindow::tableFetchesSortsAndFilters()
@@ -289,13 +340,20 @@ void TestArchiveWindow::importsByCommandAndDrop()
     writeFile(dropped, numbered(3));
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(dropped), QUrl::fromLocalFile(kTransfer)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &drop);
     QCOMPARE(m_prompter.messages.size(), 2);
     QVERIFY(m_prompter.messages[1].text.startsWith("1 stored, 1 already in the archive, 0 failed."));
     QCOMPARE(window.model()->rowCount(), 3);
-    QCOMPARE(archive.archive()->rawBytes(3).value(), numbered(3));
-    QCOMPARE(archive.archive()->transfer(3)->source, QStringLiteral("dropped.dat"));
+    qint64 droppedId = 0;
+    for (int row = 0; row < window.model()->rowCount(); ++row)
+        if (window.model()->transferAt(row)->source == QLatin1String("dropped.dat"))
+            droppedId = window.model()->transferAt(row)->id;
+    QVERIFY(droppedId > 0);
+    QCOMPARE(archive.archive()->rawBytes(droppedId).value(), numbered(3));
 
     // By the dialog, one file at a time with the scripted answers.
     m_prompter.fileNames.enqueue(kStock);
@@ -303,26 +361,44 @@ void TestArchiveWindow::importsByCommandAndDrop()
     QCOMPARE(window.model()->rowCount(), 4);
 }
 
+// Store as runs the reception's save chain on the archived bytes: the four
+// forms are what `tablovane-cli convert` writes for the same transfer.
 void TestArchiveWindow::storeAsExportAndResults()
 {
-    context(1101); // text report, raw transfer, tab-separated text
+    context(1111);
     ArchiveService archive(ArchiveSettings(), m_case->filePath("local.sqlite"), 1000);
     QVERIFY(archive.open());
     const qint64 id = archive.archive()->store({readFile(kForest), QDateTime::currentDateTimeUtc(), "f", true}).id;
     ArchiveWindow window(*m_context, m_prompter, archive);
     QVERIFY(window.selectTransfer(id));
 
-    m_prompter.fileNames << m_case->filePath("kept.TXT") << m_case->filePath("kept.RAW") << m_case->filePath("kept.CSV");
+    const QStringList formats{"txt", "xlsx", "raw", "csv"}; // in the order of the dialogs
+    for (const QString &format : formats)
+        m_prompter.fileNames << m_case->filePath("kept." + format);
     window.storeAs();
-    QCOMPARE(m_prompter.fileRequests.size(), 3);
+    QCOMPARE(m_prompter.fileRequests.size(), 4);
     // The save chain proposes the first name for the next forms.
-    QCOMPARE(QFileInfo(m_prompter.fileRequests[1].initialPath).fileName(), QStringLiteral("kept.RAW"));
+    QCOMPARE(QFileInfo(m_prompter.fileRequests[1].initialPath).completeBaseName(), QStringLiteral("kept"));
     QCOMPARE(m_prompter.shownWindows, QStringList{"Results"});
-    QCOMPARE(readFile(m_case->filePath("kept.TXT")),
-             readFile(QStringLiteral(TABLOVANE_TEST_DATA "/transfer/forest-report.txt")));
-    QCOMPARE(readFile(m_case->filePath("kept.RAW")), readFile(kForest));
-    QCOMPARE(readFile(m_case->filePath("kept.CSV")),
-             readFile(QStringLiteral(TABLOVANE_TEST_DATA "/transfer/forest-flat.csv")));
+    QCOMPARE(m_prompter.openedDocuments, QStringList{m_case->filePath("kept.xlsx")});
+    QVERIFY2(m_prompter.messages.isEmpty(), qPrintable(m_prompter.messages.value(0).text));
+    const QString language = QString::number(m_context->languageOffset());
+    for (const QString &format : formats) {
+        const QString converted = m_case->filePath("converted." + format);
+        const CliRun run =
+            runCli({"convert", kForest, "--format", format, "--output", converted, "--language", language},
+                   cliEnvironment());
+        QCOMPARE(run.exitCode, 0);
+        const QByteArray kept = readFile(m_case->filePath("kept." + format));
+        if (format == QLatin1String("xlsx")) {
+            const auto entries = test::workbookEntries(kept);
+            QVERIFY(entries.contains("xl/worksheets/sheet1.xml"));
+            QCOMPARE(entries, test::workbookEntries(readFile(converted)));
+        } else {
+            QVERIFY2(!kept.isEmpty() && kept == readFile(converted), qPrintable(format));
+        }
+    }
+    QCOMPARE(readFile(m_case->filePath("kept.raw")), readFile(kForest));
 
     m_prompter.fileNames << m_case->filePath("exported.raw");
     window.exportRaw();
@@ -408,6 +484,60 @@ void TestArchiveWindow::stockReadsArchivedBytes()
     QVERIFY(m_prompter.fileRequests[0].save);
     QCOMPARE(opened, QStringList{m_case->filePath("stock.xlsx")});
     QVERIFY(readFile(m_case->filePath("stock.xlsx")).startsWith("PK"));
+}
+
+// Chart and Save as map data work on the archived bytes, from the archive
+// window and from the results window it opens.
+void TestArchiveWindow::chartAndMapDataOfArchivedTransfer()
+{
+    context();
+    ArchiveService archive(ArchiveSettings(), m_case->filePath("local.sqlite"), 1000);
+    QVERIFY(archive.open());
+    const QByteArray gps = readFile(kGpsSample);
+    QVERIFY(!gps.isEmpty());
+    const qint64 id = archive.archive()->store({gps, QDateTime::currentDateTimeUtc(), "gps.RAW", true}).id;
+    archive.archive()->store({numbered(1), QDateTime::currentDateTimeUtc().addSecs(60), "other.RAW", true});
+    ArchiveWindow window(*m_context, m_prompter, archive);
+    auto *chart = window.findChild<QPushButton *>("cmdChart");
+    auto *mapData = window.findChild<QPushButton *>("cmdMapData");
+    QVERIFY(chart && mapData);
+    QVERIFY(!chart->isEnabled() && !mapData->isEnabled()); // nothing selected
+    QVERIFY(window.selectTransfer(id));
+    QVERIFY(chart->isEnabled() && mapData->isEnabled());
+
+    int total = 0;
+    QStringList groups;
+    m_prompter.onShowModal = [&](QDialog &shown) {
+        if (auto *chartWindow = qobject_cast<ChartWindow *>(&shown)) {
+            total = chartWindow->table().total;
+            groups = chartWindow->table().groups;
+        }
+    };
+    chart->click();
+    QCOMPARE(m_prompter.shownWindows, QStringList{"Diameter distribution"});
+    QCOMPARE(total, 46);
+    QCOMPARE(groups, (QStringList{"Pine", "Spruce", "Birch"}));
+
+    const QString gpx = m_case->filePath("stand.gpx");
+    m_prompter.fileNames << gpx;
+    mapData->click();
+    QCOMPARE(m_prompter.messages.last().text, QStringLiteral("46 points, 0 records without a position"));
+    QCOMPARE(readFile(gpx).count("<wpt "), 46);
+
+    // The results window opened from the archive offers both as well.
+    total = 0;
+    m_prompter.onShowModal = [&](QDialog &shown) {
+        if (auto *chartWindow = qobject_cast<ChartWindow *>(&shown)) {
+            total = chartWindow->table().total;
+            return;
+        }
+        auto *fromResults = shown.findChild<QPushButton *>("cmdChart");
+        QVERIFY(fromResults && !fromResults->isHidden());
+        fromResults->click(); // opens the chart window in turn
+    };
+    window.showResults();
+    QCOMPARE(m_prompter.shownWindows, (QStringList{"Diameter distribution", "Results", "Diameter distribution"}));
+    QCOMPARE(total, 46);
 }
 
 void TestArchiveWindow::settingsWindow()
