@@ -7,6 +7,8 @@
 #include "archive/archiveservice.h"
 #include "archive/archivesettingswindow.h"
 #include "archive/archivewindow.h"
+#include "calc/calculationcommands.h"
+#include "calc/cubingtablewindow.h"
 #include "common/prompter.h"
 #include "link/receivewindow.h"
 #include "model/caliperprogram.h"
@@ -106,6 +108,8 @@ int main(int argc, char *argv[])
     }
     {
         ArchiveWindow window(context, prompter, archive);
+        CalculationCommands calculations(context, prompter, &window); // Stock and Trozal on, as in the program
+        window.setCalculations(&calculations);
         window.resize(1060, 420);
         window.show();
         window.setFilter(QStringLiteral("north"));
