@@ -27,9 +27,7 @@ bool loadRaw(qint16 calculationNumber, const QString &path, int language, Calcul
     const CalculationLoadResult loaded = LoadCalculationData(calculationNumber, path, codePageForLanguage(language), data);
     if (loaded)
         return true;
-    printErr(StringTable::builtIn().text(language, loaded.messageId()));
-    if (loaded.line > 0)
-        printErr(QStringLiteral("%1: line %2").arg(path).arg(loaded.line));
+    printErr(loaded.text(path, language));
     return false;
 }
 
@@ -51,7 +49,7 @@ int runCubing(Invocation &call)
     const CubingResult results =
         RunCubing(data, coefficients, u'.', QLocale::system().dateFormat(QLocale::ShortFormat));
     if (!results.ok) {
-        printErr(strings.text(language, 186));
+        printErr(cubingRefusalText(results, language));
         return kExitFailure;
     }
     if (call.isSet("table")) {

@@ -4,8 +4,9 @@
 # Usage: tools/screenshots/take-screenshots.sh [--first-hour] [build folder] [output folder]
 # --first-hour takes the pictures of the first-hour features (modified
 # title, Save changes question, Edit menu, recent tables, a failed check)
-# with window frames: it needs xvfb-run, a window manager (twm) and
-# ImageMagick's import.
+# with window frames: it needs xvfb-run, a window manager (twm, with
+# the settings in twmrc beside this script), the X core fonts of
+# xfonts-base and ImageMagick's import.
 set -eu
 first_hour=
 if [ "${1:-}" = "--first-hour" ]; then
@@ -17,8 +18,8 @@ out=${2:-$build/screenshots}
 ninja -C "$build" tablovane-screenshots >/dev/null
 tool="$build/bin/tablovane-screenshots"
 if [ -n "$first_hour" ]; then
-    xvfb-run -a -s "-screen 0 1280x1024x24" \
-        sh -c 'twm >/dev/null 2>&1 & sleep 1; "$0" "$@"; status=$?; kill $! 2>/dev/null; exit $status' \
+    TWMRC="$(dirname "$0")/twmrc" xvfb-run -a -s "-screen 0 1280x1024x24" \
+        sh -c 'LC_ALL=C twm -f "$TWMRC" >/dev/null 2>&1 & sleep 1; "$0" "$@"; status=$?; kill $! 2>/dev/null; exit $status' \
         "$tool" --first-hour "$out"
 elif command -v xvfb-run >/dev/null 2>&1; then
     xvfb-run -a -s "-screen 0 1280x1024x24" "$tool" "$out"

@@ -46,14 +46,8 @@ TransferSummary summarizeTransfer(const QByteArray &bytes, int languageOffset)
         summary.message = conversion.message;
         return summary;
     }
-    for (const QDate &date : conversion.table.dateTexts) {
-        if (!date.isValid())
-            continue;
-        if (!summary.firstDate.isValid() || date < summary.firstDate)
-            summary.firstDate = date;
-        if (!summary.lastDate.isValid() || date > summary.lastDate)
-            summary.lastDate = date;
-    }
+    summary.firstDate = conversion.table.firstDate;
+    summary.lastDate = conversion.table.lastDate;
     return summary;
 }
 

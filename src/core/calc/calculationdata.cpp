@@ -1,9 +1,12 @@
 // Reading a stored raw transfer into the calculation tables.
 #include "calculationdata.h"
 
+#include "calc/calcmessage.h"
 #include "calc/strictnumber.h"
 #include "common/fields.h"
 #include "common/readfile.h"
+
+#include <QDir>
 
 #include <limits>
 
@@ -88,6 +91,15 @@ int CalculationLoadResult::messageId() const
     case Status::WrongCalculation: return 191;
     }
     return 186;
+}
+
+QString CalculationLoadResult::text(const QString &path, int languageOffset) const
+{
+    QString shown = calcMessage(languageOffset, messageId()).text;
+    if (status == Status::ReadError && line > 0)
+        shown += u'\n'
+                 + calcMessage(languageOffset, 555, {QDir::toNativeSeparators(path), QString::number(line)}).text;
+    return shown;
 }
 
 namespace {

@@ -122,6 +122,9 @@ struct CalculationLoadResult
     // The string to show: 186 "Error on transferfile" or 191 "Selected
     // calculation cannot be done for opened file"; 0 on success.
     int messageId() const;
+    // That string, and for a line the reading stopped at, the file and the
+    // line below it (string 555), as the windows and the tool show it.
+    QString text(const QString &path, int languageOffset) const;
 };
 
 // Reads the raw transfer in `bytes` into `data` (replacing everything in

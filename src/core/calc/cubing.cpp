@@ -1,6 +1,7 @@
 // The inventory cubing's results table.
 #include "cubing.h"
 
+#include "calc/calcmessage.h"
 #include "calc/calculationdata.h"
 #include "calc/cubingcoefficients.h"
 #include "calc/strictnumber.h"
@@ -119,23 +120,24 @@ private:
     int m_last = 0;
 };
 
-// Writes the names of `count` definitions into row `namesRow` and their
-// values into the row below; false when a value cannot be shown.
+// Writes the names of `count` definitions into the row above the last and
+// their values into the last row. Returns 0, or the field whose value
+// cannot be shown, or -1 when there are more fields than values.
 template <typename DefAt>
-bool writeFieldRows(ResultRows &rows, int count, DefAt defAt, const FieldValues &values, const QString &dateFormat)
+int writeFieldRows(ResultRows &rows, int count, DefAt defAt, const FieldValues &values, const QString &dateFormat)
 {
     const int row = rows.last();
     for (int i = 1; i <= count; ++i) {
         if (i > FieldValues::kSlots)
-            return false;
+            return -1;
         const FieldDef &def = defAt(i);
         rows.set(i, row - 1, def.name);
         const auto shown = displayFieldValue(def, values.value(i), dateFormat);
         if (!shown)
-            return false;
+            return i;
         rows.set(i, row, *shown);
     }
-    return true;
+    return 0;
 }
 
 } // namespace
@@ -151,6 +153,19 @@ CubingResult RunCubing(const CalculationData &data, const CubingCoefficients &co
                                 QStringLiteral("ESPECIE"), QStringLiteral("COEF"),     QStringLiteral("Altura"),
                                 QStringLiteral("VOLUMEN TOTAL")};
     bool firstLot = true;
+    const auto refuse = [&result](int id, const QList<qint64> &numbers = {}) {
+        result.refusalId = id;
+        for (qint64 n : numbers)
+            result.refusalArgs.append(QString::number(n));
+        return result;
+    };
+    // The field whose value cannot be shown, or too many fields.
+    const auto refuseField = [&](int field, int id, QList<qint64> where) {
+        if (field < 0)
+            return refuse(562);
+        where.prepend(field);
+        return refuse(id, where);
+    };
 
     for (int h = 1; h <= CalculationData::kHeaders; ++h) {
         for (int a = 1; a <= CalculationData::kLots; ++a) {
@@ -162,18 +177,20 @@ CubingResult RunCubing(const CalculationData &data, const CubingCoefficients &co
             firstLot = false;
             rows.set(1, rows.last(), underscores);
             rows.add(3);
-            if (!writeFieldRows(rows, data.headerDefCount(), [&](int i) -> const FieldDef & { return data.headerDef(i); },
-                                data.header(h), shortDateFormat))
-                return result;
+            if (const int field = writeFieldRows(
+                    rows, data.headerDefCount(), [&](int i) -> const FieldDef & { return data.headerDef(i); },
+                    data.header(h), shortDateFormat))
+                return refuseField(field, 556, {h});
 
             const auto lotNumber = decimalNumberOf(data.lot(h, a).value(1));
             if (!lotNumber) // trees in a lot that no W record gave a number
-                return result;
+                return refuse(558, {a, h});
             if (*lotNumber > 0 && data.lotDefCount() >= 2) {
                 rows.add(2);
-                if (!writeFieldRows(rows, data.lotDefCount(), [&](int i) -> const FieldDef & { return data.lotDef(i); },
-                                    data.lot(h, a), shortDateFormat))
-                    return result;
+                if (const int field = writeFieldRows(
+                        rows, data.lotDefCount(), [&](int i) -> const FieldDef & { return data.lotDef(i); },
+                        data.lot(h, a), shortDateFormat))
+                    return refuseField(field, 557, {a, h});
             }
             rows.add(1);
 
@@ -184,14 +201,14 @@ CubingResult RunCubing(const CalculationData &data, const CubingCoefficients &co
                 const auto diameterClass = DiameterClass(tree.value(3));
                 const int species = tree.value(4);
                 if (form > kForms || !diameterClass || species < 1 || species > kSpecies)
-                    return result;
+                    return refuse(559, {running, a, h, form, tree.value(3), species});
                 CubingAccumulator &acc = accumulators[accumulatorIndex(species, form, *diameterClass)];
                 if (++acc.treeCount > std::numeric_limits<qint16>::max())
-                    return result;
+                    return refuse(560, {a, h});
                 acc.heightSum += tree.value(5);
                 if (acc.heightSum > std::numeric_limits<qint32>::max()
                     || acc.heightSum < std::numeric_limits<qint32>::min())
-                    return result;
+                    return refuse(560, {a, h});
                 if (tree.value(5) > 0)
                     ++acc.heightCount;
             }
@@ -205,7 +222,7 @@ CubingResult RunCubing(const CalculationData &data, const CubingCoefficients &co
                             continue;
                         // The species names are the value list of measure field 4.
                         if (data.measureDefCount() < 4)
-                            return result;
+                            return refuse(561);
                         if (!speciesHasRows) {
                             rows.add(2);
                             for (int t = 0; t < titles.size(); ++t)
@@ -239,6 +256,14 @@ CubingResult RunCubing(const CalculationData &data, const CubingCoefficients &co
     result.table = rows.take();
     result.ok = true;
     return result;
+}
+
+QString cubingRefusalText(const CubingResult &result, int languageOffset)
+{
+    QString text = calcMessage(languageOffset, 186).text;
+    if (result.refusalId != 0)
+        text += u'\n' + calcMessage(languageOffset, result.refusalId, result.refusalArgs).text;
+    return text;
 }
 
 } // namespace tablovane

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace tablovane {
@@ -32,13 +33,19 @@ struct CubingResult
     TextGrid table;       // 8 columns
     QList<int> hdrRows;   // the column-title row of each species table
     QList<int> totRows;   // the "Total" row of each species table
+    // Why the data was refused (`ok` false): a string id and its arguments.
+    int refusalId = 0;
+    QStringList refusalArgs;
 };
 
 // Builds the results table from the data of the calculation and the
 // coefficient texts; `decimalSeparator` is the user's, turned into "." in the
-// coefficients. On failure (string 186) `ok` is false and the table is not
-// to be used.
+// coefficients. On failure `ok` is false, the table is not to be used and
+// the refusal says why.
 CubingResult RunCubing(const CalculationData &data, const CubingCoefficients &coefficients, QChar decimalSeparator,
                        const QString &shortDateFormat);
+
+// What a refused cubing shows: string 186 and, below it, the reason.
+QString cubingRefusalText(const CubingResult &result, int languageOffset);
 
 } // namespace tablovane

@@ -53,32 +53,42 @@ QList<ColumnRun> columnRuns(const QList<bool> &isDate, lxw_format *dateFormat)
     return runs;
 }
 
+// One cell as a row hands it to the sheet: its text and, when it was
+// rendered from a date field, its date.
+struct SheetCell
+{
+    QStringView text;
+    QDate date;
+};
+
 // Writes the rows of a table into the worksheet, one row after another
 // (the workbook keeps only the row being written in memory).
 class SheetRows
 {
 public:
-    SheetRows(lxw_worksheet *sheet, const TransferTable &table, const QList<bool> &isDate, lxw_format *dateFormat)
-        : m_sheet(sheet), m_dates(table.dateTexts), m_isDate(isDate), m_dateFormat(dateFormat)
+    SheetRows(lxw_worksheet *sheet, const QList<bool> &isDate, lxw_format *dateFormat)
+        : m_sheet(sheet), m_isDate(isDate), m_dateFormat(dateFormat)
     {
     }
 
-    // Row r (1-based) with its cells in columns 1 to columnCount; empty
-    // cells are left out.
+    // Row r (1-based) with its cells in columns 1 to columnCount (`cellAt`
+    // gives the SheetCell of a column); empty cells are left out.
     template <typename CellAt>
     lxw_error write(int r, int columnCount, CellAt cellAt)
     {
         const auto row = static_cast<lxw_row_t>(r - 1);
         for (int c = 1; c <= columnCount; ++c) {
-            const QStringView text = cellAt(c);
+            const SheetCell cell = cellAt(c);
+            const QStringView text = cell.text;
             if (text.isEmpty())
                 continue;
             const auto col = static_cast<lxw_col_t>(c - 1);
             lxw_error error = LXW_NO_ERROR;
-            const auto date = m_isDate[c] ? m_dates.constFind(text.toString()) : m_dates.constEnd();
-            if (date != m_dates.constEnd() && date->year() >= kFirstWorkbookYear
-                && date->year() <= kLastWorkbookYear) {
-                lxw_datetime value{date->year(), date->month(), date->day(), 0, 0, 0};
+            // A date goes in as a date only in a date column, where the
+            // column's format shows it as one.
+            const QDate date = m_isDate[c] ? cell.date : QDate();
+            if (date.isValid() && date.year() >= kFirstWorkbookYear && date.year() <= kLastWorkbookYear) {
+                lxw_datetime value{date.year(), date.month(), date.day(), 0, 0, 0};
                 error = worksheet_write_datetime(m_sheet, row, col, &value, m_dateFormat);
             } else if (const auto number = typedNumber(text)) {
                 error = worksheet_write_number(m_sheet, row, col, *number, nullptr);
@@ -95,7 +105,6 @@ public:
 
 private:
     lxw_worksheet *m_sheet;
-    const QHash<QString, QDate> &m_dates;
     const QList<bool> &m_isDate;
     lxw_format *m_dateFormat;
     QByteArray m_utf8;
@@ -111,7 +120,8 @@ public:
     {
         ++m_row;
         if (m_error == LXW_NO_ERROR)
-            m_error = m_rows.write(m_row, columnCount, [&](int c) { return row.cell(c); });
+            m_error = m_rows.write(m_row, columnCount,
+                                   [&](int c) { return SheetCell{row.cell(c), row.date(c)}; });
     }
     void finish(int, int) override {}
     lxw_error error() const { return m_error; }
@@ -184,7 +194,7 @@ bool workbookDateColumns(const TransferTable &table, QList<int> *columns)
 namespace {
 
 // The workbook of a table of `rowCount` rows and `columnCount` columns
-// whose definitions, column starts and date texts are in `table`;
+// whose definitions and column starts are in `table`;
 // `writeRows` writes its rows with a SheetRows and returns the first
 // failure.
 template <typename WriteRows>
@@ -238,7 +248,7 @@ TransferOutputResult writeWorkbook(const TransferTable &table, int rowCount, int
     }
     if (error == LXW_NO_ERROR) {
         worksheet_set_selection(sheet, 0, 0, 0, 0);
-        SheetRows rows(sheet, table, isDate, dateFormat);
+        SheetRows rows(sheet, isDate, dateFormat);
         error = writeRows(rows);
     }
     // Closing also frees the workbook, so it runs after a failure too.
@@ -266,7 +276,7 @@ TransferOutputResult MakeExcelFile(const TransferTable &table, const QString &pa
             QString text;
             const lxw_error error = rows.write(r, grid.columnCount(), [&](int c) {
                 text = grid.cell(c, r);
-                return QStringView(text);
+                return SheetCell{text, table.dates.at(c, r)};
             });
             if (error != LXW_NO_ERROR)
                 return error;
@@ -278,9 +288,9 @@ TransferOutputResult MakeExcelFile(const TransferTable &table, const QString &pa
 TransferOutputResult storeWorkbook(QByteArrayView transfer, const QString &path, int languageOffset,
                                    const QString &shortDateFormat)
 {
-    // The date cells are found by their texts among all the dates of the
-    // transfer, and the table's size decides whether a sheet can hold it,
-    // so the transfer is laid out twice: once to learn both, once to write.
+    // The table's size and its date columns decide whether and how a sheet
+    // holds it, so the transfer is laid out twice: once to learn them, once
+    // to write.
     RowCount size;
     const TransferConversion checked =
         layOutTransfer(transfer, TransferLayout::Flat, languageOffset, shortDateFormat, size);

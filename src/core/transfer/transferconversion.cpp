@@ -109,14 +109,15 @@ private:
     bool lot(QStringView line);
     bool tree(QStringView line);
 
+    // `date` is the date behind `out` when the field is a date, else invalid.
     bool renderHeaderOrLot(const QList<TransferFieldDef> &defs, int position, QStringView value,
-                           QString &out);
-    bool renderDate(QStringView value, QString &out);
+                           QString &out, QDate &date);
+    bool renderDate(QStringView value, QString &out, QDate &date);
     static bool listEntry(const TransferFieldDef &def, double number, QStringView &out);
 
     void writeNames(const QList<TransferFieldDef> &defs, int row, int column);
     void copyCells(int fromRow, int toRow, int count);
-    void setCell(int column, int row, QStringView text);
+    void setCell(int column, int row, QStringView text, QDate date = QDate());
 
     // The rows still open: the layout only ever writes the last row and
     // the one above it, so every row before those is final and goes to
@@ -148,6 +149,7 @@ private:
     int m_firstOpen = 1;
     bool m_titlePassed = false;
     QString m_rendered; // a header or lot value being rendered
+    QDate m_renderedDate; // and its date, when it is a date
 
     QString m_caliperVersion; // set when the version check failed
     bool m_versionMismatch = false;
@@ -242,13 +244,13 @@ void Converter::passTitle()
     m_sink.addRow(title, m_columnCount);
 }
 
-void Converter::setCell(int column, int row, QStringView text)
+void Converter::setCell(int column, int row, QStringView text, QDate date)
 {
     // The layout writes only the last two rows; a cell outside the table
     // (row 0) is dropped as the table has always dropped it.
     if (row < m_firstOpen || column < 1)
         return;
-    openRow(row).set(column, text);
+    openRow(row).set(column, text, date);
 }
 
 bool Converter::handle(TransferFile::Record record, QStringView line)
@@ -346,9 +348,9 @@ bool Converter::header(QStringView line)
         const QStringView value = fields.nextView();
         if (++position > kMaxHeaderFields)
             return false;
-        if (!renderHeaderOrLot(m_table.headerFields, position, value, m_rendered))
+        if (!renderHeaderOrLot(m_table.headerFields, position, value, m_rendered, m_renderedDate))
             return false;
-        setCell(position, r, m_rendered);
+        setCell(position, r, m_rendered, m_renderedDate);
     } while (fields.more());
     return true;
 }
@@ -381,9 +383,9 @@ bool Converter::lot(QStringView line)
         const QStringView value = fields.nextView();
         if (++position > kMaxLotFields)
             return false;
-        if (!renderHeaderOrLot(m_table.lotFields, position, value, m_rendered))
+        if (!renderHeaderOrLot(m_table.lotFields, position, value, m_rendered, m_renderedDate))
             return false;
-        setCell(firstColumn + position - 1, r, m_rendered);
+        setCell(firstColumn + position - 1, r, m_rendered, m_renderedDate);
     } while (fields.more());
     return true;
 }
@@ -442,8 +444,9 @@ bool Converter::tree(QStringView line)
 }
 
 bool Converter::renderHeaderOrLot(const QList<TransferFieldDef> &defs, int position, QStringView value,
-                                  QString &out)
+                                  QString &out, QDate &date)
 {
+    date = QDate();
     if (position > defs.size()) {
         out = value.toString();
         return true;
@@ -453,7 +456,7 @@ bool Converter::renderHeaderOrLot(const QList<TransferFieldDef> &defs, int posit
     if (!transferTypeCode(def.typeText, &code))
         return false;
     if (code == kDateTypeCode)
-        return renderDate(value, out);
+        return renderDate(value, out, date);
     if (!def.hasValueList()) {
         out = value.toString();
         return true;
@@ -472,7 +475,7 @@ bool Converter::renderHeaderOrLot(const QList<TransferFieldDef> &defs, int posit
 
 // YYYYMMDD; a month or day out of range carries over as calendar
 // arithmetic does (month 13 is January of the next year).
-bool Converter::renderDate(QStringView value, QString &out)
+bool Converter::renderDate(QStringView value, QString &out, QDate &date)
 {
     if (value.size() != 8)
         return false;
@@ -485,11 +488,14 @@ bool Converter::renderDate(QStringView value, QString &out)
     const QDate first(year, 1, 1);
     if (!first.isValid())
         return false;
-    const QDate date = first.addMonths(month - 1).addDays(day - 1);
+    date = first.addMonths(month - 1).addDays(day - 1);
     if (!date.isValid())
         return false;
     out = date.toString(m_dateFormat);
-    m_table.dateTexts.insert(out, date);
+    if (!m_table.firstDate.isValid() || date < m_table.firstDate)
+        m_table.firstDate = date;
+    if (!m_table.lastDate.isValid() || date > m_table.lastDate)
+        m_table.lastDate = date;
     return true;
 }
 
@@ -526,14 +532,15 @@ void Converter::copyCells(int fromRow, int toRow, int count)
     TransferRow &to = openRow(toRow);
     const TransferRow &from = rowAt(fromRow);
     for (int c = 1; c <= count; ++c)
-        to.set(c, from.cell(c));
+        to.set(c, from.cell(c), from.date(c));
 }
 
-// Keeps every row in a TextGrid: the table of convertTransfer.
+// Keeps every row, with the dates behind its cells: the table of
+// convertTransfer.
 class GridSink : public TransferRowSink
 {
 public:
-    explicit GridSink(TextGrid &grid) : m_grid(grid) {}
+    GridSink(TextGrid &grid, CellDates &dates) : m_grid(grid), m_dates(dates) {}
     void addRow(const TransferRow &row, int) override
     {
         ++m_row;
@@ -545,12 +552,14 @@ public:
             // row: such a cell shares the text of the one above.
             const QString above = m_grid.cell(c, m_row - 1);
             m_grid.setCell(c, m_row, above == text ? above : text.toString());
+            m_dates.set(c, m_row, row.date(c));
         }
     }
     void finish(int rowCount, int columnCount) override { m_grid.resize(rowCount, columnCount); }
 
 private:
     TextGrid &m_grid;
+    CellDates &m_dates;
     int m_row = 0;
 };
 
@@ -560,10 +569,13 @@ TransferConversion convertTransfer(QByteArrayView transfer, TransferLayout layou
                                    const QString &shortDateFormat)
 {
     TextGrid grid;
-    GridSink sink(grid);
+    CellDates dates;
+    GridSink sink(grid, dates);
     TransferConversion conversion = Converter(layout, languageOffset, shortDateFormat, sink).run(transfer);
-    if (conversion.ok())
+    if (conversion.ok()) {
         conversion.table.cells = std::move(grid);
+        conversion.table.dates = std::move(dates);
+    }
     return conversion;
 }
 
@@ -573,11 +585,11 @@ TransferConversion layOutTransfer(QByteArrayView transfer, TransferLayout layout
     return Converter(layout, languageOffset, shortDateFormat, sink).run(transfer);
 }
 
-void TransferRow::set(int column, QStringView text)
+void TransferRow::set(int column, QStringView text, QDate date)
 {
     if (column < 1)
         return;
-    const Span span{m_text.size(), size_t(text.size())};
+    const Span span{m_text.size(), size_t(text.size()), date};
     if (column == size() + 1)
         m_cells.push_back(span);
     else if (column > size())

@@ -5,6 +5,7 @@
 #include "transfer/transfertable.h"
 
 #include <QByteArrayView>
+#include <QDate>
 #include <QString>
 #include <QStringView>
 
@@ -37,7 +38,8 @@ inline constexpr char16_t kTransferTitle[] = u"KOLVEX TABLOVANE";
 
 // One row of a table while it is laid out: the texts of columns 1 to
 // size() side by side in one buffer, so that a row costs no allocation
-// once the buffer has grown.
+// once the buffer has grown, and the date behind each cell rendered from
+// a date field.
 class TransferRow
 {
 public:
@@ -50,8 +52,13 @@ public:
         const Span &span = m_cells[size_t(column - 1)];
         return QStringView(m_text.data() + span.at, qsizetype(span.length));
     }
+    // Invalid for a cell that was not rendered from a date, and beyond size().
+    QDate date(int column) const
+    {
+        return column < 1 || column > size() ? QDate() : m_cells[size_t(column - 1)].date;
+    }
     // `text` must not point into this row.
-    void set(int column, QStringView text);
+    void set(int column, QStringView text, QDate date = QDate());
     // At least the characters of all cells together.
     qsizetype textSize() const { return qsizetype(m_text.size()); }
     void clear()
@@ -65,6 +72,7 @@ private:
     {
         size_t at = 0;
         size_t length = 0;
+        QDate date;
     };
     std::vector<char16_t> m_text;
     std::vector<Span> m_cells;
@@ -92,7 +100,7 @@ TransferConversion convertTransfer(QByteArrayView transfer, TransferLayout layou
                                    const QString &shortDateFormat);
 
 // The same with the rows handed to `sink` instead of kept: the result's
-// table holds the definitions, the column starts and the date texts but
+// table holds the definitions, the column starts and the date range but
 // no cells. After a failure the sink has had some rows and no finish().
 TransferConversion layOutTransfer(QByteArrayView transfer, TransferLayout layout, int languageOffset,
                                   const QString &shortDateFormat, TransferRowSink &sink);

@@ -11,6 +11,14 @@ bool TransferFieldDef::hasValueList() const
     return !valueList.isEmpty() && !isBlank(valueList.first());
 }
 
+void CellDates::set(int column, int row, QDate date)
+{
+    if (date.isValid())
+        m_dates.insert(key(column, row), date);
+    else
+        m_dates.remove(key(column, row));
+}
+
 bool transferTypeCode(const QString &typeText, int *code)
 {
     const PlainNumber number = parsePlainNumber(trimSpaces(typeText));

@@ -24,11 +24,27 @@ struct TransferFieldDef
     bool operator==(const TransferFieldDef &) const = default;
 };
 
+// The date behind each cell of a table that was rendered from a date
+// field, so that the workbook stores the cell's own date whatever the
+// short date format shows (two dates a century apart may print alike).
+class CellDates
+{
+public:
+    // Invalid for every other cell.
+    QDate at(int column, int row) const { return m_dates.value(key(column, row)); }
+    void set(int column, int row, QDate date);
+
+private:
+    static quint64 key(int column, int row) { return (quint64(quint32(row)) << 32) | quint32(column); }
+    QHash<quint64, QDate> m_dates;
+};
+
 struct TransferTable
 {
     // The cells that reach the outputs: rows 1..rowCount and columns
     // 1..columnCount, row 1 the title.
     TextGrid cells;
+    CellDates dates;
     // The column count at each moment a row of header (lot) field names
     // was written; the workbook finds its date columns with them.
     QList<int> headerColumnStarts;
@@ -36,9 +52,10 @@ struct TransferTable
     QList<TransferFieldDef> headerFields;
     QList<TransferFieldDef> lotFields;
     QList<TransferFieldDef> measureFields;
-    // Every date text the conversion rendered, with its date, so that the
-    // workbook stores real dates whatever the short date format.
-    QHash<QString, QDate> dateTexts;
+    // The earliest and the latest date the conversion rendered; invalid
+    // when it rendered none.
+    QDate firstDate;
+    QDate lastDate;
 
     int rowCount() const { return cells.rowCount(); }
     int columnCount() const { return cells.columnCount(); }

@@ -19,6 +19,7 @@ class QPushButton;
 namespace tablovane {
 
 class AppContext;
+class ArchiveService;
 class Prompter;
 
 class ReceiveWindow : public QDialog
@@ -33,6 +34,12 @@ public:
 
     // The reception's timings; the defaults are the caliper's.
     void setTiming(const ReceptionProtocol::Timing &timing) { m_timing = timing; }
+
+    // Where every reception that ends with data is kept before the first
+    // save dialog; none when null.
+    void setArchive(ArchiveService *archive) { m_archive = archive; }
+    // The archive's number of the last transfer kept, 0 when none.
+    qint64 archivedId() const { return m_archivedId; }
 
     bool isReceiving() const;
     // Everything received since the last Receive (cut before DC3 once it came).
@@ -52,6 +59,7 @@ private:
     void onDataArrived(int activity);
     void onFinished(ReceptionProtocol::Outcome outcome);
     void storeTicked(bool carryBaseName);
+    void keepInArchive(bool complete);
     int storingTypeFromBoxes() const;
     void closePort();
 
@@ -65,8 +73,11 @@ private:
     ReceptionProtocol *m_reception = nullptr;
     QByteArray m_buffer;
     bool m_closing = false;
+    ArchiveService *m_archive = nullptr;
+    qint64 m_archivedId = 0;
 
     QLabel *m_status = nullptr;
+    QLabel *m_archiveStatus = nullptr;
     QPushButton *m_receive = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_close = nullptr;

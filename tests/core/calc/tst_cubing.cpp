@@ -338,24 +338,40 @@ void TestCubing::onlyEightColumns()
 void TestCubing::failures_data()
 {
     QTest::addColumn<QByteArray>("raw");
-    QTest::newRow("species 21") << cubingRaw({"1,200,21,10"});
-    QTest::newRow("species 0") << cubingRaw({"1,200,0,10"});
-    QTest::newRow("form 7") << cubingRaw({"7,200,1,10"});
-    QTest::newRow("diameter beyond 16 bits") << cubingRaw({"1,32768,1,10"});
-    QTest::newRow("lot without a W record") << cubingRaw({"1,200,1,10"}, {}, false);
+    QTest::addColumn<QString>("reason"); // the line below "Error on transferfile"
+    const QString prefix = QStringLiteral("Trozal cannot be calculated: ");
+    const QString tree = prefix + QStringLiteral("tree 1 of lot 1 of header 1 has form %1, diameter %2 mm and species "
+                                                 "%3; Trozal takes forms 1 to 6, diameters up to 32767 mm and "
+                                                 "species 1 to 20.");
+    QTest::newRow("species 21") << cubingRaw({"1,200,21,10"}) << tree.arg(1).arg(200).arg(21);
+    QTest::newRow("species 0") << cubingRaw({"1,200,0,10"}) << tree.arg(1).arg(200).arg(0);
+    QTest::newRow("form 7") << cubingRaw({"7,200,1,10"}) << tree.arg(7).arg(200).arg(1);
+    QTest::newRow("diameter beyond 16 bits") << cubingRaw({"1,32768,1,10"}) << tree.arg(1).arg(32768).arg(1);
+    QTest::newRow("lot without a W record") << cubingRaw({"1,200,1,10"}, {}, false)
+                                            << prefix + "lot 1 of header 1 has trees but no lot record.";
+    const QString field = prefix + QStringLiteral("field 2 of header 1 is not a date or not an entry of its list.");
     QByteArray list = cubingRaw({"1,200,1,10"}, {"T,Owner,1,5,0,,,,,,,North,South"});
-    QTest::newRow("list value 3 of a 20-entry list is fine, 21 is not") << list.replace("H,0,1\r\n", "H,0,1,21\r\n");
+    QTest::newRow("list value 3 of a 20-entry list is fine, 21 is not")
+        << list.replace("H,0,1\r\n", "H,0,1,21\r\n") << field;
     QByteArray date = cubingRaw({"1,200,1,10"}, {"T,Date,3,8"});
-    QTest::newRow("date not a number") << date.replace("H,0,1\r\n", "H,0,1,20X40301\r\n");
+    QTest::newRow("date not a number") << date.replace("H,0,1\r\n", "H,0,1,20X40301\r\n") << field;
+    QByteArray lotDate = cubingRaw({"1,200,1,10"}, {"E,Seen,3,8"});
+    QTest::newRow("lot date not a number")
+        << lotDate.replace("W,0,,1,5\r\n", "W,0,,1,5,2014\r\n")
+        << prefix + "lot field 3 of lot 1 of header 1 is not a date or not an entry of its list.";
     QByteArray fewFields = cubingRaw({"1,200,1,10"});
-    QTest::newRow("fewer than four measure fields") << fewFields.replace("M,Species", "X,Species")
-                                                                 .replace("M,Height", "X,Height");
+    QTest::newRow("fewer than four measure fields")
+        << fewFields.replace("M,Species", "X,Species").replace("M,Height", "X,Height")
+        << prefix + "the transfer has fewer than 4 measure fields; the fourth names the species.";
 }
 
 void TestCubing::failures()
 {
     QFETCH(QByteArray, raw);
-    QVERIFY(!cube(raw).ok);
+    QFETCH(QString, reason);
+    const CubingResult result = cube(raw);
+    QVERIFY(!result.ok);
+    QCOMPARE(cubingRefusalText(result, 1000), QStringLiteral("Error on transferfile\n") + reason);
 }
 
 void TestCubing::countLimit()
@@ -377,7 +393,11 @@ void TestCubing::countLimit()
     oneMore.values[1] = 1;
     oneMore.values[2] = 200;
     oneMore.values[3] = 1;
-    QVERIFY(!RunCubing(data, {}, u'.', kDateFormat).ok);
+    const CubingResult refused = RunCubing(data, {}, u'.', kDateFormat);
+    QVERIFY(!refused.ok);
+    QCOMPARE(cubingRefusalText(refused, 1000),
+             QStringLiteral("Error on transferfile\nTrozal cannot be calculated: lot 1 of header 1 has more than 32767 "
+                            "trees of one species, form and class, or their heights add up to too much."));
 }
 
 void TestCubing::workbookCellsAndFormulas()

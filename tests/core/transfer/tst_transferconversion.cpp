@@ -114,7 +114,12 @@ void TestTransferConversion::fixtureDefinitions()
     QCOMPARE(table.headerFields[2].typeText, "3");
     QVERIFY(!table.headerFields[2].hasValueList());
     QCOMPARE(table.measureFields[0].valueList, (QStringList{QString::fromUtf8("Mänty"), "Kuusi", "Koivu"}));
-    QCOMPARE(table.dateTexts.value("1.1.2015"), QDate(2015, 1, 1));
+    // The lot date of the third tree's row, month 13 carried into January.
+    QCOMPARE(table.cells.cell(6, 5), "1.1.2015");
+    QCOMPARE(table.dates.at(6, 5), QDate(2015, 1, 1));
+    QVERIFY(!table.dates.at(5, 5).isValid());
+    QCOMPARE(table.firstDate, QDate(2014, 3, 15));
+    QCOMPARE(table.lastDate, QDate(2015, 1, 1));
 }
 
 void TestTransferConversion::shapes_data()

@@ -220,6 +220,8 @@ private slots:
     void workbookCellTypes_data();
     void workbookCellTypes();
     void workbookFailures();
+    void workbookDatesPerCell_data();
+    void workbookDatesPerCell();
     void headerTextsAsTyped_data();
     void headerTextsAsTyped();
     void dateColumns_data();
@@ -392,6 +394,72 @@ void TestTransferWriters::workbookFailures()
     QCOMPARE(typeFailed.message, "The workbook " + existing
                                      + " could not be written: the type of a header or lot field is not a number");
     QCOMPARE(readFile(existing), QByteArray("old content"));
+}
+
+void TestTransferWriters::workbookDatesPerCell_data()
+{
+    // The window writes the workbook from the whole table; the tool
+    // writes it row by row as the transfer is laid out.
+    QTest::addColumn<bool>("streamed");
+    QTest::newRow("whole table") << false;
+    QTest::newRow("streamed") << true;
+}
+
+// Two dates a century apart print alike in a two-digit-year format; each
+// cell keeps its own date, also where the flat layout repeats a header's
+// and a lot's values in the rows below.
+void TestTransferWriters::workbookDatesPerCell()
+{
+    QFETCH(bool, streamed);
+    const auto write = [streamed](const QByteArray &transfer, const QString &path, const QString &dateFormat) {
+        if (streamed)
+            return storeWorkbook(transfer, path, kEnglish, dateFormat);
+        const TransferConversion conversion = convertTransfer(transfer, TransferLayout::Flat, kEnglish, dateFormat);
+        if (!conversion.ok())
+            return TransferOutputResult{false, conversion.message};
+        return MakeExcelFile(conversion.table, path, kEnglish);
+    };
+    const QString twoDigitYear = QStringLiteral("d.M.yy");
+    const TransferConversion shown =
+        convertTransfer(readFile(kData + "century.dat"), TransferLayout::Flat, kEnglish, twoDigitYear);
+    QVERIFY2(shown.ok(), qPrintable(shown.message));
+    QCOMPARE(shown.table.cells.cell(2, 3), QStringLiteral("15.3.14"));
+    QCOMPARE(shown.table.cells.cell(2, 5), QStringLiteral("15.3.14"));
+
+    const QString path = m_dir.filePath("century.xlsx");
+    const TransferOutputResult written = write(readFile(kData + "century.dat"), path, twoDigitYear);
+    QVERIFY2(written.ok, qPrintable(written.message));
+    const Sheet sheet = readSheet(path);
+    QVERIFY(sheet.parsed);
+    // The spreadsheet counts days from 30 December 1899.
+    const auto serial = [](QDate date) { return QString::number(QDate(1899, 12, 30).daysTo(date)); };
+    const QString y1914 = serial(QDate(1914, 3, 15));
+    const QString y2014 = serial(QDate(2014, 3, 15));
+    const struct { const char *ref; QString value; } expected[] = {
+        {"B3", y1914}, {"D3", y2014}, // the first header and its lot
+        {"B4", y1914}, {"D4", y2014}, // repeated for the second tree
+        {"B5", y2014}, {"D5", y1914}, // the second header and its lot
+        {"B6", y2014}, {"D6", y2014}, // a second lot of that header
+    };
+    for (const auto &e : expected) {
+        const SheetCell cell = sheet.cells.value(QString::fromLatin1(e.ref));
+        QVERIFY2(cell.type == u"n", e.ref);
+        QVERIFY2(cell.value == e.value,
+                 qPrintable(QStringLiteral("%1: %2, expected %3").arg(e.ref, cell.value, e.value)));
+        QVERIFY2(sheet.formatOf(cell.style) == u"m/d/yyyy", e.ref);
+    }
+    QCOMPARE(sheet.cells.value("C6").value, QStringLiteral("15.3.14"));
+
+    // A header read before its date definition keeps its text, even in
+    // the date column and though a later header's date prints the same.
+    const QString early = m_dir.filePath("early.xlsx");
+    QVERIFY(write("H,1,15.3.14\r\nT,Date,3\r\nH,2,20140315\r\n", early, twoDigitYear).ok);
+    const Sheet earlySheet = readSheet(early);
+    QVERIFY(earlySheet.parsed);
+    QCOMPARE(earlySheet.cells.value("A3").type, QStringLiteral("s"));
+    QCOMPARE(earlySheet.cells.value("A3").value, QStringLiteral("15.3.14"));
+    QCOMPARE(earlySheet.cells.value("A4").type, QStringLiteral("n"));
+    QCOMPARE(earlySheet.cells.value("A4").value, y2014);
 }
 
 void TestTransferWriters::headerTextsAsTyped_data()

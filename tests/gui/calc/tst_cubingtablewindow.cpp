@@ -90,6 +90,8 @@ private slots:
     void cubingFailures();
     void stockReport();
     void stockFailures();
+    void stockRefusalSaysWhy_data();
+    void stockRefusalSaysWhy();
 };
 
 void TestCubingTableWindow::loadsShippedTableIntoWorkFolder()
@@ -356,7 +358,7 @@ void TestCubingTableWindow::cubingFailures()
     commands.setDocumentOpener([&](const QString &path) { opened.append(path); });
     const auto okNow = [&] { whileShown([&] { commands.coefficientWindow()->okButton()->click(); }); };
 
-    // A species outside 1..20: string 186 without icon, the window is closed.
+    // A species outside 1..20: string 186 and why, without icon, the window is closed.
     const QString bad = folders.workFile(QStringLiteral("bad.raw"));
     QByteArray raw = readFile(QStringLiteral(TABLOVANE_TEST_DATA "/calc/cubing-basic.raw"));
     writeFile(bad, raw.replace("D,0,0,2,1,106,1,160", "D,0,0,2,1,106,21,160"));
@@ -364,7 +366,10 @@ void TestCubingTableWindow::cubingFailures()
     okNow();
     commands.runCubing();
     QCOMPARE(prompter.messages.size(), 1);
-    QCOMPARE(prompter.messages[0].text, QStringLiteral("Error on transferfile"));
+    QCOMPARE(prompter.messages[0].text,
+             QStringLiteral("Error on transferfile\nTrozal cannot be calculated: tree 2 of lot 1 of header 1 has form "
+                            "1, diameter 106 mm and species 21; Trozal takes forms 1 to 6, diameters up to 32767 mm "
+                            "and species 1 to 20."));
     QCOMPARE(prompter.messages[0].icon, Prompter::Icon::None);
     QVERIFY(!commands.coefficientWindow());
 
@@ -450,6 +455,50 @@ void TestCubingTableWindow::stockFailures()
     QVERIFY(prompter.messages[1].text.startsWith(QStringLiteral("Error # 414 The class table ")));
     QCOMPARE(prompter.messages[1].icon, Prompter::Icon::None);
     QCOMPARE(prompter.fileRequests.size(), 3); // the transfer, but no report, was asked for
+    QVERIFY(opened.isEmpty());
+}
+
+// A transfer the stock calculation refuses: the window says why, as the
+// command-line tool does, and asks for no report.
+void TestCubingTableWindow::stockRefusalSaysWhy_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to"); // replaces `from` in the stock fixture
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text"); // %1: the transfer's path
+    QTest::newRow("a lot factor that is not a number")
+        << QByteArray("W,0,,1,North,20,0.5") << QByteArray("W,0,,1,North,2O,0.5") << QStringLiteral("Error")
+        << QStringLiteral("The stock cannot be calculated: lot field 3 of lot 1 of header 1 is not a number.\n422");
+    QTest::newRow("a record it cannot read: the file and the line")
+        << QByteArray("H,2,3,Brown,Elmwood\r\n") << QByteArray("H,2,3,Brown,Elmwood\r\nH,0,x\r\n")
+        << QStringLiteral("Kolvex Tablovane") << QStringLiteral("Error on transferfile\n%1: line 25");
+}
+
+void TestCubingTableWindow::stockRefusalSaysWhy()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    Folders folders;
+    auto context = makeContext(folders);
+    ScriptedPrompter prompter;
+    CalculationCommands commands(*context, prompter, nullptr);
+    QStringList opened;
+    commands.setDocumentOpener([&](const QString &path) { opened.append(path); });
+    QByteArray raw = readFile(QStringLiteral(TABLOVANE_TEST_DATA "/calc/stock-basic.raw"));
+    QVERIFY(raw.contains(from));
+    const QString path = folders.workFile(QStringLiteral("refused.raw"));
+    writeFile(path, raw.replace(from, to));
+    prompter.fileNames.enqueue(path);
+    commands.runStock();
+    QCOMPARE(prompter.messages.size(), 1);
+    QCOMPARE(prompter.messages[0].title, title);
+    if (text.contains(u"%1"))
+        text = text.arg(QDir::toNativeSeparators(path));
+    QCOMPARE(prompter.messages[0].text, text);
+    QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Critical);
+    QCOMPARE(prompter.fileRequests.size(), 1); // no report was asked for
     QVERIFY(opened.isEmpty());
 }
 

@@ -51,6 +51,7 @@ private slots:
     void print_data();
     void print();
     void printCancelled();
+    void printKeepsTheChosenPrinter();
 
 private:
     QString printPdf(const TextGrid &table, int copies);
@@ -218,6 +219,62 @@ void TestResultsWindow::printCancelled()
     window.print();
     QCOMPARE(prompter.printRequests, 1);
     QVERIFY(!QFile::exists(pdf));
+}
+
+// The printer and settings chosen at one Print are offered at the next,
+// also in a results window opened later in the run.
+void TestResultsWindow::printKeepsTheChosenPrinter()
+{
+    const QString pdf = m_dir->filePath("chosen.pdf");
+    {
+        ScriptedPrompter prompter;
+        prompter.printAccepted = true;
+        prompter.onPrint = [&](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            printer.setPageSize(QPageSize(QPageSize::A5));
+            printer.setPageOrientation(QPageLayout::Landscape);
+            printer.setCopyCount(2);
+        };
+        ResultsWindow first(*m_context, prompter);
+        first.setTable(gridOf(1, 3));
+        first.print();
+    }
+    const int firstPages = pdfPages(readFile(pdf));
+    QCOMPARE(firstPages, 2);
+    QVERIFY(QFile::remove(pdf));
+
+    struct Offered
+    {
+        QPrinter::OutputFormat format = QPrinter::NativeFormat;
+        QString file;
+        QPageSize::PageSizeId size = QPageSize::A4;
+        QPageLayout::Orientation orientation = QPageLayout::Portrait;
+        int copies = 0;
+    } offered;
+    ScriptedPrompter prompter;
+    prompter.printAccepted = true;
+    prompter.onPrint = [&](QPrinter &printer) {
+        offered = {printer.outputFormat(), printer.outputFileName(), printer.pageLayout().pageSize().id(),
+                   printer.pageLayout().orientation(), printer.copyCount()};
+    };
+    ResultsWindow second(*m_context, prompter);
+    second.setTable(gridOf(1, 3));
+    second.print();
+    QCOMPARE(prompter.printRequests, 1);
+    QCOMPARE(offered.format, QPrinter::PdfFormat);
+    QCOMPARE(offered.file, pdf);
+    QCOMPARE(offered.size, QPageSize::A5);
+    QCOMPARE(offered.orientation, QPageLayout::Landscape);
+    QCOMPARE(offered.copies, 2);
+    // Accepted as offered, the print goes where the first one went.
+    QCOMPARE(pdfPages(readFile(pdf)), firstPages);
+
+    // Later tests start from the usual page.
+    QPrinter &printer = ResultsWindow::sessionPrinter();
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setCopyCount(1);
 }
 
 QTEST_MAIN(TestResultsWindow)
