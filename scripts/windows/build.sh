@@ -52,8 +52,8 @@ cp LICENSE "$STAGE/LICENSE.txt"
 
 # Qt plugins are loaded at run time, so they are named here; every DLL that
 # the programs and the plugins import is then found and copied.
-plugins=(platforms/qwindows.dll styles/qwindowsvistastyle.dll
-         printsupport/windowsprintersupport.dll sqldrivers/qsqlite.dll)
+# (Qt 6 prints on Windows from Qt6PrintSupport.dll itself, without a plugin.)
+plugins=(platforms/qwindows.dll styles/qwindowsvistastyle.dll sqldrivers/qsqlite.dll)
 for f in imageformats/qjpeg.dll imageformats/qgif.dll imageformats/qico.dll \
          imageformats/qsvg.dll sqldrivers/qsqlpsql.dll iconengines/qsvgicon.dll; do
   [ -f "$PREFIX/plugins/$f" ] && plugins+=("$f")

@@ -11,10 +11,12 @@ MINGW=x86_64-w64-mingw32
 GCC_DIR=$(dirname "$($MINGW-gcc-posix -print-libgcc-file-name)")
 SEARCH=("$PREFIX/bin" "$PREFIX/lib" "$GCC_DIR" "/usr/$MINGW/lib" "/usr/$MINGW/bin")
 
+# Windows names DLLs in any case (qsqlpsql.dll imports "LIBPQ.dll").
 find_dll() {
-  local name=$1 d
+  local name=$1 d found
   for d in "${SEARCH[@]}"; do
-    if [ -f "$d/$name" ]; then echo "$d/$name"; return 0; fi
+    found=$(find "$d" -maxdepth 1 -type f -iname "$name" -print -quit 2>/dev/null)
+    if [ -n "$found" ]; then echo "$found"; return 0; fi
   done
   return 1
 }

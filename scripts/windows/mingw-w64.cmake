@@ -23,8 +23,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Tests of the cross build run under Wine.
+# Tests of the cross build run under Wine, through a script that shows each
+# test's log (see wine-test-run.sh).
 find_program(TABLOVANE_WINE wine64 PATHS /usr/lib/wine /usr/bin NO_CMAKE_FIND_ROOT_PATH)
 if(TABLOVANE_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${TABLOVANE_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR bash ${CMAKE_CURRENT_LIST_DIR}/wine-test-run.sh)
 endif()

@@ -34,6 +34,17 @@ t1=$(date +%s.%N)
   fail ".prg is not associated with the program"
 "$WINE" reg query 'HKLM\Software\Classes\Kolvex.Tablovane.Program\shell\open\command' /ve | tr -d '\r' |
   grep -qF 'Kolvex Tablovane\tablovane.exe" "%1"' || fail "the .prg open command does not start the program with the file"
+# Every DLL a program or plugin imports is installed beside it or is a DLL of
+# Windows itself (a plugin whose library is missing fails only when used).
+missing=
+while IFS= read -r -d '' binary; do
+  while read -r dll; do
+    [ -n "$(find "$APPDIR" -maxdepth 1 -iname "$dll" -print -quit)" ] && continue
+    [ -n "$(find "$WINEPREFIX/drive_c/windows/system32" -maxdepth 1 -iname "$dll" -print -quit)" ] && continue
+    missing+=" ${binary#"$APPDIR"/}:$dll"
+  done < <(x86_64-w64-mingw32-objdump -p "$binary" | sed -n 's/^\s*DLL Name: //p')
+done < <(find "$APPDIR" \( -iname '*.exe' -o -iname '*.dll' \) -print0)
+[ -z "$missing" ] || fail "imported DLLs that were not installed:$missing"
 printf 'silent install: %s files, %s MB, %.1f s\n' "$(find "$APPDIR" -type f | wc -l)" \
   "$(du -sm "$APPDIR" | cut -f1)" "$(echo "$t1 - $t0" | bc)"
 

@@ -1,6 +1,10 @@
 // Starts the desktop program: settings, language, then the main window with
 // its caliper and calculation commands.
 #include "app/appcontext.h"
+#include "archive/archiveservice.h"
+#include "archive/archivetexts.h"
+#include "archive/archivesettingswindow.h"
+#include "archive/archivewindow.h"
 #include "calc/calculationcommands.h"
 #include "calc/cubingtablewindow.h"
 #include "chart/chartcommands.h"
@@ -12,6 +16,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -29,6 +34,22 @@ int main(int argc, char *argv[])
 
     MainWindow window(context, prompter);
     CalculationCommands calculations(context, prompter, &window);
+
+    // The transfer archive. A damaged or unreachable archive is reported and
+    // the program goes on without it; transfers that waited locally for the
+    // team database are sent as soon as it opens.
+    const QString title = QStringLiteral("Kolvex Tablovane");
+    auto archive = std::make_unique<ArchiveService>(ArchiveSettings::load(), ArchiveLocation::defaultLocalPath(),
+                                                    context.languageOffset());
+    auto openArchive = [&] {
+        if (!archive->open())
+            prompter.message(nullptr, title, archive->openMessage(), Prompter::Icon::Warning);
+        else if (archive->sentAtOpen() > 0)
+            prompter.message(nullptr, title, context.loadText(archivetext::SentToTeam).arg(archive->sentAtOpen()),
+                             Prompter::Icon::Information);
+    };
+    openArchive();
+
     MainWindow::Commands commands;
     commands.stock = [&] { calculations.runStock(); };
     commands.trozal = [&] { calculations.runCubing(); };
@@ -40,7 +61,29 @@ int main(int argc, char *argv[])
     };
     commands.receive = [&](const CaliperProgram &program, const QString &programBox) {
         ReceiveWindow reception(context, prompter, program, programBox, &window);
+        reception.setArchive(archive.get());
         reception.exec();
+    };
+    commands.archive = [&] {
+        ArchiveWindow archiveWindow(context, prompter, *archive, &window);
+        archiveWindow.setCalculations(&calculations);
+        archiveWindow.exec();
+    };
+    commands.sendNotYetSent = [&] {
+        const ArchiveService::SendResult sent = archive->sendNotYetSent();
+        prompter.message(&window, title, sent.message,
+                         sent.ok ? Prompter::Icon::Information : Prompter::Icon::Warning);
+    };
+    commands.archiveSettings = [&] {
+        ArchiveSettingsWindow settingsWindow(context, prompter, archive->settings(), archive->localPath(), &window);
+        if (settingsWindow.exec() != QDialog::Accepted || settingsWindow.settings() == archive->settings())
+            return;
+        const ArchiveSettings chosen = settingsWindow.settings();
+        if (!chosen.save())
+            prompter.message(&window, title, context.loadText(170), Prompter::Icon::None);
+        archive = std::make_unique<ArchiveService>(chosen, ArchiveLocation::defaultLocalPath(),
+                                                   context.languageOffset());
+        openArchive();
     };
     window.setCommands(std::move(commands));
     prompter.setSaveButtonTexts(context.loadText(505), context.loadText(506), context.loadText(131));

@@ -7,6 +7,7 @@
 
 #include "calipersim.h"
 #include "postgresserver.h"
+#include "workbookentries.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
-#include <zip.h>
 
 using namespace tablovane;
 
@@ -44,37 +44,6 @@ QByteArray bigTransfer(int n, int trees)
         t += "D,0,0," + QByteArray::number(1 + i % 3) + "," + QByteArray::number(100 + (i * 7 + n) % 400) + ","
              + QByteArray::number(150 + i % 90) + "\r\n";
     return t;
-}
-
-// The entries of a workbook with their contents; the document properties,
-// which hold the time of writing, without it.
-QMap<QString, QByteArray> workbookEntries(const QByteArray &file)
-{
-    QMap<QString, QByteArray> entries;
-    zip_error_t error;
-    zip_source_t *source = zip_source_buffer_create(file.constData(), zip_uint64_t(file.size()), 0, &error);
-    zip_t *archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
-    if (!archive) {
-        if (source)
-            zip_source_free(source);
-        return entries;
-    }
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-        zip_stat_t stat;
-        zip_stat_index(archive, zip_uint64_t(i), 0, &stat);
-        QByteArray content(qsizetype(stat.size), Qt::Uninitialized);
-        zip_file_t *entry = zip_fopen_index(archive, zip_uint64_t(i), 0);
-        zip_fread(entry, content.data(), stat.size);
-        zip_fclose(entry);
-        const QString name = QString::fromUtf8(stat.name);
-        if (name == QLatin1String("docProps/core.xml"))
-            content = QString::fromUtf8(content)
-                          .remove(QRegularExpression(QStringLiteral("<dcterms:(created|modified)[^<]*</dcterms:\\1>")))
-                          .toUtf8();
-        entries.insert(name, content);
-    }
-    zip_close(archive);
-    return entries;
 }
 
 } // namespace
@@ -188,9 +157,9 @@ void TestCliArchive::importListExport()
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(runCli({"convert", forest, "--format", format, "--output", converted}, m_env).exitCode, 0);
         if (format == QLatin1String("xlsx")) {
-            const auto entries = workbookEntries(readFile(exported));
+            const auto entries = test::workbookEntries(readFile(exported));
             QVERIFY(entries.contains("xl/worksheets/sheet1.xml"));
-            QCOMPARE(entries, workbookEntries(readFile(converted)));
+            QCOMPARE(entries, test::workbookEntries(readFile(converted)));
         } else {
             QVERIFY2(readFile(exported) == readFile(converted), qPrintable(format));
         }

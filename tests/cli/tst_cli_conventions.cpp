@@ -1,7 +1,6 @@
 // tablovane-cli as a command-line tool of its platform: --help and
 // --version, "--option=value", wrong values named with what they accept,
 // and the count of arriving bytes when standard error is a terminal.
-#include "calipersim.h"
 #include "clirun.h"
 
 #include <QProcess>
@@ -9,8 +8,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include "calipersim.h"
+
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 using namespace tablovane;
 
@@ -33,7 +36,9 @@ private slots:
     void optionWithEquals();
     void wrongValues_data();
     void wrongValues();
+#ifdef Q_OS_UNIX
     void receiveCountsBytesOnTerminal();
+#endif
 };
 
 void TestCliConventions::overviewHelp_data()
@@ -153,6 +158,7 @@ void TestCliConventions::wrongValues()
     QCOMPARE(lines[1], reason);
 }
 
+#ifdef Q_OS_UNIX
 // With standard error on a terminal, reception shows the bytes as they
 // arrive, on one line rewritten in place; the last count is the whole
 // transfer.
@@ -189,6 +195,7 @@ void TestCliConventions::receiveCountsBytesOnTerminal()
     QCOMPARE(counts.last().trimmed(), QByteArray::number(size) + " bytes received");
     QVERIFY(counts.first().endsWith(" bytes received"));
 }
+#endif
 
 QTEST_GUILESS_MAIN(TestCliConventions)
 #include "tst_cli_conventions.moc"

@@ -53,6 +53,11 @@ struct Names
 const Names kEnglish{"SPRUCE", "Test plot",   "Plot",   "Species",  "Operator", "Date",
                      "Lot nr", "Kind",        "Dbh",    "Height",   "Quality",  "Remark",
                      {"Pine", "Dřevina", "Sosna żół", "Birch"}};
+// For the first-hour pictures, whose programs are saved and opened again:
+// an English program file holds Western European letters only.
+const Names kEnglishFile{"SPRUCE", "Test plot", "Plot",   "Species", "Operator", "Date",
+                         "Lot nr", "Kind",      "Dbh",    "Height",  "Quality",  "Remark",
+                         {"Pine", "Spruce", "Birch", "Alder"}};
 const Names kRussian{"ЕЛЬ",     "Пробная площадь", "Участок", "Порода",  "Таксатор", "Дата",
                      "Лот",     "Вид",             "Диаметр", "Высота",  "Качество", "Заметка",
                      {"Сосна", "Dřevina", "Sosna żół", "Берёза"}};
@@ -176,7 +181,7 @@ bool firstHourPictures(const QDir &out, const QString &programDir, const QString
     const QString folder = QDir(workDir).filePath(QStringLiteral("plots"));
     QDir().mkpath(folder);
     for (const char *name : {"north-2025.prg", "birch-stand.prg", "spruce-12.prg"}) {
-        window.setProgram(filledProgram(context, kEnglish));
+        window.setProgram(filledProgram(context, kEnglishFile));
         const QString path = QDir(folder).filePath(QLatin1String(name));
         WriteProgramFile(path, window.program(), 1000, programDir);
         window.openProgramFile(path);
@@ -212,7 +217,7 @@ bool firstHourPictures(const QDir &out, const QString &programDir, const QString
     }
 
     // A NUM row of the third group without a length.
-    CaliperProgram faulty = filledProgram(context, kEnglish);
+    CaliperProgram faulty = filledProgram(context, kEnglishFile);
     faulty.headers[12].name = QStringLiteral("Stand");
     chooseHeaderType(faulty, 12, headertype::Num);
     faulty.headers[12].length.clear();

@@ -19,6 +19,7 @@ inline constexpr int BytesMissing = 612;     // %1 id
 inline constexpr int QueryFailed = 613;      // %1 archive, %2 reason
 inline constexpr int NotYetSent = 614;
 inline constexpr int StaysInMemory = 615;
+inline constexpr int StaysInMemoryOnly = 676; // input.dat could not be written either
 inline constexpr int Yes = 616;
 inline constexpr int No = 617;
 inline constexpr int SchemaMismatch = 618;   // %1 archive version, %2 expected

@@ -57,8 +57,19 @@ QString CalculationCommands::chooseRawFile()
 
 bool CalculationCommands::loadData(qint16 calculationNumber, const QString &path, CalculationData &data)
 {
-    const CalculationLoadResult loaded =
-        LoadCalculationData(calculationNumber, path, codePageForLanguage(m_context.languageOffset()), data);
+    return reportLoad(
+        LoadCalculationData(calculationNumber, path, codePageForLanguage(m_context.languageOffset()), data), path);
+}
+
+bool CalculationCommands::loadData(qint16 calculationNumber, const QByteArray &raw, const QString &name,
+                                   CalculationData &data)
+{
+    return reportLoad(
+        readCalculationData(calculationNumber, raw, codePageForLanguage(m_context.languageOffset()), data), name);
+}
+
+bool CalculationCommands::reportLoad(const CalculationLoadResult &loaded, const QString &path)
+{
     if (loaded)
         return true;
     const QString text = loaded.text(path, m_context.languageOffset());
@@ -89,6 +100,19 @@ void CalculationCommands::runStock()
     CalculationData data;
     if (!loadData(kAnyCalculation, rawPath, data))
         return;
+    stockFrom(data);
+}
+
+void CalculationCommands::runStockOn(const QByteArray &raw, const QString &name)
+{
+    CalculationData data;
+    if (!loadData(kAnyCalculation, raw, name, data))
+        return;
+    stockFrom(data);
+}
+
+void CalculationCommands::stockFrom(CalculationData &data)
+{
     const int language = m_context.languageOffset();
     const StockClassTableResult classes =
         ReadStockClassTable(m_context.dataFile(QStringLiteral("reports/sovel1.dat")), language);
@@ -125,7 +149,7 @@ void CalculationCommands::runStock()
     m_open(output);
 }
 
-void CalculationCommands::runCubing()
+bool CalculationCommands::askCoefficients()
 {
     if (!m_coefficients) {
         m_coefficients = new CubingTableWindow(m_context, m_prompter, m_parent);
@@ -133,8 +157,15 @@ void CalculationCommands::runCubing()
     }
     if (m_coefficients->ask() != -1) {
         discardCoefficientWindow();
-        return;
+        return false;
     }
+    return true;
+}
+
+void CalculationCommands::runCubing()
+{
+    if (!askCoefficients())
+        return;
     // From here the window stays, hidden with its table, until the cubing runs.
     const QString rawPath = chooseRawFile();
     if (rawPath.isEmpty())
@@ -142,6 +173,21 @@ void CalculationCommands::runCubing()
     CalculationData data;
     if (!loadData(kCubingCalculation, rawPath, data))
         return;
+    cubingFrom(data);
+}
+
+void CalculationCommands::runCubingOn(const QByteArray &raw, const QString &name)
+{
+    if (!askCoefficients())
+        return;
+    CalculationData data;
+    if (!loadData(kCubingCalculation, raw, name, data))
+        return;
+    cubingFrom(data);
+}
+
+void CalculationCommands::cubingFrom(CalculationData &data)
+{
     const CubingResult results = RunCubing(data, m_coefficients->coefficients(), localeDecimalPoint(),
                                            QLocale().dateFormat(QLocale::ShortFormat));
     discardCoefficientWindow();

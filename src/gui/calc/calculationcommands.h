@@ -4,6 +4,7 @@
 // program.
 #pragma once
 
+#include <QByteArray>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -14,6 +15,7 @@ namespace tablovane {
 
 class AppContext;
 class CalculationData;
+struct CalculationLoadResult;
 class CubingTableWindow;
 class Prompter;
 
@@ -29,6 +31,10 @@ public:
     void runStock();
     // Calculation > Inventory > "Trozal".
     void runCubing();
+    // The same on a raw transfer already in memory (an archived one): no
+    // file is asked for; `name` stands for the file in messages.
+    void runStockOn(const QByteArray &raw, const QString &name);
+    void runCubingOn(const QByteArray &raw, const QString &name);
 
     // How a saved workbook is opened: through the prompter (the desktop's
     // program for the file) unless replaced.
@@ -40,6 +46,12 @@ public:
 private:
     QString chooseRawFile();
     bool loadData(qint16 calculationNumber, const QString &path, CalculationData &data);
+    bool loadData(qint16 calculationNumber, const QByteArray &raw, const QString &name, CalculationData &data);
+    bool reportLoad(const CalculationLoadResult &loaded, const QString &path);
+    void stockFrom(CalculationData &data);
+    // Asks for the coefficients; false when the user went back.
+    bool askCoefficients();
+    void cubingFrom(CalculationData &data);
     void discardCoefficientWindow();
     void showStockReportError(int number, const QString &description);
 

@@ -124,4 +124,24 @@ bool WidgetPrompter::print(QWidget *parent, QPrinter &printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
+QStringList Prompter::openFileNames(QWidget *parent, const QString &title, const QString &initialPath,
+                                   const QString &filter)
+{
+    const QString one = openFileName(parent, title, initialPath, filter);
+    return one.isEmpty() ? QStringList() : QStringList{one};
+}
+
+QStringList WidgetPrompter::openFileNames(QWidget *parent, const QString &title, const QString &initialPath,
+                                          const QString &filter)
+{
+    QFileDialog dialog(parent, title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilter(dialogFilter(filter));
+    dialog.setDirectory(QFileInfo(initialPath).absolutePath());
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
 } // namespace tablovane

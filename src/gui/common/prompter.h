@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 class QDialog;
@@ -31,6 +32,9 @@ public:
                                  const QString &filter) = 0;
     // The system print dialog for `printer`; true when the user chose to print.
     virtual bool print(QWidget *parent, QPrinter &printer) = 0;
+    // Several files to open at once; by default one file through openFileName.
+    virtual QStringList openFileNames(QWidget *parent, const QString &title, const QString &initialPath,
+                                      const QString &filter);
     // Shows one of the program's own windows modal (the results window)
     // and returns once the user has closed it.
     virtual void showModal(QDialog &window);
@@ -57,6 +61,8 @@ public:
     QString saveFileName(QWidget *parent, const QString &title, const QString &initialPath,
                          const QString &filter) override;
     bool print(QWidget *parent, QPrinter &printer) override;
+    QStringList openFileNames(QWidget *parent, const QString &title, const QString &initialPath,
+                              const QString &filter) override;
 
 private:
     QString m_saveText, m_discardText, m_cancelText;

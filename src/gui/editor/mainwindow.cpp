@@ -14,6 +14,7 @@
 #include "measuregrid.h"
 #include "measuregridmodel.h"
 #include "menutext.h"
+#include "archive/archivetexts.h"
 #include "model/programfile.h"
 #include "twips.h"
 #include "typingvalidator.h"
@@ -241,6 +242,19 @@ void MainWindow::buildMenus()
     AcceleratorPicker caliperPicker;
     entry(caliper, caliperPicker, "mnuCalliperSend", text(107), [this] { sendProgram(); });
     entry(caliper, caliperPicker, "mnuCalliperReceive", text(108), [this] { receiveData(); });
+    caliper->addSeparator();
+    auto optional = [this](const std::function<void()> Commands::*command) {
+        return [this, command] {
+            if (m_commands.*command)
+                (m_commands.*command)();
+            else
+                notAvailable();
+            restoreLastFocus();
+        };
+    };
+    entry(caliper, caliperPicker, "mnuArchive", text(archivetext::MenuArchive), optional(&Commands::archive));
+    entry(caliper, caliperPicker, "mnuArchiveSend", text(archivetext::MenuSendNotYetSent),
+          optional(&Commands::sendNotYetSent));
 
     QMenu *settings = menu(nullptr, menuBar(), bar, "mnuSettings", text(167));
     AcceleratorPicker settingsPicker;
@@ -252,6 +266,8 @@ void MainWindow::buildMenus()
             notAvailable();
         restoreLastFocus();
     });
+    entry(settings, settingsPicker, "mnuArchiveSettings", text(archivetext::MenuArchiveSettings),
+          optional(&Commands::archiveSettings));
 
     // The calculation menu's entries keep their English names in every language.
     QMenu *calculation = menu(nullptr, menuBar(), bar, "mnuCalculation", text(199));

@@ -48,6 +48,11 @@ public:
         std::function<void()> trozal;
         std::function<void()> chart;       // Report > Chart...
         std::function<void()> gpsSettings; // Settings > GPS...
+        // Transfers > Archive, Transfers > Send transfers not yet sent,
+        // Settings > Archive.
+        std::function<void()> archive;
+        std::function<void()> sendNotYetSent;
+        std::function<void()> archiveSettings;
     };
     void setCommands(Commands commands);
 

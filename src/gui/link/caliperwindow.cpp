@@ -60,12 +60,17 @@ void CaliperWindow::onPortChosen(int index)
         m_context.settings().port = portSettingOf(m_ports->itemText(index), m_naming);
 }
 
+QString CaliperWindow::portName() const
+{
+    return serialPortNameFor(m_context.settings().port, m_naming);
+}
+
 bool CaliperWindow::openPort()
 {
-    const QString portName = serialPortNameFor(m_context.settings().port, m_naming);
-    if (openCaliperPort(m_port, portName))
+    const QString name = portName();
+    if (openCaliperPort(m_port, name))
         return true;
-    m_prompter.message(this, applicationTitle(), portOpenFailureText(m_port, portName, m_context.languageOffset()),
+    m_prompter.message(this, applicationTitle(), portOpenFailureText(m_port, name, m_context.languageOffset()),
                        Prompter::Icon::Critical);
     return false;
 }

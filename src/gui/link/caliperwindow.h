@@ -46,6 +46,8 @@ protected:
     // Opens the chosen port; on failure says why (the system's reason, or how to get access) and returns false.
     bool openPort();
     void closePort();
+    // The system's name of the chosen port.
+    QString portName() const;
     QSerialPort &port() { return m_port; }
 
     // True while done() ends a running exchange: its outcome is not shown.

@@ -2,6 +2,8 @@
 #include "receivewindow.h"
 
 #include "app/appcontext.h"
+#include "archive/archiveservice.h"
+#include "archive/archivetexts.h"
 #include "common/prompter.h"
 #include "link/linktexts.h"
 #include "link/portcombo.h"
@@ -11,6 +13,8 @@
 #include "transfer/storetransfer.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QFile>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -56,6 +60,10 @@ ReceiveWindow::ReceiveWindow(AppContext &context, Prompter &prompter, const Cali
 
     m_status = new QLabel(context.loadText(135), this);
     m_status->setObjectName(QStringLiteral("lblstatus"));
+    m_archiveStatus = new QLabel(this);
+    m_archiveStatus->setObjectName(QStringLiteral("lblArchive"));
+    m_archiveStatus->setWordWrap(true);
+    m_archiveStatus->hide();
 
     m_receive = new QPushButton(context.loadText(134), this);
     m_receive->setObjectName(QStringLiteral("cmdReceive"));
@@ -100,6 +108,7 @@ ReceiveWindow::ReceiveWindow(AppContext &context, Prompter &prompter, const Cali
     layout->addLayout(grid);
     layout->addLayout(portRow);
     layout->addWidget(m_status);
+    layout->addWidget(m_archiveStatus);
     layout->addWidget(m_gauge);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -135,6 +144,9 @@ void ReceiveWindow::receive()
         return;
     enableButtons(false);
     m_buffer.clear();
+    m_archivedId = 0;
+    m_archiveStatus->clear();
+    m_archiveStatus->hide();
     m_gauge->setValue(0);
     m_status->setText(m_context.loadText(178));
     m_reception = new ReceptionProtocol(&port(), m_timing, this);
@@ -165,6 +177,9 @@ void ReceiveWindow::onFinished(ReceptionProtocol::Outcome outcome)
     closePort();
     if (isClosing())
         return; // the window goes; nothing is stored
+    // Kept before any save dialog opens: cancelling them loses nothing.
+    if (outcome == ReceptionProtocol::Outcome::Complete || !m_buffer.isEmpty())
+        keepInArchive(outcome == ReceptionProtocol::Outcome::Complete);
     switch (outcome) {
     case ReceptionProtocol::Outcome::Complete:
         m_gauge->setValue(95);
@@ -203,6 +218,37 @@ void ReceiveWindow::storeTicked(bool carryBaseName)
             baseName.clear();
         m_store(m_buffer, t, baseName);
     }
+}
+
+void ReceiveWindow::keepInArchive(bool complete)
+{
+    if (!m_archive)
+        return;
+    const ArchiveService::KeepResult kept = m_archive->keep(
+        {m_buffer, QDateTime::currentDateTimeUtc(), portName(), complete});
+    if (!kept.kept) {
+        // The transfer stays in memory and goes to input.dat, the save chain runs.
+        // On a full disk input.dat may fail too; the message says so.
+        QFile input(m_context.workFile(QStringLiteral("input.dat")));
+        const bool inputWritten = input.open(QIODevice::WriteOnly) && input.write(m_buffer) == m_buffer.size()
+                                  && input.flush();
+        input.close();
+        m_prompter.message(this, applicationTitle(),
+                           kept.message + u'\n'
+                               + m_context.loadText(inputWritten ? archivetext::StaysInMemory
+                                                                 : archivetext::StaysInMemoryOnly),
+                           Prompter::Icon::Warning);
+        return;
+    }
+    m_archivedId = kept.id;
+    QString text = m_context.loadText(kept.duplicate ? archivetext::AlreadyKept : archivetext::KeptAsTransfer)
+                       .arg(kept.id);
+    if (kept.notYetSent)
+        text += QStringLiteral(" (%1)").arg(m_context.loadText(archivetext::NotYetSent));
+    m_archiveStatus->setText(text);
+    m_archiveStatus->show();
+    if (kept.notYetSent)
+        m_prompter.message(this, applicationTitle(), kept.message, Prompter::Icon::Warning);
 }
 
 void ReceiveWindow::closeAndStore()

@@ -17,6 +17,8 @@ class QPushButton;
 
 namespace tablovane {
 
+class ArchiveService;
+
 class ReceiveWindow : public CaliperWindow
 {
     Q_OBJECT
@@ -36,6 +38,12 @@ public:
     // The reception's timings; the defaults are the caliper's.
     void setTiming(const ReceptionProtocol::Timing &timing) { m_timing = timing; }
 
+    // Where every reception that ends with data is kept before the first
+    // save dialog; none when null.
+    void setArchive(ArchiveService *archive) { m_archive = archive; }
+    // The archive's number of the last transfer kept, 0 when none.
+    qint64 archivedId() const { return m_archivedId; }
+
     bool isReceiving() const;
     // Everything received since the last Receive (cut before DC3 once it came).
     QByteArray receptionBuffer() const { return m_buffer; }
@@ -52,6 +60,7 @@ private:
     void onDataArrived(int activity);
     void onFinished(ReceptionProtocol::Outcome outcome);
     void storeTicked(bool carryBaseName);
+    void keepInArchive(bool complete);
     StoringTypes storingTypesFromBoxes() const;
 
     CaliperProgram m_program;
@@ -60,8 +69,11 @@ private:
     ReceptionProtocol *m_reception = nullptr;
     QByteArray m_buffer;
     Storer m_store;
+    ArchiveService *m_archive = nullptr;
+    qint64 m_archivedId = 0;
 
     QLabel *m_status = nullptr;
+    QLabel *m_archiveStatus = nullptr;
     QPushButton *m_receive = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_close = nullptr;

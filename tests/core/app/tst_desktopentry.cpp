@@ -67,6 +67,8 @@ void TestDesktopEntry::programFilesHaveTheirType_data()
     QTest::newRow("ending in capitals, as the caliper software writes it") << "PLOT1.PRG" << program << true;
     QTest::newRow("empty .prg file") << "new.prg" << QByteArray() << true;
     QTest::newRow("no ending: by its first line") << "plot1" << program << true;
+    QTest::newRow("a received transfer is not a program")
+        << "input.dat" << QByteArray("V,CAL 2.5.12,TROZAL,Sample inventory,0,1\r\nT,Stand,0,4\r\n") << false;
     QTest::newRow("a value list is not a program") << "values.lst" << QByteArray("Pine\r\nSpruce\r\n") << false;
     QTest::newRow("plain text without an ending") << "notes" << QByteArray("a note\n") << false;
 }

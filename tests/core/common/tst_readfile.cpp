@@ -11,7 +11,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#endif
 
 using namespace tablovane;
 
@@ -31,15 +33,19 @@ private:
 
 void TestReadFile::initTestCase()
 {
+#ifdef Q_OS_UNIX
     QVERIFY(mkfifo(QFile::encodeName(m_dir.filePath(QStringLiteral("pipe"))).constData(), 0600) == 0);
+#endif
     QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("folder.prg"))));
 }
 
 void TestReadFile::notAFile_data()
 {
     QTest::addColumn<QString>("path");
+#ifdef Q_OS_UNIX
     QTest::newRow("endless device") << QStringLiteral("/dev/zero");
     QTest::newRow("pipe without a writer") << m_dir.filePath(QStringLiteral("pipe"));
+#endif
     QTest::newRow("folder") << m_dir.filePath(QStringLiteral("folder.prg"));
 }
 

@@ -380,7 +380,7 @@ void TestTransferWriters::workbookFailures()
     const QString missingDir = m_dir.filePath("missing/book.xlsx");
     const TransferOutputResult noFolder = MakeExcelFile(tableOf(gridOf({{"x"}}, 1)), missingDir, kEnglish);
     QVERIFY(!noFolder.ok);
-    QVERIFY2(noFolder.message.startsWith("The workbook " + missingDir + " could not be written: "),
+    QVERIFY2(noFolder.message.startsWith("The workbook " + QDir::toNativeSeparators(missingDir) + " could not be written: "),
              qPrintable(noFolder.message));
 
     // A type that is not a number stops the workbook; the old file stays.

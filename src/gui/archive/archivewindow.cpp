@@ -1,0 +1,443 @@
+// The archive window.
+#include "archivewindow.h"
+
+#include "app/appcontext.h"
+#include "archive/archiveimport.h"
+#include "archive/archiveservice.h"
+#include "archive/archivetexts.h"
+#include "archivemodel.h"
+#include "calc/calculationcommands.h"
+#include "calc/cubingtablewindow.h"
+#include "chart/chartcommands.h"
+#include "common/prompter.h"
+#include "map/mapcommands.h"
+#include "results/resultswindow.h"
+#include "transfer/storetransfer.h"
+#include "transfer/transferconversion.h"
+#include "transfer/transferoutput.h"
+#include "transfer/transferwriters.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableView>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cstdlib>
+
+namespace tablovane {
+
+namespace {
+const QString kTitle = QStringLiteral("Kolvex Tablovane");
+const QString kTransferFilter = QStringLiteral("Transfer files|*.raw *.RAW *.dat *.DAT|All files|*");
+const QString kRawFilter = QStringLiteral("Raw data|*.raw");
+} // namespace
+
+ArchiveWindow::ArchiveWindow(AppContext &context, Prompter &prompter, ArchiveService &archive, QWidget *parent)
+    : QDialog(parent), m_context(context), m_prompter(prompter), m_archive(archive)
+{
+    setObjectName(QStringLiteral("frmArchive"));
+    setWindowTitle(context.loadText(archivetext::WindowTitle));
+    setAcceptDrops(true);
+
+    m_model = new ArchiveModel(context.languageOffset(), this);
+    m_view = new QTableView(this);
+    m_view->setObjectName(QStringLiteral("tblTransfers"));
+    m_view->setModel(m_model);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setSortingEnabled(true);
+    m_view->horizontalHeader()->setSortIndicator(ArchiveModel::Received, Qt::DescendingOrder);
+    m_view->horizontalHeader()->setStretchLastSection(true);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
+    m_view->setAlternatingRowColors(true);
+
+    auto *filterLabel = new QLabel(context.loadText(archivetext::Filter), this);
+    m_filter = new QLineEdit(this);
+    m_filter->setObjectName(QStringLiteral("txtFilter"));
+    m_filter->setClearButtonEnabled(true);
+    filterLabel->setBuddy(m_filter);
+    m_showDeleted = new QCheckBox(context.loadText(archivetext::ShowDeleted), this);
+    m_showDeleted->setObjectName(QStringLiteral("chkShowDeleted"));
+    m_location = new QLabel(this);
+    m_location->setObjectName(QStringLiteral("lblLocation"));
+    m_location->setWordWrap(true);
+
+    auto button = [this](int text, const char *name) {
+        auto *b = new QPushButton(m_context.loadText(text), this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    m_import = button(archivetext::ImportFiles, "cmdImport");
+    m_storeAs = button(archivetext::StoreAs, "cmdStoreAs");
+    m_showResults = button(archivetext::ShowResults, "cmdShowResults");
+    m_stock = button(archivetext::Stock, "cmdStock");
+    m_trozal = button(archivetext::Trozal, "cmdTrozal");
+    m_chart = button(720, "cmdChart");        // the results window's texts
+    m_mapData = button(705, "cmdMapData");
+    m_exportRaw = button(archivetext::ExportRaw, "cmdExportRaw");
+    m_standNote = button(archivetext::StandAndNote, "cmdStandNote");
+    m_delete = button(archivetext::Delete, "cmdDelete");
+    m_emptyDeleted = button(archivetext::EmptyDeleted, "cmdEmptyDeleted");
+    m_close = button(archivetext::Close, "cmdClose");
+
+    auto *filterRow = new QHBoxLayout;
+    filterRow->addWidget(filterLabel);
+    filterRow->addWidget(m_filter, 1);
+    filterRow->addWidget(m_showDeleted);
+    auto *buttons = new QVBoxLayout;
+    for (QPushButton *b : {m_import, m_storeAs, m_showResults, m_stock, m_trozal, m_chart, m_mapData, m_exportRaw,
+                           m_standNote, m_delete, m_emptyDeleted})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(m_close);
+    auto *body = new QHBoxLayout;
+    body->addWidget(m_view, 1);
+    body->addLayout(buttons);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(filterRow);
+    layout->addLayout(body, 1);
+    layout->addWidget(m_location);
+    resize(1000, 560);
+
+    TransferArchive *open = archive.archive();
+    m_location->setText(open ? open->location().displayName()
+                             : context.loadText(archivetext::NotAvailable).arg(archive.openMessage()));
+    m_model->setArchive(open);
+    m_view->resizeColumnsToContents();
+
+    connect(m_filter, &QLineEdit::textChanged, this, &ArchiveWindow::setFilter);
+    connect(m_showDeleted, &QCheckBox::toggled, this, [this](bool on) {
+        m_model->setShowDeleted(on);
+        m_delete->setText(m_context.loadText(on ? archivetext::Restore : archivetext::Delete));
+        updateButtons();
+    });
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ArchiveWindow::updateButtons);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ArchiveWindow::updateButtons);
+    connect(m_view, &QTableView::doubleClicked, this, &ArchiveWindow::showResults);
+    connect(m_import, &QPushButton::clicked, this, &ArchiveWindow::importByDialog);
+    connect(m_storeAs, &QPushButton::clicked, this, &ArchiveWindow::storeAs);
+    connect(m_showResults, &QPushButton::clicked, this, &ArchiveWindow::showResults);
+    connect(m_stock, &QPushButton::clicked, this, &ArchiveWindow::runStock);
+    connect(m_trozal, &QPushButton::clicked, this, &ArchiveWindow::runTrozal);
+    connect(m_chart, &QPushButton::clicked, this, &ArchiveWindow::showChart);
+    connect(m_mapData, &QPushButton::clicked, this, &ArchiveWindow::saveMapData);
+    connect(m_exportRaw, &QPushButton::clicked, this, &ArchiveWindow::exportRaw);
+    connect(m_standNote, &QPushButton::clicked, this, &ArchiveWindow::editStandAndNote);
+    connect(m_delete, &QPushButton::clicked, this, &ArchiveWindow::deleteOrRestore);
+    connect(m_emptyDeleted, &QPushButton::clicked, this, &ArchiveWindow::emptyDeleted);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+    updateButtons();
+}
+
+ArchiveWindow::~ArchiveWindow() = default;
+
+void ArchiveWindow::setCalculations(CalculationCommands *calculations)
+{
+    m_calculations = calculations;
+    updateButtons();
+}
+
+void ArchiveWindow::setFilter(const QString &text)
+{
+    if (m_filter->text() != text)
+        m_filter->setText(text); // comes back here through textChanged
+    else
+        m_model->setFilter(text);
+}
+
+bool ArchiveWindow::selectTransfer(qint64 id)
+{
+    const int row = m_model->rowOf(id);
+    if (row < 0)
+        return false;
+    m_view->selectRow(row);
+    m_view->scrollTo(m_model->index(row, 0));
+    return true;
+}
+
+const ArchivedTransfer *ArchiveWindow::selected() const
+{
+    const QModelIndexList rows = m_view->selectionModel()->selectedRows();
+    return rows.isEmpty() ? nullptr : m_model->transferAt(rows.first().row());
+}
+
+std::optional<QByteArray> ArchiveWindow::selectedBytes()
+{
+    const ArchivedTransfer *t = selected();
+    TransferArchive *archive = m_archive.archive();
+    if (!t || !archive)
+        return std::nullopt;
+    std::optional<QByteArray> bytes = archive->rawBytes(t->id);
+    if (!bytes)
+        m_prompter.message(this, kTitle, archive->lastError(), Prompter::Icon::Critical);
+    return bytes;
+}
+
+void ArchiveWindow::updateButtons()
+{
+    const bool open = m_archive.archive() != nullptr;
+    const bool one = selected() != nullptr;
+    m_import->setEnabled(open);
+    for (QPushButton *b : {m_storeAs, m_showResults, m_chart, m_mapData, m_exportRaw, m_standNote, m_delete})
+        b->setEnabled(one);
+    m_stock->setEnabled(one && m_calculations);
+    m_trozal->setEnabled(one && m_calculations);
+    m_emptyDeleted->setEnabled(open);
+}
+
+void ArchiveWindow::reloadKeeping(qint64 id)
+{
+    m_model->reload();
+    while (m_model->rowOf(id) < 0 && m_model->canFetchMore({}))
+        m_model->fetchMore({});
+    selectTransfer(id);
+}
+
+void ArchiveWindow::importFiles(const QStringList &paths)
+{
+    TransferArchive *archive = m_archive.archive();
+    if (!archive || paths.isEmpty())
+        return;
+    int stored = 0, known = 0;
+    QStringList failures;
+    qint64 last = 0;
+    for (const QString &path : paths) {
+        const ArchiveStoreResult result = importTransferFile(*archive, path, m_context.languageOffset());
+        if (result.status == ArchiveStoreResult::Status::Stored)
+            ++stored;
+        else if (result.status == ArchiveStoreResult::Status::Duplicate)
+            ++known;
+        else
+            failures << result.message;
+        if (result.ok())
+            last = result.id;
+    }
+    reloadKeeping(last);
+    QString report = m_context.loadText(archivetext::ImportReport).arg(stored).arg(known).arg(failures.size());
+    if (!failures.isEmpty())
+        report += u'\n' + failures.join(u'\n');
+    m_prompter.message(this, kTitle, report,
+                       failures.isEmpty() ? Prompter::Icon::Information : Prompter::Icon::Warning);
+}
+
+void ArchiveWindow::importByDialog()
+{
+    importFiles(m_prompter.openFileNames(this, m_context.loadText(archivetext::ImportFiles),
+                                         m_context.workFile(QStringLiteral("*.RAW")), kTransferFilter));
+}
+
+void ArchiveWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (m_archive.archive() && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void ArchiveWindow::dropEvent(QDropEvent *event)
+{
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    importFiles(paths);
+}
+
+// The reception's save chain: every ticked form, the name chosen in one
+// dialog proposed in the next, the text report shown in the results window.
+void ArchiveWindow::storeAs()
+{
+    const std::optional<QByteArray> bytes = selectedBytes();
+    if (!bytes)
+        return;
+    const int storing = std::abs(int(m_context.settings().storingtype));
+    QString baseName;
+    bool any = false;
+    for (int t = 0, digits = storing; t < 4; ++t, digits /= 10) {
+        if (digits % 10 == 0)
+            continue;
+        any = true;
+        storeTransfer(m_context, m_prompter, this, *bytes, t, baseName);
+    }
+    if (!any)
+        m_prompter.message(this, kTitle, m_context.loadText(244), Prompter::Icon::Critical);
+}
+
+void ArchiveWindow::showResults()
+{
+    const std::optional<QByteArray> bytes = selectedBytes();
+    if (!bytes)
+        return;
+    const TransferConversion conversion = convertTransfer(*bytes, TransferLayout::Report, m_context.languageOffset(),
+                                                          QLocale::system().dateFormat(QLocale::ShortFormat));
+    if (!conversion.ok()) {
+        m_prompter.message(this, kTitle, conversion.message,
+                           conversion.outcome == TransferConversion::Outcome::VersionMismatch
+                               ? Prompter::Icon::Critical
+                               : Prompter::Icon::Information);
+        return;
+    }
+    ResultsWindow results(m_context, m_prompter, this);
+    results.setWindowTitle(m_context.loadText(198));
+    results.setTransfer(*bytes); // its chart and map data
+    results.setTable(conversion.table.cells);
+    m_prompter.showModal(results);
+}
+
+void ArchiveWindow::runStock()
+{
+    if (!m_calculations)
+        return;
+    const ArchivedTransfer *t = selected();
+    if (!t)
+        return;
+    const QString name = t->source;
+    if (const std::optional<QByteArray> bytes = selectedBytes())
+        m_calculations->runStockOn(*bytes, name);
+}
+
+void ArchiveWindow::runTrozal()
+{
+    if (!m_calculations)
+        return;
+    const ArchivedTransfer *t = selected();
+    if (!t)
+        return;
+    const QString name = t->source;
+    if (const std::optional<QByteArray> bytes = selectedBytes())
+        m_calculations->runCubingOn(*bytes, name);
+}
+
+// The chart and the map data of the selected transfer, as the results
+// window gives them for a reception.
+void ArchiveWindow::showChart()
+{
+    if (const std::optional<QByteArray> bytes = selectedBytes())
+        showStandChart(m_context, m_prompter, this, *bytes);
+}
+
+void ArchiveWindow::saveMapData()
+{
+    if (const std::optional<QByteArray> bytes = selectedBytes())
+        tablovane::saveMapData(m_context, m_prompter, this, *bytes);
+}
+
+void ArchiveWindow::exportRaw()
+{
+    const ArchivedTransfer *t = selected();
+    if (!t)
+        return;
+    const qint64 id = t->id;
+    const std::optional<QByteArray> bytes = selectedBytes();
+    if (!bytes)
+        return;
+    const QString path = m_prompter.saveFileName(
+        this, QString(), m_context.workFile(QStringLiteral("transfer-%1.RAW").arg(id)), kRawFilter);
+    if (path.isEmpty())
+        return;
+    const TransferOutputResult written = writeRawTransfer(*bytes, path, m_context.languageOffset());
+    if (!written.ok)
+        m_prompter.message(this, kTitle, written.message, Prompter::Icon::Critical);
+}
+
+void ArchiveWindow::editStandAndNote()
+{
+    const ArchivedTransfer *t = selected();
+    TransferArchive *archive = m_archive.archive();
+    if (!t || !archive)
+        return;
+    const qint64 id = t->id;
+    StandNoteDialog dialog(m_context, t->stand, t->note, this);
+    m_prompter.showModal(dialog);
+    if (dialog.result() != QDialog::Accepted)
+        return;
+    if (!archive->setStand(id, dialog.stand()) || !archive->setNote(id, dialog.note()))
+        m_prompter.message(this, kTitle, archive->lastError(), Prompter::Icon::Critical);
+    reloadKeeping(id);
+}
+
+void ArchiveWindow::deleteOrRestore()
+{
+    const ArchivedTransfer *t = selected();
+    TransferArchive *archive = m_archive.archive();
+    if (!t || !archive)
+        return;
+    const qint64 id = t->id;
+    const bool restoring = m_model->showsDeleted();
+    if (!restoring
+        && m_prompter.message(this, kTitle, m_context.loadText(archivetext::AskDelete).arg(id),
+                              Prompter::Icon::Question, Prompter::Buttons::YesNo)
+               != Prompter::Answer::Yes)
+        return;
+    if (!archive->setDeleted(id, !restoring))
+        m_prompter.message(this, kTitle, archive->lastError(), Prompter::Icon::Critical);
+    m_model->reload();
+}
+
+void ArchiveWindow::emptyDeleted()
+{
+    TransferArchive *archive = m_archive.archive();
+    if (!archive)
+        return;
+    TransferArchive::ListQuery deleted;
+    deleted.deleted = TransferArchive::Deleted::Only;
+    const qint64 count = archive->count(deleted);
+    if (count <= 0)
+        return;
+    if (m_prompter.message(this, kTitle, m_context.loadText(archivetext::AskEmptyDeleted).arg(count),
+                           Prompter::Icon::Question, Prompter::Buttons::YesNo)
+        != Prompter::Answer::Yes)
+        return;
+    if (archive->emptyDeleted() < 0)
+        m_prompter.message(this, kTitle, archive->lastError(), Prompter::Icon::Critical);
+    m_model->reload();
+}
+
+StandNoteDialog::StandNoteDialog(AppContext &context, const QString &stand, const QString &note, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmStandNote"));
+    setWindowTitle(context.loadText(archivetext::StandAndNote).remove(QStringLiteral("...")));
+    m_stand = new QLineEdit(stand, this);
+    m_stand->setObjectName(QStringLiteral("txtStand"));
+    m_note = new QLineEdit(note, this);
+    m_note->setObjectName(QStringLiteral("txtNote"));
+    m_note->setMinimumWidth(360);
+    auto *form = new QFormLayout;
+    form->addRow(context.loadText(archivetext::ColumnStand), m_stand);
+    form->addRow(context.loadText(archivetext::ColumnNote), m_note);
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->addButton(context.loadText(archivetext::Ok), QDialogButtonBox::AcceptRole);
+    buttons->addButton(context.loadText(archivetext::Cancel), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+}
+
+QString StandNoteDialog::stand() const
+{
+    return m_stand->text();
+}
+
+QString StandNoteDialog::note() const
+{
+    return m_note->text();
+}
+
+} // namespace tablovane
