@@ -416,7 +416,7 @@ void TestTransferWriters::workbookDatesPerCell()
             return storeWorkbook(transfer, path, kEnglish, dateFormat);
         const TransferConversion conversion = convertTransfer(transfer, TransferLayout::Flat, kEnglish, dateFormat);
         if (!conversion.ok())
-            return TransferOutputResult{false, conversion.message};
+            return TransferOutputResult{false, conversion.message, conversion.failure};
         return MakeExcelFile(conversion.table, path, kEnglish);
     };
     const QString twoDigitYear = QStringLiteral("d.M.yy");
