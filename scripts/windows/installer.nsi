@@ -5,7 +5,9 @@
 ; writable files in the user's data folder), adds a Start-menu entry and the
 ; .prg file association, and registers an uninstaller that removes only what
 ; it installed: the user's programs, transfers and settings stay.
-Unicode true
+; A 64-bit installer for the 64-bit program (it also runs where only 64-bit
+; Windows programs can, such as a 64-bit-only Wine).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 !include "MUI2.nsh"
 !include "x64.nsh"

@@ -43,9 +43,13 @@ link_com5() {
   "$WINE" reg add 'HKLM\Software\Wine\Ports' /v COM5 /t REG_SZ /d "$SIM_LINK" /f > /dev/null
   wineserver64 -k 2> /dev/null || true
   wineserver64 -w 2> /dev/null || true
-  wineserver64 -p 60  # back to a lasting server, so later Wine runs start quickly
-  "$WINE" reg query 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' | tr -d '\r' | grep -q 'COM5$' ||
-    fail "Wine did not list COM5 in the serial device map"
+  # Back to a lasting server, so later Wine runs start quickly; it must not
+  # hold the caller's output open (CTest waits for it to close).
+  wineserver64 -p 60 < /dev/null > /dev/null 2>&1
+  # The first Wine program after the restart starts Wine's own services,
+  # which keep its standard files open: give them none of the caller's.
+  "$WINE" reg query 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' < /dev/null > "$WORK/serialcomm.txt" 2> /dev/null || true
+  tr -d '\r' < "$WORK/serialcomm.txt" | grep -q 'COM5$' || fail "Wine did not list COM5 in the serial device map"
   [ "$(readlink "$COM5")" = "$SIM_LINK" ] || fail "Wine did not link COM5 to $SIM_LINK"
 }
 

@@ -10,7 +10,7 @@
 # serial completion shim (winecomm/winecomm.c), as in wine-e2e.sh; the
 # uninstaller removes the folder with it.
 set -euo pipefail
-SETUP=$1
+SETUP=$(realpath "$1")
 NATIVE=$2
 WORK=$3
 rm -rf "$WORK" && mkdir -p "$WORK"
@@ -35,10 +35,12 @@ t1=$(date +%s.%N)
 "$WINE" reg query 'HKLM\Software\Classes\Kolvex.Tablovane.Program\shell\open\command' /ve | tr -d '\r' |
   grep -qF 'Kolvex Tablovane\tablovane.exe" "%1"' || fail "the .prg open command does not start the program with the file"
 # Every DLL a program or plugin imports is installed beside it or is a DLL of
-# Windows itself (a plugin whose library is missing fails only when used).
+# Windows itself (a plugin whose library is missing fails only when used);
+# api-ms-win-* names are API sets that Windows resolves, not files.
 missing=
 while IFS= read -r -d '' binary; do
   while read -r dll; do
+    case ${dll,,} in api-ms-win-*|ext-ms-win-*) continue ;; esac
     [ -n "$(find "$APPDIR" -maxdepth 1 -iname "$dll" -print -quit)" ] && continue
     [ -n "$(find "$WINEPREFIX/drive_c/windows/system32" -maxdepth 1 -iname "$dll" -print -quit)" ] && continue
     missing+=" ${binary#"$APPDIR"/}:$dll"
@@ -62,8 +64,22 @@ bash "$ROOT/scripts/windows/winecomm/build.sh" "$APPDIR"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}zlib1=n,b"
 check_reception "$APPDIR/tablovane-cli.exe"
 
-# The user's settings (written by the runs above) outlive the uninstaller.
-"$WINE" reg query "$APPDATA_SETTINGS" > /dev/null 2>&1 || fail "the tool wrote no settings under $APPDATA_SETTINGS"
+# The installed program starts from its folder: on its first start it writes
+# the user's settings.
+"$WINE" reg delete "$APPDATA_SETTINGS" /f > /dev/null 2>&1 || true
+QT_QPA_PLATFORM=offscreen "$WINE" "$APPDIR/tablovane.exe" < /dev/null > "$WORK/gui.log" 2>&1 &
+gui=$!
+for _ in $(seq 100); do
+  "$WINE" reg query "$APPDATA_SETTINGS" /v language > /dev/null 2>&1 && break
+  sleep 0.3
+done
+kill "$gui" 2> /dev/null || true
+wait "$gui" 2> /dev/null || true
+"$WINE" reg query "$APPDATA_SETTINGS" /v language > /dev/null 2>&1 ||
+  fail "the installed program did not start: it wrote no settings under $APPDATA_SETTINGS"
+echo "installed program: started and wrote the user's settings"
+
+# The user's settings outlive the uninstaller.
 "$WINE" "$APPDIR/uninstall.exe" /S
 for _ in $(seq 300); do [ ! -e "$APPDIR" ] && break; sleep 0.2; done
 [ ! -e "$APPDIR" ] || fail "the uninstaller left $APPDIR"

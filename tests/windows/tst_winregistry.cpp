@@ -51,10 +51,13 @@ std::optional<RegistryValue> readValue(HKEY root, const QString &path, const QSt
     return value;
 }
 
+// HKEY_LOCAL_MACHINE\HARDWARE is volatile, as on Windows, and only holds
+// volatile keys.
 bool writeText(HKEY root, const QString &path, const QString &name, const QString &text)
 {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(root, wide(path), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    const DWORD options = path.startsWith(QLatin1String("HARDWARE\\")) ? REG_OPTION_VOLATILE : REG_OPTION_NON_VOLATILE;
+    if (RegCreateKeyExW(root, wide(path), 0, nullptr, options, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
         return false;
     const LONG r = RegSetValueExW(key, wide(name), 0, REG_SZ, reinterpret_cast<const BYTE *>(text.utf16()),
                                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
@@ -148,8 +151,11 @@ private slots:
             QCOMPARE(value->text, text);
         }
 
+        // Saving makes the stored values the user's own: defaultSettings is 0.
+        Settings stored = s;
+        stored.defaultSettings = QStringLiteral("0");
         const auto loaded = store.LoadSettings();
-        QCOMPARE(loaded.settings, s);
+        QCOMPARE(loaded.settings, stored);
     }
 
     void defaultSettingsRestoresTheDefaults()
