@@ -89,7 +89,7 @@ struct Command
     bool drawsCharts = false;
     // Set for a command that reads its own arguments (see SelfParsedCommand).
     const char *usage = nullptr;
-    std::function<int(const QStringList &args)> runArguments;
+    std::function<int(const QStringList &args)> runArguments = {};
 };
 
 // A command with subcommands of its own that reads its arguments itself

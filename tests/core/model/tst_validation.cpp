@@ -20,10 +20,11 @@ CaliperProgram headerProgram(int type, const QString &length, const QString &dec
     return p;
 }
 
+// A measure field's properties; those a row leaves out are empty.
 struct M
 {
-    int type;
-    QString length, decimals, minValue, maxValue, defaultValue, askIf;
+    int type = 0;
+    QString length{}, decimals{}, minValue{}, maxValue{}, defaultValue{}, askIf{};
 };
 
 CaliperProgram measureProgram(const M &m, int gpsKind = -1, bool firstValue = false)
