@@ -1,8 +1,8 @@
 // Starts the desktop program: settings, language, then the main window with
 // its caliper and calculation commands.
 #include "app/appcontext.h"
+#include "app/applicationtitle.h"
 #include "archive/archiveservice.h"
-#include "archive/archivetexts.h"
 #include "archive/archivesettingswindow.h"
 #include "archive/archivewindow.h"
 #include "calc/calculationcommands.h"
@@ -10,6 +10,7 @@
 #include "chart/chartcommands.h"
 #include "common/prompter.h"
 #include "editor/mainwindow.h"
+#include "i18n/stringids.h"
 #include "link/receivewindow.h"
 #include "link/uploadwindow.h"
 #include "map/mapcommands.h"
@@ -30,7 +31,7 @@ int main(int argc, char *argv[])
     AppContext context(SettingsStore(), programDir, AppContext::findWritableDirectory(programDir));
     WidgetPrompter prompter;
     if (!context.loadSettings())
-        prompter.message(nullptr, QStringLiteral("Kolvex Tablovane"), context.loadText(170), Prompter::Icon::None);
+        prompter.message(nullptr, applicationTitle(), context.loadText(Msg::SettingsSaveError), Prompter::Icon::None);
 
     MainWindow window(context, prompter);
     CalculationCommands calculations(context, prompter, &window);
@@ -38,14 +39,14 @@ int main(int argc, char *argv[])
     // The transfer archive. A damaged or unreachable archive is reported and
     // the program goes on without it; transfers that waited locally for the
     // team database are sent as soon as it opens.
-    const QString title = QStringLiteral("Kolvex Tablovane");
+    const QString title = applicationTitle();
     auto archive = std::make_unique<ArchiveService>(ArchiveSettings::load(), ArchiveLocation::defaultLocalPath(),
                                                     context.languageOffset());
     auto openArchive = [&] {
         if (!archive->open())
             prompter.message(nullptr, title, archive->openMessage(), Prompter::Icon::Warning);
         else if (archive->sentAtOpen() > 0)
-            prompter.message(nullptr, title, context.loadText(archivetext::SentToTeam).arg(archive->sentAtOpen()),
+            prompter.message(nullptr, title, context.loadText(Msg::SentToTeam).arg(archive->sentAtOpen()),
                              Prompter::Icon::Information);
     };
     openArchive();
@@ -80,13 +81,13 @@ int main(int argc, char *argv[])
             return;
         const ArchiveSettings chosen = settingsWindow.settings();
         if (!chosen.save())
-            prompter.message(&window, title, context.loadText(170), Prompter::Icon::None);
+            prompter.message(&window, title, context.loadText(Msg::SettingsSaveError), Prompter::Icon::None);
         archive = std::make_unique<ArchiveService>(chosen, ArchiveLocation::defaultLocalPath(),
                                                    context.languageOffset());
         openArchive();
     };
     window.setCommands(std::move(commands));
-    prompter.setSaveButtonTexts(context.loadText(505), context.loadText(506), context.loadText(131));
+    prompter.setSaveButtonTexts(context.loadText(Msg::Save), context.loadText(Msg::DontSave), context.loadText(Msg::Cancel));
     window.show();
     // A program file given on the command line (a double click on a .prg
     // file) opens at start-up; the window holds one program, so the first.

@@ -3,8 +3,8 @@
 #include "command.h"
 
 #include "archive/archiveimport.h"
-#include "archive/archivetexts.h"
 #include "archive/transferarchive.h"
+#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 #include "transfer/transferoutput.h"
 
@@ -220,7 +220,7 @@ int runArchive(const QStringList &argList)
         if (!checked.ok)
             return kExitFailure;
         printOut(StringTable::builtIn()
-                     .text(language, archivetext::CheckPassed)
+                     .text(language, Msg::CheckPassed)
                      .arg(location.displayName())
                      .arg(checked.transfers));
         return kExitOk;

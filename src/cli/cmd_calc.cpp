@@ -3,6 +3,7 @@
 #include "command.h"
 
 #include "calc/cubingtexts.h"
+#include "i18n/stringids.h"
 
 #include "calc/calculationdata.h"
 #include "calc/cubing.h"
@@ -57,7 +58,7 @@ int runCubing(Invocation &call)
         const SaveOutcome saved =
             saveFileAtomically(tablePath, encodeText(fixedWidthText(results.table), codePageForLanguage(language)));
         if (!saved) {
-            printErr(strings.text(language, 262).arg(tablePath, saved.error));
+            printErr(strings.text(language, Msg::FileNotSaved).arg(tablePath, saved.error));
             return kExitFailure;
         }
     }
@@ -65,11 +66,11 @@ int runCubing(Invocation &call)
     const QString picture = QDir(programDirectory()).filePath(QStringLiteral("Pelmar.jpg"));
     const CubingWorkbookResult written = WriteCubingWorkbook(results, data.measureDefCount(), picture, output);
     if (!written) {
-        printErr(strings.text(language, 410).arg(output, written.error));
+        printErr(strings.text(language, Msg::CalcWorkbookNotWritten).arg(output, written.error));
         return kExitFailure;
     }
     if (written.pictureMissing)
-        printErr(strings.text(language, 426).arg(picture));
+        printErr(strings.text(language, Msg::PictureUnreadable).arg(picture));
     return kExitOk;
 }
 
@@ -100,7 +101,7 @@ int runStock(Invocation &call)
         return kExitFailure;
     }
     if (stock.totals.unclassifiedTrees > 0)
-        printErr(strings.text(language, 411).arg(stock.totals.unclassifiedTrees));
+        printErr(strings.text(language, Msg::TreesOutsideClasses).arg(stock.totals.unclassifiedTrees));
     return kExitOk;
 }
 

@@ -6,6 +6,7 @@
 #include "chart/chartrenderer.h"
 #include "chart/standchart.h"
 #include "common/readfile.h"
+#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 
 #include <QDir>
@@ -36,7 +37,7 @@ int runChart(Invocation &call)
     const QString input = call.argument(0);
     ReadOutcome read = readWholeFile(input);
     if (!read) {
-        printErr(strings.text(language, 343).arg(QDir::toNativeSeparators(input)));
+        printErr(strings.text(language, Msg::TransferFileUnreadable).arg(QDir::toNativeSeparators(input)));
         return kExitFailure;
     }
     QByteArray transfer = std::move(read.bytes);
@@ -58,7 +59,7 @@ int runChart(Invocation &call)
             return true;
         *out = findMeasureField(source.trees, wanted);
         if (*out == kNoField) {
-            printErr(strings.text(language, 742).arg(wanted));
+            printErr(strings.text(language, Msg::NoSuchField).arg(wanted));
             return false;
         }
         return true;
@@ -67,7 +68,7 @@ int runChart(Invocation &call)
         || !field("y", &options.yField))
         return kExitFailure;
     if (options.diameterField == kNoField) {
-        printErr(strings.text(language, 741));
+        printErr(strings.text(language, Msg::NoDiameterField));
         return kExitFailure;
     }
 
@@ -82,7 +83,7 @@ int runChart(Invocation &call)
         text.chop(1); // printOut ends the line
         printOut(text);
     }
-    printErr(strings.text(language, 743).arg(table.total + table.withoutDiameter).arg(table.withoutDiameter));
+    printErr(strings.text(language, Msg::ChartTreeCount).arg(table.total + table.withoutDiameter).arg(table.withoutDiameter));
     return kExitOk;
 }
 

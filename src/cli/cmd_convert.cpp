@@ -3,6 +3,7 @@
 #include "command.h"
 
 #include "common/readfile.h"
+#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 #include "transfer/transferoutput.h"
 
@@ -25,7 +26,7 @@ int runConvert(Invocation &call)
     const QString input = call.argument(0);
     ReadOutcome read = readWholeFile(input);
     if (!read) {
-        printErr(StringTable::builtIn().text(language, 343).arg(QDir::toNativeSeparators(input)));
+        printErr(StringTable::builtIn().text(language, Msg::TransferFileUnreadable).arg(QDir::toNativeSeparators(input)));
         return kExitFailure;
     }
     QByteArray transfer = std::move(read.bytes);

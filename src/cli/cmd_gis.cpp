@@ -3,6 +3,7 @@
 #include "command.h"
 
 #include "common/readfile.h"
+#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 #include "map/mapfiles.h"
 
@@ -28,7 +29,7 @@ int runGis(Invocation &call)
     const QString input = call.argument(0);
     ReadOutcome read = readWholeFile(input);
     if (!read) {
-        printErr(strings.text(language, 343).arg(QDir::toNativeSeparators(input)));
+        printErr(strings.text(language, Msg::TransferFileUnreadable).arg(QDir::toNativeSeparators(input)));
         return kExitFailure;
     }
     QByteArray transfer = std::move(read.bytes);
@@ -44,7 +45,7 @@ int runGis(Invocation &call)
     for (const QString &line : describeMapPoints(points, language))
         printErr(line);
     if (points.points.isEmpty()) {
-        printErr(strings.text(language, 703));
+        printErr(strings.text(language, Msg::NoTreeWithPosition));
         return kExitFailure;
     }
     const MapFileResult written = writeMapFile(points, format, call.value("output"), language);

@@ -1,6 +1,7 @@
 // tablovane-cli program: read, check and optionally write a program file.
 #include "command.h"
 
+#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 #include "model/programfile.h"
 #include "model/validation.h"
@@ -17,7 +18,7 @@ int runProgram(Invocation &call)
     ProgramReadResult read;
     if (!readCheckedProgram(path, language, &read))
         return kExitFailure;
-    printOut(QStringLiteral("%1: %2").arg(strings.text(language, 245)).arg(MaxMeasurements(read.program)));
+    printOut(QStringLiteral("%1: %2").arg(strings.text(language, Msg::MaximumMeasurements)).arg(MaxMeasurements(read.program)));
     if (call.isSet("write")) {
         const QString out = call.value("write");
         const ProgramWriteResult written = WriteProgramFile(out, read.program, language, programDirectory());

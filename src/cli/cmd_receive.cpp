@@ -3,10 +3,10 @@
 #include "command.h"
 
 #include "archive/archiveservice.h"
+#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 #include "link/caliperport.h"
 #include "link/linkmessages.h"
-#include "link/linktexts.h"
 #include "link/receptionprotocol.h"
 #include "transfer/transferoutput.h"
 
@@ -91,7 +91,7 @@ int runReceive(Invocation &call)
     bool counting = false;
     if (standardErrorIsTerminal()) {
         QObject::connect(&reception, &ReceptionProtocol::dataArrived, [&] {
-            printProgress(strings.text(language, linktext::BytesReceived).arg(reception.buffer().size()));
+            printProgress(strings.text(language, Msg::BytesReceived).arg(reception.buffer().size()));
             counting = true;
         });
     }

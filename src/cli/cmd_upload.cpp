@@ -3,6 +3,7 @@
 #include "command.h"
 
 #include "app/appcontext.h"
+#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 #include "link/caliperport.h"
 #include "link/linkmessages.h"
@@ -37,7 +38,7 @@ int runUpload(Invocation &call)
     const QString output = QDir(AppContext::findWritableDirectory(programDirectory())).filePath(QStringLiteral("output.prg"));
     const UploadFile file = prepareUploadFile(read.program, language, programDirectory(), output);
     if (file.status == UploadFile::Status::Unreadable) {
-        printErr(strings.text(language, 260).arg(output));
+        printErr(strings.text(language, Msg::ProgramFileUnreadable).arg(output));
         return kExitFailure;
     }
     if (file.status != UploadFile::Status::Ready) {

@@ -2,7 +2,9 @@
 #include "command.h"
 
 #include "app/appcontext.h"
+#include "app/applicationtitle.h"
 #include "app/version.h"
+#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 #include "model/programfile.h"
 #include "model/validation.h"
@@ -108,8 +110,8 @@ QString overview()
 {
     QString text = QStringLiteral("usage: tablovane-cli COMMAND [ARGUMENTS] [OPTIONS]\n"
                                   "       tablovane-cli COMMAND --help\n"
-                                  "       tablovane-cli --help | --version\n\n"
-                                  "The functions of Kolvex Tablovane without windows.\n\nCommands:\n");
+                                  "       tablovane-cli --help | --version\n\n")
+                   + QStringLiteral("The functions of %1 without windows.\n\nCommands:\n").arg(applicationTitle());
     QList<std::pair<QString, QString>> rows;
     for (const auto &[name, command] : registry())
         rows.append({name, QLatin1String(command.summary)});
@@ -345,13 +347,13 @@ bool standardErrorIsTerminal()
 bool readCheckedProgram(const QString &path, int languageOffset, ProgramReadResult *read)
 {
     const StringTable &strings = StringTable::builtIn();
-    *read = ReadProgramFile(path, languageOffset, strings.text(languageOffset, 204));
+    *read = ReadProgramFile(path, languageOffset, strings.text(languageOffset, Msg::Gps));
     if (read->status == ProgramReadResult::Status::CannotOpen) {
-        printErr(strings.text(languageOffset, 260).arg(path));
+        printErr(strings.text(languageOffset, Msg::ProgramFileUnreadable).arg(path));
         return false;
     }
     if (read->status == ProgramReadResult::Status::Partial) {
-        printErr(strings.text(languageOffset, 261).arg(path).arg(read->stoppedAtLine));
+        printErr(strings.text(languageOffset, Msg::ProgramFileReadPartly).arg(path).arg(read->stoppedAtLine));
         return false;
     }
     const ValidationResult valid = ValidateProgram(read->program, strings, languageOffset);

@@ -6,6 +6,7 @@
 // Usage: tablovane-screenshots <output folder>
 #include "app/appcontext.h"
 #include "calc/cubingtablewindow.h"
+#include "i18n/stringids.h"
 #include "link/receivewindow.h"
 #include "link/uploadwindow.h"
 #include "results/resultswindow.h"
@@ -81,7 +82,7 @@ CaliperProgram filledProgram(const AppContext &context, const Names &n)
     header(2, n.operatorName, headertype::Sms, "3", "");
     header(3, n.date, headertype::Dat, "8", "");
     chooseHeaderType(p, 4, headertype::Gps);
-    applyHeaderGpsKind(p, 4, 1, context.loadText(207));
+    applyHeaderGpsKind(p, 4, 1, context.loadText(Msg::Latitude));
     header(5, n.plot, headertype::Num, "4", "");
     header(20, n.lot, lottype::Num, "4", "1");
     header(21, n.kind, lottype::Txt, "6", "");
@@ -91,7 +92,7 @@ CaliperProgram filledProgram(const AppContext &context, const Names &n)
     auto measure = [&](int field, const char *name, int type) {
         p.measure(field).name = s(name);
         p.measure(field).type = type;
-        SetupMeasureColumn(p, field, context.loadText(204));
+        SetupMeasureColumn(p, field, context.loadText(Msg::Gps));
     };
     measure(1, n.dbh, measuretype::Dia);
     p.measure(1).minValue = QStringLiteral("50");
@@ -106,7 +107,7 @@ CaliperProgram filledProgram(const AppContext &context, const Names &n)
     for (int i = 0; i < 3; ++i)
         p.measureList(3)[i] = QString(QChar(u'A' + i));
     measure(4, "", measuretype::Gps);
-    applyMeasureGpsKind(p, 4, 2, context.loadText(208));
+    applyMeasureGpsKind(p, 4, 2, context.loadText(Msg::Longitude));
     measure(5, n.remark, measuretype::Input);
     measure(6, "Vol", measuretype::Calc1);
     p.measure(6).length = QStringLiteral("5");
@@ -172,7 +173,7 @@ bool firstHourPictures(const QDir &out, const QString &programDir, const QString
                        workDir);
     context.setLanguageOffset(1000);
     WidgetPrompter prompter;
-    prompter.setSaveButtonTexts(context.loadText(505), context.loadText(506), context.loadText(131));
+    prompter.setSaveButtonTexts(context.loadText(Msg::Save), context.loadText(Msg::DontSave), context.loadText(Msg::Cancel));
     MainWindow window(context, prompter);
     window.show();
     window.move(40, 60);
@@ -311,7 +312,7 @@ int main(int argc, char *argv[])
             const TransferConversion converted =
                 convertTransfer(sample.readAll(), layoutForStoringType(0), run.offset, QStringLiteral("d.M.yyyy"));
             ResultsWindow results(context, prompter, &window);
-            results.setWindowTitle(context.loadText(198));
+            results.setWindowTitle(context.loadText(Msg::Results));
             results.setTable(converted.table.cells);
             results.show();
             settle();

@@ -1,8 +1,8 @@
 // Importing transfer files into the archive.
 #include "archiveimport.h"
 
-#include "archive/archivetexts.h"
 #include "common/readfile.h"
+#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 
 #include <QDir>
@@ -20,7 +20,7 @@ ArchiveStoreResult importTransferFile(TransferArchive &archive, const QString &p
     if (!read) {
         ArchiveStoreResult failed;
         failed.message = StringTable::builtIn()
-                             .text(languageOffset, archivetext::ImportFailed)
+                             .text(languageOffset, Msg::ImportFailed)
                              .arg(QDir::toNativeSeparators(path), read.error);
         return failed;
     }

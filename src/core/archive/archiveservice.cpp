@@ -2,7 +2,7 @@
 // team archive.
 #include "archiveservice.h"
 
-#include "archive/archivetexts.h"
+#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 
 namespace tablovane {
@@ -97,7 +97,7 @@ ArchiveService::KeepResult ArchiveService::keep(const IncomingTransfer &transfer
         // A transfer already kept locally (and perhaps already sent) waits again.
         local->setNotYetSent(stored.id, true);
         kept.notYetSent = true;
-        kept.message = strings.text(m_language, archivetext::TeamUnreachable)
+        kept.message = strings.text(m_language, Msg::TeamUnreachable)
                            .arg(m_settings.teamLocation().displayName(), teamReason)
                            .arg(stored.id);
     }
@@ -129,7 +129,7 @@ ArchiveService::SendResult ArchiveService::sendNotYetSent()
     result.waiting = int(waiting.size());
     if (waiting.isEmpty()) {
         result.ok = true;
-        result.message = strings.text(m_language, archivetext::NothingToSend);
+        result.message = strings.text(m_language, Msg::NothingToSend);
         return result;
     }
     if (!openTeam()) {
@@ -162,7 +162,7 @@ ArchiveService::SendResult ArchiveService::sendNotYetSent()
         --result.waiting;
     }
     result.ok = true;
-    result.message = strings.text(m_language, archivetext::SentToTeam).arg(result.sent);
+    result.message = strings.text(m_language, Msg::SentToTeam).arg(result.sent);
     return result;
 }
 

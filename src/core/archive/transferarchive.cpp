@@ -2,7 +2,7 @@
 // and PostgreSQL is in Dialect; every query binds its values.
 #include "transferarchive.h"
 
-#include "archive/archivetexts.h"
+#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 
 #include <QCryptographicHash>
@@ -203,17 +203,17 @@ bool TransferArchive::open(const ArchiveLocation &location)
         const QFileInfo info(location.path);
         if (info.exists()) {
             if (!info.isFile())
-                return fail(strings.text(m_language, archivetext::NotAnArchive).arg(name));
+                return fail(strings.text(m_language, Msg::NotAnArchive).arg(name));
             if (info.size() > 0) {
                 QFile file(location.path);
                 if (!file.open(QIODevice::ReadOnly))
-                    return fail(strings.text(m_language, archivetext::CannotOpen).arg(name, file.errorString()));
+                    return fail(strings.text(m_language, Msg::CannotOpenArchive).arg(name, file.errorString()));
                 const QByteArray header = file.read(16);
                 if (header != QByteArray(kSqliteHeader, sizeof kSqliteHeader))
-                    return fail(strings.text(m_language, archivetext::NotAnArchive).arg(name));
+                    return fail(strings.text(m_language, Msg::NotAnArchive).arg(name));
             }
         } else if (!QDir().mkpath(info.absolutePath())) {
-            return fail(strings.text(m_language, archivetext::CannotOpen)
+            return fail(strings.text(m_language, Msg::CannotOpenArchive)
                             .arg(name, QStringLiteral("cannot create the folder %1")
                                            .arg(QDir::toNativeSeparators(info.absolutePath()))));
         }
@@ -227,7 +227,7 @@ bool TransferArchive::open(const ArchiveLocation &location)
             const QString reason = db.lastError().text();
             db = QSqlDatabase();
             close();
-            return fail(strings.text(m_language, archivetext::CannotOpen).arg(name, reason));
+            return fail(strings.text(m_language, Msg::CannotOpenArchive).arg(name, reason));
         }
         if (sqlite) {
             db.setDatabaseName(location.path);
@@ -249,7 +249,7 @@ bool TransferArchive::open(const ArchiveLocation &location)
             const QString reason = db.lastError().text();
             db = QSqlDatabase();
             close();
-            return fail(strings.text(m_language, archivetext::CannotOpen).arg(name, reason));
+            return fail(strings.text(m_language, Msg::CannotOpenArchive).arg(name, reason));
         }
     }
     if (!migrate()) {
@@ -268,14 +268,14 @@ bool TransferArchive::migrate()
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery q(db);
     auto queryFailed = [&](const QSqlQuery &failed) {
-        return fail(strings.text(m_language, archivetext::QueryFailed).arg(name, failed.lastError().text()));
+        return fail(strings.text(m_language, Msg::ArchiveQueryFailed).arg(name, failed.lastError().text()));
     };
 
     // Is this an archive of ours (or an empty database)? Read before anything is written.
     QStringList tables;
     if (sqlite) {
         if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
-            return fail(strings.text(m_language, archivetext::NotAnArchive).arg(name) + u'\n'
+            return fail(strings.text(m_language, Msg::NotAnArchive).arg(name) + u'\n'
                         + q.lastError().text());
     } else {
         if (!q.exec(QStringLiteral("SELECT table_name FROM information_schema.tables"
@@ -286,7 +286,7 @@ bool TransferArchive::migrate()
         tables << q.value(0).toString();
     const bool ours = tables.contains(QStringLiteral("schema_version"));
     if (!ours && (tables.contains(QStringLiteral("transfers")) || (sqlite && !tables.isEmpty())))
-        return fail(strings.text(m_language, archivetext::NotAnArchive).arg(name));
+        return fail(strings.text(m_language, Msg::NotAnArchive).arg(name));
 
     if (sqlite) {
         if (!q.exec(QStringLiteral("PRAGMA foreign_keys = ON")))
@@ -304,7 +304,7 @@ bool TransferArchive::migrate()
         if (!q.exec(QStringLiteral("SET client_min_messages = warning")))
             return queryFailed(q);
         if (!db.transaction())
-            return fail(strings.text(m_language, archivetext::QueryFailed).arg(name, db.lastError().text()));
+            return fail(strings.text(m_language, Msg::ArchiveQueryFailed).arg(name, db.lastError().text()));
         q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"));
         q.addBindValue(kMigrationLockKey);
         if (!q.exec()) {
@@ -335,7 +335,7 @@ bool TransferArchive::migrate()
     }
     if (version > kCurrentVersion) {
         rollback();
-        return fail(strings.text(m_language, archivetext::TooNew).arg(name).arg(version).arg(kCurrentVersion));
+        return fail(strings.text(m_language, Msg::ArchiveTooNew).arg(name).arg(version).arg(kCurrentVersion));
     }
     for (int step = version + 1; step <= kCurrentVersion; ++step) {
         for (const QString &statement : migrationStep(step, dialect)) {
@@ -359,7 +359,7 @@ bool TransferArchive::migrate()
     if (sqlite ? !q.exec(QStringLiteral("COMMIT")) : !db.commit()) {
         const QString reason = sqlite ? q.lastError().text() : db.lastError().text();
         rollback();
-        return fail(strings.text(m_language, archivetext::QueryFailed).arg(name, reason));
+        return fail(strings.text(m_language, Msg::ArchiveQueryFailed).arg(name, reason));
     }
     return true;
 }
@@ -384,7 +384,7 @@ ArchiveStoreResult TransferArchive::store(const IncomingTransfer &transfer, cons
     const StringTable &strings = StringTable::builtIn();
     const QString name = m_location.displayName();
     if (!isOpen()) {
-        result.message = strings.text(m_language, archivetext::StoreFailed).arg(name, m_lastError);
+        result.message = strings.text(m_language, Msg::ArchiveStoreFailed).arg(name, m_lastError);
         return result;
     }
     const QString sha256 =
@@ -398,13 +398,13 @@ ArchiveStoreResult TransferArchive::store(const IncomingTransfer &transfer, cons
         else
             db.rollback();
         result.status = ArchiveStoreResult::Status::Failed;
-        result.message = strings.text(m_language, archivetext::StoreFailed).arg(name, reason);
+        result.message = strings.text(m_language, Msg::ArchiveStoreFailed).arg(name, reason);
         m_lastError = result.message;
         return result;
     };
 
     if (sqlite ? !q.exec(QStringLiteral("BEGIN IMMEDIATE")) : !db.transaction()) {
-        result.message = strings.text(m_language, archivetext::StoreFailed)
+        result.message = strings.text(m_language, Msg::ArchiveStoreFailed)
                              .arg(name, sqlite ? q.lastError().text() : db.lastError().text());
         m_lastError = result.message;
         return result;
@@ -471,10 +471,10 @@ bool TransferArchive::selectById(QSqlQuery &q, const QString &sql, qint64 id)
     q.addBindValue(id);
     if (!q.exec())
         return fail(StringTable::builtIn()
-                        .text(m_language, archivetext::QueryFailed)
+                        .text(m_language, Msg::ArchiveQueryFailed)
                         .arg(m_location.displayName(), q.lastError().text()));
     if (!q.next())
-        return fail(StringTable::builtIn().text(m_language, archivetext::NoSuchTransfer).arg(id));
+        return fail(StringTable::builtIn().text(m_language, Msg::NoSuchTransfer).arg(id));
     return true;
 }
 
@@ -530,7 +530,7 @@ QList<ArchivedTransfer> TransferArchive::list(const ListQuery &query)
         q.addBindValue(value);
     if (!q.exec()) {
         fail(StringTable::builtIn()
-                 .text(m_language, archivetext::QueryFailed)
+                 .text(m_language, Msg::ArchiveQueryFailed)
                  .arg(m_location.displayName(), q.lastError().text()));
         return rows;
     }
@@ -559,10 +559,10 @@ bool TransferArchive::updateText(qint64 id, const char *column, const QString &v
     q.addBindValue(id);
     if (!q.exec())
         return fail(StringTable::builtIn()
-                        .text(m_language, archivetext::QueryFailed)
+                        .text(m_language, Msg::ArchiveQueryFailed)
                         .arg(m_location.displayName(), q.lastError().text()));
     if (q.numRowsAffected() < 1)
-        return fail(StringTable::builtIn().text(m_language, archivetext::NoSuchTransfer).arg(id));
+        return fail(StringTable::builtIn().text(m_language, Msg::NoSuchTransfer).arg(id));
     return true;
 }
 
@@ -584,10 +584,10 @@ bool TransferArchive::setDeleted(qint64 id, bool deleted)
     q.addBindValue(id);
     if (!q.exec())
         return fail(StringTable::builtIn()
-                        .text(m_language, archivetext::QueryFailed)
+                        .text(m_language, Msg::ArchiveQueryFailed)
                         .arg(m_location.displayName(), q.lastError().text()));
     if (q.numRowsAffected() < 1)
-        return fail(StringTable::builtIn().text(m_language, archivetext::NoSuchTransfer).arg(id));
+        return fail(StringTable::builtIn().text(m_language, Msg::NoSuchTransfer).arg(id));
     return true;
 }
 
@@ -599,7 +599,7 @@ bool TransferArchive::setNotYetSent(qint64 id, bool notYetSent)
     q.addBindValue(id);
     if (!q.exec())
         return fail(StringTable::builtIn()
-                        .text(m_language, archivetext::QueryFailed)
+                        .text(m_language, Msg::ArchiveQueryFailed)
                         .arg(m_location.displayName(), q.lastError().text()));
     return q.numRowsAffected() == 1;
 }
@@ -625,7 +625,7 @@ int TransferArchive::emptyDeleted()
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         else
             db.rollback();
-        fail(StringTable::builtIn().text(m_language, archivetext::QueryFailed).arg(m_location.displayName(), reason));
+        fail(StringTable::builtIn().text(m_language, Msg::ArchiveQueryFailed).arg(m_location.displayName(), reason));
         return -1;
     };
     if (sqlite ? !q.exec(QStringLiteral("BEGIN IMMEDIATE")) : !db.transaction())
@@ -649,7 +649,7 @@ ArchiveCheckResult TransferArchive::check()
     QSqlQuery q(db);
     q.setForwardOnly(true);
     auto fault = [&](const QString &text) {
-        result.faults << strings.text(m_language, archivetext::CheckFault).arg(text);
+        result.faults << strings.text(m_language, Msg::CheckFault).arg(text);
     };
     if (m_location.kind == ArchiveLocation::Kind::SQLite) {
         if (!q.exec(QStringLiteral("PRAGMA integrity_check"))) {
@@ -659,17 +659,17 @@ ArchiveCheckResult TransferArchive::check()
             while (q.next())
                 report << q.value(0).toString();
             if (report != QStringList{QStringLiteral("ok")})
-                fault(strings.text(m_language, archivetext::IntegrityFault).arg(report.join(u'\n')));
+                fault(strings.text(m_language, Msg::IntegrityFault).arg(report.join(u'\n')));
         }
         if (!q.exec(QStringLiteral("PRAGMA foreign_key_check")))
             fault(q.lastError().text());
         else if (q.next())
-            fault(strings.text(m_language, archivetext::IntegrityFault)
+            fault(strings.text(m_language, Msg::IntegrityFault)
                       .arg(QStringLiteral("foreign_key_check: %1").arg(q.value(0).toString())));
     }
     const int version = schemaVersion();
     if (version != kCurrentVersion)
-        fault(strings.text(m_language, archivetext::SchemaMismatch).arg(version).arg(kCurrentVersion));
+        fault(strings.text(m_language, Msg::SchemaMismatch).arg(version).arg(kCurrentVersion));
 
     if (!q.exec(QStringLiteral("SELECT t.id, t.sha256, t.size, b.bytes FROM transfers t"
                                " LEFT JOIN transfer_bytes b ON b.transfer_id = t.id ORDER BY t.id"))) {
@@ -679,14 +679,14 @@ ArchiveCheckResult TransferArchive::check()
             ++result.transfers;
             const qint64 id = q.value(0).toLongLong();
             if (q.value(3).isNull()) {
-                fault(strings.text(m_language, archivetext::BytesMissing).arg(id));
+                fault(strings.text(m_language, Msg::BytesMissing).arg(id));
                 continue;
             }
             const QByteArray bytes = q.value(3).toByteArray();
             const QString sha =
                 QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
             if (sha != q.value(1).toString() || bytes.size() != q.value(2).toLongLong())
-                fault(strings.text(m_language, archivetext::HashMismatch).arg(id));
+                fault(strings.text(m_language, Msg::HashMismatch).arg(id));
         }
         if (q.lastError().isValid())
             fault(q.lastError().text());

@@ -5,6 +5,7 @@
 #include "calc/strictnumber.h"
 #include "common/fields.h"
 #include "common/readfile.h"
+#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 #include "transfer/transferfile.h"
 
@@ -89,10 +90,10 @@ int CalculationLoadResult::messageId() const
 {
     switch (status) {
     case Status::Ok: return 0;
-    case Status::ReadError: return 186;
-    case Status::WrongCalculation: return 191;
+    case Status::ReadError: return Msg::TransferFileError;
+    case Status::WrongCalculation: return Msg::CalculationNotForFile;
     }
-    return 186;
+    return Msg::TransferFileError;
 }
 
 QString CalculationLoadResult::text(const QString &path, int languageOffset) const
@@ -100,7 +101,7 @@ QString CalculationLoadResult::text(const QString &path, int languageOffset) con
     QString shown = calcMessage(languageOffset, messageId()).text;
     if (status == Status::ReadError && line > 0)
         shown += u'\n'
-                 + calcMessage(languageOffset, 555, {QDir::toNativeSeparators(path), QString::number(line)}).text;
+                 + calcMessage(languageOffset, Msg::AtFileLine, {QDir::toNativeSeparators(path), QString::number(line)}).text;
     return shown;
 }
 

@@ -120,11 +120,11 @@ struct CalculationLoadResult
     int line = 0; // the line where reading stopped (ReadError; 0 for the file itself)
 
     explicit operator bool() const { return status == Status::Ok; }
-    // The string to show: 186 "Error on transferfile" or 191 "Selected
-    // calculation cannot be done for opened file"; 0 on success.
+    // The string to show: Msg::TransferFileError or
+    // Msg::CalculationNotForFile; 0 on success.
     int messageId() const;
     // That string, and for a line the reading stopped at, the file and the
-    // line below it (string 555), as the windows and the tool show it.
+    // line below it (Msg::AtFileLine), as the windows and the tool show it.
     QString text(const QString &path, int languageOffset) const;
 };
 

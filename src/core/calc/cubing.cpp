@@ -6,6 +6,7 @@
 #include "calc/cubingcoefficients.h"
 #include "calc/strictnumber.h"
 #include "common/fields.h"
+#include "i18n/stringids.h"
 
 #include <QDate>
 #include <QLocale>
@@ -162,7 +163,7 @@ CubingResult RunCubing(const CalculationData &data, const CubingCoefficients &co
     // The field whose value cannot be shown, or too many fields.
     const auto refuseField = [&](int field, int id, QList<qint64> where) {
         if (field < 0)
-            return refuse(562);
+            return refuse(Msg::TrozalTooManyFields);
         where.prepend(field);
         return refuse(id, where);
     };
@@ -180,17 +181,17 @@ CubingResult RunCubing(const CalculationData &data, const CubingCoefficients &co
             if (const int field = writeFieldRows(
                     rows, data.headerDefCount(), [&](int i) -> const FieldDef & { return data.headerDef(i); },
                     data.header(h), shortDateFormat))
-                return refuseField(field, 556, {h});
+                return refuseField(field, Msg::TrozalHeaderFieldInvalid, {h});
 
             const auto lotNumber = decimalNumberOf(data.lot(h, a).value(1));
             if (!lotNumber) // trees in a lot that no W record gave a number
-                return refuse(558, {a, h});
+                return refuse(Msg::TrozalLotRecordMissing, {a, h});
             if (*lotNumber > 0 && data.lotDefCount() >= 2) {
                 rows.add(2);
                 if (const int field = writeFieldRows(
                         rows, data.lotDefCount(), [&](int i) -> const FieldDef & { return data.lotDef(i); },
                         data.lot(h, a), shortDateFormat))
-                    return refuseField(field, 557, {a, h});
+                    return refuseField(field, Msg::TrozalLotFieldInvalid, {a, h});
             }
             rows.add(1);
 
@@ -201,14 +202,14 @@ CubingResult RunCubing(const CalculationData &data, const CubingCoefficients &co
                 const auto diameterClass = DiameterClass(tree.value(3));
                 const int species = tree.value(4);
                 if (form > kForms || !diameterClass || species < 1 || species > kSpecies)
-                    return refuse(559, {running, a, h, form, tree.value(3), species});
+                    return refuse(Msg::TrozalTreeNotInTable, {running, a, h, form, tree.value(3), species});
                 CubingAccumulator &acc = accumulators[accumulatorIndex(species, form, *diameterClass)];
                 if (++acc.treeCount > std::numeric_limits<qint16>::max())
-                    return refuse(560, {a, h});
+                    return refuse(Msg::TrozalTooManyTrees, {a, h});
                 acc.heightSum += tree.value(5);
                 if (acc.heightSum > std::numeric_limits<qint32>::max()
                     || acc.heightSum < std::numeric_limits<qint32>::min())
-                    return refuse(560, {a, h});
+                    return refuse(Msg::TrozalTooManyTrees, {a, h});
                 if (tree.value(5) > 0)
                     ++acc.heightCount;
             }
@@ -222,7 +223,7 @@ CubingResult RunCubing(const CalculationData &data, const CubingCoefficients &co
                             continue;
                         // The species names are the value list of measure field 4.
                         if (data.measureDefCount() < 4)
-                            return refuse(561);
+                            return refuse(Msg::TrozalTooFewMeasureFields);
                         if (!speciesHasRows) {
                             rows.add(2);
                             for (int t = 0; t < titles.size(); ++t)
@@ -260,7 +261,7 @@ CubingResult RunCubing(const CalculationData &data, const CubingCoefficients &co
 
 QString cubingRefusalText(const CubingResult &result, int languageOffset)
 {
-    QString text = calcMessage(languageOffset, 186).text;
+    QString text = calcMessage(languageOffset, Msg::TransferFileError).text;
     if (result.refusalId != 0)
         text += u'\n' + calcMessage(languageOffset, result.refusalId, result.refusalArgs).text;
     return text;

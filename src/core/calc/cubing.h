@@ -45,7 +45,7 @@ struct CubingResult
 CubingResult RunCubing(const CalculationData &data, const CubingCoefficients &coefficients, QChar decimalSeparator,
                        const QString &shortDateFormat);
 
-// What a refused cubing shows: string 186 and, below it, the reason.
+// What a refused cubing shows: Msg::TransferFileError and, below it, the reason.
 QString cubingRefusalText(const CubingResult &result, int languageOffset);
 
 } // namespace tablovane

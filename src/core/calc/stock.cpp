@@ -6,6 +6,7 @@
 #include "calc/strictnumber.h"
 #include "calc/workbookpackage.h"
 #include "common/fields.h"
+#include "i18n/stringids.h"
 
 #include <QHash>
 #include <charconv>
@@ -64,17 +65,17 @@ StockClassTableResult ReadStockClassTable(const QString &path, int languageOffse
     WorkbookPackage package;
     QString error;
     if (!package.load(path, &error)) {
-        result.error = calcMessage(languageOffset, 414, {path, error});
+        result.error = calcMessage(languageOffset, Msg::ClassTableUnreadable, {path, error});
         return result;
     }
     const QList<WorkbookPackage::Sheet> sheets = package.worksheets();
     if (sheets.isEmpty()) {
-        result.error = calcMessage(languageOffset, 414, {path, QStringLiteral("no worksheet")});
+        result.error = calcMessage(languageOffset, Msg::ClassTableUnreadable, {path, QStringLiteral("no worksheet")});
         return result;
     }
     const QList<WorksheetCell> cells = readWorksheetCells(package.entry(sheets.first().path), &error);
     if (!error.isEmpty()) {
-        result.error = calcMessage(languageOffset, 414, {path, error});
+        result.error = calcMessage(languageOffset, Msg::ClassTableUnreadable, {path, error});
         return result;
     }
     QHash<quint64, qsizetype> byPosition;
@@ -88,7 +89,7 @@ StockClassTableResult ReadStockClassTable(const QString &path, int languageOffse
 
     const auto count = classTableNumber(cellAt(1, 2), sharedStrings);
     if (!count || *count < 1) {
-        result.error = calcMessage(languageOffset, 416);
+        result.error = calcMessage(languageOffset, Msg::ClassCountMissing);
         return result;
     }
     result.table.resize(*count);
@@ -97,7 +98,7 @@ StockClassTableResult ReadStockClassTable(const QString &path, int languageOffse
         for (int column = 1; column <= 3; ++column) {
             const auto value = classTableNumber(cellAt(column, row), sharedStrings);
             if (!value) {
-                result.error = calcMessage(languageOffset, 415, {cellName(column, row)});
+                result.error = calcMessage(languageOffset, Msg::ClassTableCellNotNumber, {cellName(column, row)});
                 return result;
             }
             (column == 1 ? entry.code : column == 2 ? entry.lower : entry.upper) = *value;
@@ -109,7 +110,7 @@ StockClassTableResult ReadStockClassTable(const QString &path, int languageOffse
 
 Message classTableFailure(const CalcMessage &error)
 {
-    return Message(412, {QString::number(error.id), error.text});
+    return Message(Msg::ErrorNumber, {QString::number(error.id), error.text});
 }
 
 StockResult ComputeStock(const CalculationData &data, const StockClassTable &table, int languageOffset)
@@ -128,7 +129,7 @@ StockResult ComputeStock(const CalculationData &data, const StockClassTable &tab
                 if (data.headerDef(i).name.isEmpty())
                     continue;
                 if (i - 1 > 20)
-                    return fail(424);
+                    return fail(Msg::StockTooManyFields);
                 totals.setHeaderText(h, i - 1, header.value(i));
             }
         }
@@ -141,7 +142,7 @@ StockResult ComputeStock(const CalculationData &data, const StockClassTable &tab
                     if (data.lotDef(i).name.isEmpty())
                         continue;
                     if (i - 1 > 5)
-                        return fail(424);
+                        return fail(Msg::StockTooManyFields);
                     lot.lotText[size_t(i - 2)] = values.value(i);
                     storedText = true;
                 }
@@ -149,10 +150,10 @@ StockResult ComputeStock(const CalculationData &data, const StockClassTable &tab
             if (storedText) {
                 const auto a = lotFactor(values.value(3));
                 if (!a)
-                    return fail(422, {QStringLiteral("3"), QString::number(l), QString::number(h)});
+                    return fail(Msg::StockLotFieldNotNumber, {QStringLiteral("3"), QString::number(l), QString::number(h)});
                 const auto b = lotFactor(values.value(4));
                 if (!b)
-                    return fail(422, {QStringLiteral("4"), QString::number(l), QString::number(h)});
+                    return fail(Msg::StockLotFieldNotNumber, {QStringLiteral("4"), QString::number(l), QString::number(h)});
                 lot.factorA = *a;
                 lot.factorB = *b;
             }
@@ -176,9 +177,9 @@ StockResult ComputeStock(const CalculationData &data, const StockClassTable &tab
                 }
                 const int k = entry->code;
                 if (k < 0 || k > 99)
-                    return fail(423, {QString::number(k)});
+                    return fail(Msg::StockClassOutOfRange, {QString::number(k)});
                 if (lot.treeCount[size_t(k)] == std::numeric_limits<qint16>::max())
-                    return fail(425);
+                    return fail(Msg::StockTooManyTrees);
                 ++lot.treeCount[size_t(k)];
                 // Single precision, in this order: B x A / 1000 x k / 100.
                 float term = lot.factorB * lot.factorA;

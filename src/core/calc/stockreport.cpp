@@ -3,13 +3,14 @@
 
 #include "calc/calculationdata.h"
 #include "calc/spreadsheetcell.h"
-#include "common/cellvalue.h"
 #include "calc/stock.h"
 #include "calc/strictnumber.h"
 #include "calc/workbookpackage.h"
 #include "calc/xmlcopy.h"
 #include "common/atomicfile.h"
+#include "common/cellvalue.h"
 #include "common/fields.h"
+#include "i18n/stringids.h"
 
 #include <QHash>
 #include <QLocale>
@@ -608,14 +609,14 @@ StockReportResult WriteStockReport(const CalculationData &data, const StockTotal
     WorkbookPackage package;
     QString error;
     if (!package.load(templatePath, &error))
-        return fail(417, {templatePath, error});
+        return fail(Msg::ReportTemplateUnreadable, {templatePath, error});
     const QList<WorkbookPackage::Sheet> &sheets = package.sheets();
     QList<int> worksheetIndex; // worksheet g (1-based) is sheets[worksheetIndex[g - 1]]
     for (int i = 0; i < sheets.size(); ++i)
         if (sheets[i].isWorksheet)
             worksheetIndex.append(i);
     if (worksheetIndex.size() < kReportSheets)
-        return fail(418, {templatePath});
+        return fail(Msg::ReportTemplateTooFewSheets, {templatePath});
 
     QSet<int> hide;
     for (int g = 1; g <= kReportSheets; ++g)
@@ -626,7 +627,7 @@ StockReportResult WriteStockReport(const CalculationData &data, const StockTotal
         if (sheets[i].isVisible() && !hide.contains(i))
             firstVisible = i;
     if (firstVisible < 0)
-        return fail(420);
+        return fail(Msg::AllSheetsHidden);
     const QByteArray workbookXml = package.entry(package.workbookPath());
     const int oldActive = activeTabOf(workbookXml);
     const bool activeStays =
@@ -658,9 +659,9 @@ StockReportResult WriteStockReport(const CalculationData &data, const StockTotal
         QString xmlError;
         const QByteArray rewritten = rewriteSheet(xml, changes, fill, failure, xmlError);
         if (failure)
-            return fail(419, {failure->code, failure->cell, QString::number(g)});
+            return fail(Msg::PlaceholderInvalid, {failure->code, failure->cell, QString::number(g)});
         if (!xmlError.isEmpty())
-            return fail(417, {templatePath, QStringLiteral("%1: %2").arg(sheets[i].path, xmlError)});
+            return fail(Msg::ReportTemplateUnreadable, {templatePath, QStringLiteral("%1: %2").arg(sheets[i].path, xmlError)});
         package.setEntry(sheets[i].path, rewritten);
     }
     package.setEntry(package.workbookPath(), rewriteWorkbook(workbookXml, hide, newActive));
@@ -669,10 +670,10 @@ StockReportResult WriteStockReport(const CalculationData &data, const StockTotal
 
     const QByteArray bytes = package.toBytes(&error);
     if (bytes.isEmpty())
-        return fail(421, {outputPath, error});
+        return fail(Msg::ReportNotWritten, {outputPath, error});
     const SaveOutcome saved = saveFileAtomically(outputPath, bytes);
     if (!saved)
-        return fail(421, {outputPath, saved.error});
+        return fail(Msg::ReportNotWritten, {outputPath, saved.error});
     result.ok = true;
     return result;
 }

@@ -2,6 +2,7 @@
 #include "standchart.h"
 
 #include "common/fields.h"
+#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 #include "transfer/plainnumber.h"
 #include "transfer/transferconversion.h"
@@ -250,8 +251,8 @@ QStringList chartGroupLabels(const ChartTable &table, int languageOffset)
     const StringTable &strings = StringTable::builtIn();
     QStringList labels;
     for (const QString &group : table.groups)
-        labels.append(!table.grouped ? strings.text(languageOffset, 732)
-                      : group.isEmpty() ? strings.text(languageOffset, 730)
+        labels.append(!table.grouped ? strings.text(languageOffset, Msg::Trees)
+                      : group.isEmpty() ? strings.text(languageOffset, Msg::NoValue)
                                         : group);
     return labels;
 }

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace tablovane {
@@ -33,6 +34,7 @@ const StringTable &StringTable::builtIn()
 
 void StringTable::addTable(const QString &tsvUtf8)
 {
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     const QStringList lines = tsvUtf8.split(u'\n');
     for (QString line : lines) {
         if (line.endsWith(u'\r'))
@@ -40,14 +42,15 @@ void StringTable::addTable(const QString &tsvUtf8)
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         const QStringList cols = line.split(u'\t');
-        if (cols.size() != 11)
+        if (cols.size() != 12)
             continue;
         bool ok = false;
         const int id = cols[0].toInt(&ok);
-        if (!ok || id < 1 || id > 999)
+        if (!ok || id < 1 || id > 999 || !identifier.match(cols[1]).hasMatch())
             continue;
+        m_names.insert(id, cols[1]);
         for (int i = 0; i < 10; ++i)
-            m_entries.insert(kLanguages[i].offset + id, cols[i + 1]);
+            m_entries.insert(kLanguages[i].offset + id, cols[i + 2]);
         if (!m_ids.contains(id))
             m_ids.append(id);
     }
@@ -68,6 +71,11 @@ bool StringTable::contains(int languageOffset, int id) const
 QList<int> StringTable::ids() const
 {
     return m_ids;
+}
+
+QString StringTable::name(int id) const
+{
+    return m_names.value(id);
 }
 
 } // namespace tablovane

@@ -1,5 +1,7 @@
 // The program's string table: every user-visible text by id (101 and up)
-// in ten languages, selected by a language offset 0, 1000 ... 9000.
+// in ten languages, selected by a language offset 0, 1000 ... 9000. Code
+// names the ids through i18n/stringids.h (Msg::SaveTable), generated from
+// the same table files.
 #pragma once
 
 #include <QHash>
@@ -31,8 +33,10 @@ public:
     // language in offset order.
     static const StringTable &builtIn();
 
-    // Parses one table file; rows that are malformed are skipped. Later rows
-    // replace earlier ones with the same id.
+    // Parses one table file: rows of an id, its name (a C++ identifier) and
+    // the ten texts, tab-separated; lines starting with '#' are comments.
+    // Rows that are malformed are skipped. Later rows replace earlier ones
+    // with the same id.
     void addTable(const QString &tsvUtf8);
 
     // Text of `id` in the language `languageOffset`; an empty text when the
@@ -40,9 +44,12 @@ public:
     QString text(int languageOffset, int id) const;
     bool contains(int languageOffset, int id) const;
     QList<int> ids() const;
+    // The name of `id` (its constant in Msg), empty when the id is unknown.
+    QString name(int id) const;
 
 private:
     QHash<int, QString> m_entries; // key: offset + id
+    QHash<int, QString> m_names;
     QList<int> m_ids;
 };
 

@@ -1,8 +1,8 @@
 // Opening the caliper's serial line.
 #include "caliperport.h"
 
+#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
-#include "link/linktexts.h"
 
 #include <QFile>
 
@@ -42,13 +42,13 @@ QString accessAdvice(const QString &device, int languageOffset)
     const StringTable &strings = StringTable::builtIn();
     // A group the device lets read and write, and that is not root's own.
     if (!owner || info.st_gid == 0 || (info.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
-        return strings.text(languageOffset, linktext::PortNoAccess).arg(device);
+        return strings.text(languageOffset, Msg::PortNoAccess).arg(device);
     const QString groupName = QString::fromLocal8Bit(owner->gr_name);
     for (char **member = owner->gr_mem; member && *member; ++member) {
         if (QString::fromLocal8Bit(*member) == userName)
-            return strings.text(languageOffset, linktext::PortGroupNotYetActive).arg(device, groupName);
+            return strings.text(languageOffset, Msg::PortGroupNotYetActive).arg(device, groupName);
     }
-    return strings.text(languageOffset, linktext::PortJoinGroup).arg(device, groupName, userName);
+    return strings.text(languageOffset, Msg::PortJoinGroup).arg(device, groupName, userName);
 }
 #else
 QString accessAdvice(const QString &, int)
@@ -62,10 +62,10 @@ QString accessAdvice(const QString &, int)
 QString portOpenFailureText(const QSerialPort &port, const QString &portName, int languageOffset)
 {
     const StringTable &strings = StringTable::builtIn();
-    QString text = strings.text(languageOffset, 145);
+    QString text = strings.text(languageOffset, Msg::SerialError);
     const QString reason = port.errorString().trimmed();
     if (!reason.isEmpty())
-        text += QStringLiteral("\n\n") + strings.text(languageOffset, linktext::PortSystemReason).arg(portName, reason);
+        text += QStringLiteral("\n\n") + strings.text(languageOffset, Msg::PortSystemReason).arg(portName, reason);
     const QString advice = accessAdvice(devicePathOf(portName), languageOffset);
     if (!advice.isEmpty())
         text += QStringLiteral("\n") + advice;

@@ -1,7 +1,8 @@
 // The messages of the upload's and the reception's outcomes.
 #include "linkmessages.h"
 
-#include "link/linktexts.h"
+#include "i18n/stringids.h"
+
 
 namespace tablovane {
 
@@ -19,13 +20,13 @@ OutcomeMessage uploadMessage(UploadProtocol::Outcome outcome, const UploadProtoc
 {
     switch (outcome) {
     case UploadProtocol::Outcome::Loaded:
-        return {Message(144), true, false};
+        return {Message(Msg::ProgramIsLoaded), true, false};
     case UploadProtocol::Outcome::AckTimeout:
-        return {Message(186), false, false};
+        return {Message(Msg::TransferFileError), false, false};
     case UploadProtocol::Outcome::WakeTimeout:
-        return {Message(linktext::WakeTimeout, {seconds(timing.wakeTimeoutMs)}), false, false};
+        return {Message(Msg::WakeTimeout, {seconds(timing.wakeTimeoutMs)}), false, false};
     case UploadProtocol::Outcome::DeviceLost:
-        return {Message(linktext::UploadConnectionLost), false, true};
+        return {Message(Msg::UploadConnectionLost), false, true};
     case UploadProtocol::Outcome::Cancelled:
         break;
     }
@@ -41,18 +42,18 @@ OutcomeMessage receptionMessage(ReceptionProtocol::Outcome outcome, qsizetype by
     const QString bytes = QString::number(bytesReceived);
     switch (outcome) {
     case ReceptionProtocol::Outcome::DeviceLost:
-        return {onClose ? Message(linktext::ReceptionConnectionLost, {bytes}) : Message(linktext::ConnectionLost),
+        return {onClose ? Message(Msg::ReceptionConnectionLost, {bytes}) : Message(Msg::ConnectionLost),
                 false, true};
     case ReceptionProtocol::Outcome::TimedOut: {
         const QString limit = seconds(timing.silenceTimeoutMs);
-        return {onClose ? Message(linktext::ReceptionSilenceKept, {limit, bytes})
-                        : Message(linktext::ReceptionSilence, {limit}),
+        return {onClose ? Message(Msg::ReceptionSilenceKept, {limit, bytes})
+                        : Message(Msg::ReceptionSilence, {limit}),
                 false, true};
     }
     case ReceptionProtocol::Outcome::Overflow: {
         const QString megabytes = QString::number(double(timing.maxBytes) / (1024 * 1024), 'g', 3);
-        return {onClose ? Message(linktext::ReceptionFlooded, {megabytes, bytes})
-                        : Message(linktext::ReceptionFloodedStopped, {megabytes}),
+        return {onClose ? Message(Msg::ReceptionFlooded, {megabytes, bytes})
+                        : Message(Msg::ReceptionFloodedStopped, {megabytes}),
                 false, true};
     }
     case ReceptionProtocol::Outcome::Complete:
@@ -66,8 +67,8 @@ OutcomeMessage receptionMessage(ReceptionProtocol::Outcome outcome, qsizetype by
 Message partialTransferMessage(qsizetype bytesStored)
 {
     if (bytesStored == 0)
-        return Message(linktext::NothingReceived);
-    return Message(linktext::PartialTransferStored, {QString::number(bytesStored)});
+        return Message(Msg::NothingReceived);
+    return Message(Msg::PartialTransferStored, {QString::number(bytesStored)});
 }
 
 } // namespace tablovane

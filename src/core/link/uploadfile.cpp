@@ -1,6 +1,7 @@
 // Writing and reading back output.prg for an upload.
 #include "uploadfile.h"
 
+#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 #include "model/programfile.h"
 
@@ -27,7 +28,7 @@ UploadFile prepareUploadFile(const CaliperProgram &program, int languageOffset, 
     upload.content = file.readAll();
     if (upload.content.isEmpty()) {
         upload.status = UploadFile::Status::Empty;
-        upload.message = strings.text(languageOffset, 148);
+        upload.message = strings.text(languageOffset, Msg::NothingToLoad);
     }
     return upload;
 }

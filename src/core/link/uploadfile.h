@@ -13,7 +13,7 @@ struct UploadFile
 {
     enum class Status {
         Ready,
-        Empty,       // the written file is 0 bytes long (string 148)
+        Empty,       // the written file is 0 bytes long (Msg::NothingToLoad)
         WriteFailed, // a word file is missing or the file cannot be written; nothing may be sent
         Unreadable,  // the written file cannot be read back
     };

@@ -1,7 +1,9 @@
 // Writing the positioned trees as GeoJSON, GPX and KML.
 #include "mapfiles.h"
 
+#include "app/applicationtitle.h"
 #include "common/atomicfile.h"
+#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 
 #include <QDir>
@@ -15,7 +17,6 @@ namespace tablovane {
 
 namespace {
 
-constexpr char kCreator[] = "Kolvex Tablovane";
 constexpr char kGpxNamespace[] = "http://www.topografix.com/GPX/1/1";
 constexpr char kGpxSchema[] = "http://www.topografix.com/GPX/1/1 http://www.topografix.com/GPX/1/1/gpx.xsd";
 constexpr char kKmlNamespace[] = "http://www.opengis.net/kml/2.2";
@@ -146,7 +147,7 @@ QByteArray gpxDocument(const MapPoints &points)
     xml.writeNamespace(QLatin1String(kAttributeNamespace), QLatin1String(kAttributePrefix));
     xml.writeStartElement(QLatin1String(kGpxNamespace), QStringLiteral("gpx"));
     xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
-    xml.writeAttribute(QStringLiteral("creator"), QLatin1String(kCreator));
+    xml.writeAttribute(QStringLiteral("creator"), QLatin1String(kApplicationTitle));
     xml.writeAttribute(QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"), QStringLiteral("schemaLocation"),
                        QLatin1String(kGpxSchema));
     QStringList elementNames;
@@ -200,7 +201,7 @@ QByteArray kmlDocument(const MapPoints &points)
     xml.writeDefaultNamespace(QLatin1String(kKmlNamespace));
     xml.writeStartElement(QLatin1String(kKmlNamespace), QStringLiteral("kml"));
     xml.writeStartElement(QLatin1String(kKmlNamespace), QStringLiteral("Document"));
-    xml.writeTextElement(QLatin1String(kKmlNamespace), QStringLiteral("name"), QLatin1String(kCreator));
+    xml.writeTextElement(QLatin1String(kKmlNamespace), QStringLiteral("name"), QLatin1String(kApplicationTitle));
     for (const QString &batch : batches) {
         xml.writeStartElement(QLatin1String(kKmlNamespace), QStringLiteral("Folder"));
         xml.writeTextElement(QLatin1String(kKmlNamespace), QStringLiteral("name"), batch);
@@ -252,7 +253,7 @@ MapFileResult writeMapFile(const MapPoints &points, MapFormat format, const QStr
 {
     const SaveOutcome saved = saveFileAtomically(path, mapDocument(points, format));
     if (!saved)
-        return {false, StringTable::builtIn().text(languageOffset, 704).arg(QDir::toNativeSeparators(path), saved.error)};
+        return {false, StringTable::builtIn().text(languageOffset, Msg::MapFileNotWritten).arg(QDir::toNativeSeparators(path), saved.error)};
     return {true, {}};
 }
 

@@ -3,6 +3,7 @@
 #include "mappoints.h"
 
 #include "common/fields.h"
+#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 #include "transfer/plainnumber.h"
 #include "transfer/transferconversion.h"
@@ -289,10 +290,10 @@ QStringList describeMapPoints(const MapPoints &points, int languageOffset)
     const StringTable &strings = StringTable::builtIn();
     QStringList lines;
     for (const CoordinateProblem &problem : points.problems)
-        lines.append(strings.text(languageOffset, problem.axis == CoordinateAxis::Latitude ? 701 : 702)
+        lines.append(strings.text(languageOffset, problem.axis == CoordinateAxis::Latitude ? Msg::LatitudeOutOfRange : Msg::LongitudeOutOfRange)
                          .arg(problem.line)
                          .arg(problem.value));
-    lines.append(strings.text(languageOffset, 700).arg(points.points.size()).arg(points.withoutPosition));
+    lines.append(strings.text(languageOffset, Msg::MapPointCount).arg(points.points.size()).arg(points.withoutPosition));
     return lines;
 }
 

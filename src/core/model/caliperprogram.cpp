@@ -2,6 +2,7 @@
 #include "caliperprogram.h"
 
 #include "common/fields.h"
+#include "i18n/stringids.h"
 
 namespace tablovane {
 
@@ -12,8 +13,8 @@ constexpr const char *kLotTypeNames[] = {"NUM", "TXT", "DAT", "GPS"};
 constexpr const char *kMeasureBaseNames[] = {"NUM", "TXT", "DIA", "MDIA", "INPUT", "GPS"};
 
 constexpr GpsKindInfo kGpsKinds[kGpsKindCount] = {
-    {206, "8", "", "0"},  {207, "9", "4", "4"}, {208, "10", "4", "4"}, {209, "2", "", ""},
-    {210, "4", "1", "1"}, {211, "6", "1", "1"}, {212, "8", "", ""},
+    {Msg::UtcTime, "8", "", "0"},  {Msg::Latitude, "9", "4", "4"}, {Msg::Longitude, "10", "4", "4"}, {Msg::SatelliteCount, "2", "", ""},
+    {Msg::Hdop, "4", "1", "1"}, {Msg::Altitude, "6", "1", "1"}, {Msg::Date, "8", "", ""},
 };
 
 bool isCalc(int typeIndex)

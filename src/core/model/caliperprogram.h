@@ -160,7 +160,7 @@ enum class ListCaption { Values, GpsData, Calc };
 
 // Prepares field c for its current type: presets, emptied and kept
 // properties, value list kept or emptied. `gpsCaption` is the text that a
-// name identical to it is removed (string 204 "Gps").
+// name identical to it is removed (Msg::Gps, "Gps").
 void SetupMeasureColumn(CaliperProgram &program, int field, const QString &gpsCaption);
 bool measureCellLocked(int typeIndex, MeasureLine line);
 ListCaption measureListCaption(int typeIndex);

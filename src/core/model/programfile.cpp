@@ -5,6 +5,7 @@
 #include "common/atomicfile.h"
 #include "common/fields.h"
 #include "common/readfile.h"
+#include "i18n/stringids.h"
 #include "model/wordlists.h"
 
 #include <QDir>
@@ -247,9 +248,9 @@ Failure programWriteFailure(const ProgramWriteResult &written, const QString &pa
     case ProgramWriteResult::Error::None:
         break;
     case ProgramWriteResult::Error::WordFile:
-        return Failure(user ? 303 : 263, {QDir::toNativeSeparators(written.detail)});
+        return Failure(user ? Msg::WordFileMissing : Msg::WordFileMissingNotSaved, {QDir::toNativeSeparators(written.detail)});
     case ProgramWriteResult::Error::Write:
-        return Failure(user ? 304 : 262, {QDir::toNativeSeparators(path), written.detail});
+        return Failure(user ? Msg::CannotWrite : Msg::FileNotSaved, {QDir::toNativeSeparators(path), written.detail});
     }
     return Failure();
 }

@@ -51,7 +51,7 @@ struct ProgramReadResult
     bool ok() const { return status == Status::Complete; }
 };
 
-// Parses program file content. `gpsCaption` is string 204 of the current
+// Parses program file content. `gpsCaption` is Msg::Gps of the current
 // language ("Gps"): a measure field with exactly that name loses it when
 // its type is set, as in the editor.
 ProgramReadResult parseProgramFile(const QByteArray &bytes, int languageOffset,

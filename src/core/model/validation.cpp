@@ -2,6 +2,7 @@
 #include "validation.h"
 
 #include "common/fields.h"
+#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 
 #include <QRegularExpression>
@@ -77,22 +78,22 @@ ValidationResult ValidateProgram(CaliperProgram &program, const StringTable &str
         if (isBlank(h.name))
             continue;
         if (h.type < 0)
-            return headerFail(text(139), T::HeaderType, row);
+            return headerFail(text(Msg::TypeIsRequired), T::HeaderType, row);
         if (h.type == headertype::Txt) {
             h.decimals.clear();
             if (!firstSlotFilled(program.headerList(row)))
-                return headerFail(text(140), T::HeaderValues, row);
+                return headerFail(text(Msg::TextTypeNeedsValue), T::HeaderValues, row);
         }
         const double length = readNumber(h.length);
         if (length < 1)
-            return headerFail(text(141), T::HeaderLength, row);
+            return headerFail(text(Msg::LengthIsRequired), T::HeaderLength, row);
         if (h.type == headertype::Num && length > 8)
-            return headerFail(text(242), T::HeaderLength, row);
+            return headerFail(text(Msg::LengthOneToEight), T::HeaderLength, row);
         if (h.type != headertype::Num && length > 10)
-            return headerFail(text(142), T::HeaderLength, row);
+            return headerFail(text(Msg::LengthOneToTen), T::HeaderLength, row);
         const double decimals = readNumber(h.decimals);
         if (decimals > 0 && !(length > decimals + 1))
-            return headerFail(text(143), T::HeaderDecimals, row);
+            return headerFail(text(Msg::DecimalsTooMany), T::HeaderDecimals, row);
     }
 
     const QString blank = QStringLiteral(" ");
@@ -101,39 +102,39 @@ ValidationResult ValidateProgram(CaliperProgram &program, const StringTable &str
         if (isBlank(m.name))
             continue;
         if (m.type < 0)
-            return measureFail(text(139), field, MeasureLine::Type);
+            return measureFail(text(Msg::TypeIsRequired), field, MeasureLine::Type);
         if (m.type == measuretype::Txt) {
             m.decimals = m.minValue = m.maxValue = m.step = blank;
             if (!firstSlotFilled(program.measureList(field)))
-                return measureFail(text(140), field, MeasureLine::List);
+                return measureFail(text(Msg::TextTypeNeedsValue), field, MeasureLine::List);
         }
         if (m.type == measuretype::Gps && program.gpsKind(field) < 0)
             return measureFail(QStringLiteral("GPS-data type not selected"), field, MeasureLine::List);
         const double length = readNumber(m.length);
         if (length < 1)
-            return measureFail(text(141), field, MeasureLine::Length);
+            return measureFail(text(Msg::LengthIsRequired), field, MeasureLine::Length);
         if (m.type != measuretype::Gps && length > 8)
-            return measureFail(text(242), field, MeasureLine::Length);
+            return measureFail(text(Msg::LengthOneToEight), field, MeasureLine::Length);
         const double decimals = readNumber(m.decimals);
         if (decimals > 0 && !(length > decimals + 1))
-            return measureFail(text(143), field, MeasureLine::Decimals);
+            return measureFail(text(Msg::DecimalsTooMany), field, MeasureLine::Decimals);
         double digits = length;
         if (!isBlank(m.decimals))
             digits = length - decimals - 1;
         const double limit = std::pow(10.0, digits);
-        const QString exceeds = text(243);
+        const QString exceeds = text(Msg::FieldTooLong);
         const double minValue = readNumber(m.minValue);
         const double maxValue = readNumber(m.maxValue);
         if (limit < minValue + 1)
-            return measureFail(text(121) + u' ' + exceeds, field, MeasureLine::Min);
+            return measureFail(text(Msg::Minimum) + u' ' + exceeds, field, MeasureLine::Min);
         if (limit < maxValue + 1)
-            return measureFail(text(122) + u' ' + exceeds, field, MeasureLine::Max);
+            return measureFail(text(Msg::Maximum) + u' ' + exceeds, field, MeasureLine::Max);
         if (maxValue > 0 && minValue > maxValue)
-            return measureFail(text(248), field, MeasureLine::Max);
+            return measureFail(text(Msg::MaxBelowMin), field, MeasureLine::Max);
         if (limit < readNumber(m.defaultValue) + 1)
-            return measureFail(text(125) + u' ' + exceeds, field, MeasureLine::Default);
+            return measureFail(text(Msg::DefaultValue) + u' ' + exceeds, field, MeasureLine::Default);
         if (!isBlank(m.askIf) && !isValidAskIf(m.askIf))
-            return measureFail(text(252), field, MeasureLine::AskIf);
+            return measureFail(text(Msg::AskIfError), field, MeasureLine::AskIf);
     }
     return {};
 }

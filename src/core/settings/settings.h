@@ -36,7 +36,7 @@ public:
     struct LoadResult
     {
         Settings settings;
-        bool saveFailed = false; // writing restored defaults failed (string 170 is due)
+        bool saveFailed = false; // writing restored defaults failed (Msg::SettingsSaveError is due)
     };
     // Reads the settings; restores and writes the defaults when the store
     // asks for it (defaultSettings "1", or no store yet).

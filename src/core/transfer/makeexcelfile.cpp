@@ -5,6 +5,7 @@
 #include "common/atomicfile.h"
 #include "common/cellvalue.h"
 #include "common/workbookerror.h"
+#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 #include "transfer/transferconversion.h"
 
@@ -204,12 +205,12 @@ TransferOutputResult writeWorkbook(const TransferTable &table, int rowCount, int
     const StringTable &strings = StringTable::builtIn();
     const QString shownPath = QDir::toNativeSeparators(path);
     auto failed = [&](const QString &detail) {
-        return failedOutput(Failure(340, {shownPath, detail}), languageOffset);
+        return failedOutput(Failure(Msg::TransferWorkbookNotWritten, {shownPath, detail}), languageOffset);
     };
 
     QList<int> dateColumns;
     if (!workbookDateColumns(table, &dateColumns))
-        return failed(strings.text(languageOffset, 341));
+        return failed(strings.text(languageOffset, Msg::FieldTypeNotNumber));
     if (rowCount > LXW_ROW_MAX || columnCount > LXW_COL_MAX)
         return failed(QString::fromUtf8(lxw_strerror(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE)));
 

@@ -4,9 +4,10 @@
 
 #include "app/version.h"
 #include "common/fields.h"
+#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
-#include "transfer/transferoutput.h"
 #include "transfer/transferfile.h"
+#include "transfer/transferoutput.h"
 
 #include "codec/codepage.h"
 
@@ -25,7 +26,6 @@ QString transferVersion()
 namespace {
 
 // The two lines under the version message: the caliper's and this program's.
-constexpr int kCaliperVersionLine = 450, kProgramVersionLine = 451;
 
 // The caliper keeps up to 20 header, 5 lot and 30 measure fields with up
 // to 20 list entries; one more of each is tolerated, as the caliper's
@@ -172,12 +172,12 @@ TransferConversion Converter::run(QByteArrayView transfer)
             TransferConversion failed;
             if (m_versionMismatch) {
                 failed.outcome = TransferConversion::Outcome::VersionMismatch;
-                failed.failure = Failure(187)
-                                     .addDetail(Failure(kCaliperVersionLine, {m_caliperVersion}))
-                                     .addDetail(Failure(kProgramVersionLine, {transferVersion()}));
+                failed.failure = Failure(Msg::VersionsIncompatible)
+                                     .addDetail(Failure(Msg::CaliperVersionLine, {m_caliperVersion}))
+                                     .addDetail(Failure(Msg::ProgramVersionLine, {transferVersion()}));
             } else {
                 failed.outcome = TransferConversion::Outcome::Malformed;
-                failed.failure = Failure(186);
+                failed.failure = Failure(Msg::TransferFileError);
             }
             failed.message = failed.failure.text(m_languageOffset);
             return failed;

@@ -24,8 +24,8 @@ struct TransferConversion
 {
     enum class Outcome {
         Converted,
-        VersionMismatch, // string 187 with both versions (error icon)
-        Malformed,       // string 186 (information icon)
+        VersionMismatch, // Msg::VersionsIncompatible with both versions (error icon)
+        Malformed,       // Msg::TransferFileError (information icon)
     };
     Outcome outcome = Outcome::Converted;
     QString message; // the user-visible text when the conversion failed

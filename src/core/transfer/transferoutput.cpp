@@ -1,6 +1,7 @@
 // Storing a transfer in one of its four forms, without windows.
 #include "transferoutput.h"
 
+#include "i18n/stringids.h"
 #include "transfer/transferconversion.h"
 #include "transfer/transferwriters.h"
 
@@ -22,10 +23,10 @@ Result<void> fromWriter(const TransferOutputResult &written)
 const std::array<OutputKind, storingtype::Count> &outputKinds()
 {
     static const std::array<OutputKind, storingtype::Count> kinds = {{
-        {storingtype::Text, "txt", ".TXT", "Text Files|*.txt", 254},
-        {storingtype::Workbook, "xlsx", ".xlsx", "Excel Files|*.xlsx", 255},
-        {storingtype::Raw, "raw", ".RAW", "Raw data|*.raw", 256},
-        {storingtype::TabSeparated, "csv", ".CSV", "Text Files (tab-delimiter)|*.CSV", 258},
+        {storingtype::Text, "txt", ".TXT", "Text Files|*.txt", Msg::TextFileFilter},
+        {storingtype::Workbook, "xlsx", ".xlsx", "Excel Files|*.xlsx", Msg::ExcelFileFilter},
+        {storingtype::Raw, "raw", ".RAW", "Raw data|*.raw", Msg::RawDataFilter},
+        {storingtype::TabSeparated, "csv", ".CSV", "Text Files (tab-delimiter)|*.CSV", Msg::TabSeparatedFilter},
     }};
     return kinds;
 }
@@ -77,7 +78,7 @@ namespace {
 Result<PreparedOutput> outputOf(const QByteArray &transfer, int storingType, const QString &shortDateFormat)
 {
     if (storingType < 0 || storingType >= storingtype::Count)
-        return Failure(342, {QString::number(storingType)});
+        return Failure(Msg::NoSuchStoringType, {QString::number(storingType)});
     PreparedOutput output;
     output.storingType = storingType;
     output.transfer = transfer;

@@ -94,9 +94,6 @@ Result<void> writeOutput(const PreparedOutput &output, const QString &path, int 
 Result<void> storeOutput(const QByteArray &transfer, int storingType, const QString &path, int languageOffset,
                          const QString &shortDateFormat);
 
-// The id of the failure of a transfer written by another caliper version;
-// it is shown as an error, a malformed transfer as information.
-inline constexpr int kVersionMismatchMessage = 187;
 
 // The writers' own result.
 struct TransferOutputResult

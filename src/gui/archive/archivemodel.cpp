@@ -1,7 +1,7 @@
 // The archive window's table model.
 #include "archivemodel.h"
 
-#include "archive/archivetexts.h"
+#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 
 namespace tablovane {
@@ -102,9 +102,9 @@ QVariant ArchiveModel::data(const QModelIndex &index, int role) const
     case Lots: return t->summary.lots;
     case Trees: return t->summary.trees;
     case Complete: {
-        QString text = strings.text(m_language, t->complete ? archivetext::Yes : archivetext::No);
+        QString text = strings.text(m_language, t->complete ? Msg::Yes : Msg::No);
         if (t->notYetSent)
-            text += QStringLiteral(", ") + strings.text(m_language, archivetext::NotYetSent);
+            text += QStringLiteral(", ") + strings.text(m_language, Msg::NotYetSent);
         return text;
     }
     case Stand: return t->stand;
@@ -123,7 +123,7 @@ QVariant ArchiveModel::headerData(int section, Qt::Orientation orientation, int 
     }
     if (section < 0 || section >= ColumnCount)
         return {};
-    return StringTable::builtIn().text(m_language, archivetext::ColumnReceived + section);
+    return StringTable::builtIn().text(m_language, Msg::ColumnReceived + section);
 }
 
 bool ArchiveModel::canFetchMore(const QModelIndex &parent) const

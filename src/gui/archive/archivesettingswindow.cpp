@@ -2,9 +2,9 @@
 #include "archivesettingswindow.h"
 
 #include "app/appcontext.h"
-#include "archive/archivetexts.h"
 #include "archive/transferarchive.h"
 #include "common/prompter.h"
+#include "i18n/stringids.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -24,16 +24,16 @@ ArchiveSettingsWindow::ArchiveSettingsWindow(AppContext &context, Prompter &prom
     : QDialog(parent), m_context(context), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("frmArchiveSettings"));
-    setWindowTitle(context.loadText(archivetext::SettingsTitle));
+    setWindowTitle(context.loadText(Msg::ArchiveSettingsTitle));
 
-    m_local = new QRadioButton(context.loadText(archivetext::LocalArchive), this);
+    m_local = new QRadioButton(context.loadText(Msg::LocalArchive), this);
     m_local->setObjectName(QStringLiteral("optLocal"));
     auto *localPathLabel =
-        new QLabel(context.loadText(archivetext::LocalArchiveAt).arg(QDir::toNativeSeparators(localPath)), this);
+        new QLabel(context.loadText(Msg::LocalArchiveAt).arg(QDir::toNativeSeparators(localPath)), this);
     localPathLabel->setObjectName(QStringLiteral("lblLocalPath"));
     localPathLabel->setIndent(24);
     localPathLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_team = new QRadioButton(context.loadText(archivetext::TeamArchive), this);
+    m_team = new QRadioButton(context.loadText(Msg::TeamArchive), this);
     m_team->setObjectName(QStringLiteral("optTeam"));
 
     m_teamFields = new QWidget(this);
@@ -50,22 +50,22 @@ ArchiveSettingsWindow::ArchiveSettingsWindow(AppContext &context, Prompter &prom
     m_service->setObjectName(QStringLiteral("txtService"));
     auto *form = new QFormLayout(m_teamFields);
     form->setContentsMargins(24, 0, 0, 0);
-    form->addRow(context.loadText(archivetext::Host), m_host);
-    form->addRow(context.loadText(archivetext::Port), m_port);
-    form->addRow(context.loadText(archivetext::Database), m_database);
-    form->addRow(context.loadText(archivetext::User), m_user);
-    form->addRow(context.loadText(archivetext::Service), m_service);
+    form->addRow(context.loadText(Msg::Host), m_host);
+    form->addRow(context.loadText(Msg::Port), m_port);
+    form->addRow(context.loadText(Msg::Database), m_database);
+    form->addRow(context.loadText(Msg::User), m_user);
+    form->addRow(context.loadText(Msg::Service), m_service);
 
-    auto *password = new QLabel(context.loadText(archivetext::PasswordNote), this);
+    auto *password = new QLabel(context.loadText(Msg::PasswordNote), this);
     password->setObjectName(QStringLiteral("lblPassword"));
     password->setWordWrap(true);
-    auto *test = new QPushButton(context.loadText(archivetext::TestConnection), this);
+    auto *test = new QPushButton(context.loadText(Msg::TestConnection), this);
     test->setObjectName(QStringLiteral("cmdTest"));
     test->setAutoDefault(false);
 
     auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(context.loadText(archivetext::Ok), QDialogButtonBox::AcceptRole);
-    buttons->addButton(context.loadText(archivetext::Cancel), QDialogButtonBox::RejectRole);
+    buttons->addButton(context.loadText(Msg::ArchiveOk), QDialogButtonBox::AcceptRole);
+    buttons->addButton(context.loadText(Msg::ArchiveCancel), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -78,7 +78,7 @@ ArchiveSettingsWindow::ArchiveSettingsWindow(AppContext &context, Prompter &prom
     layout->addWidget(password);
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
         // A build without the PostgreSQL driver offers the local archive only.
-        auto *noDriver = new QLabel(context.loadText(archivetext::NoTeamDriver), this);
+        auto *noDriver = new QLabel(context.loadText(Msg::NoTeamDriver), this);
         noDriver->setObjectName(QStringLiteral("lblNoDriver"));
         noDriver->setWordWrap(true);
         layout->addWidget(noDriver);
@@ -131,7 +131,7 @@ bool ArchiveSettingsWindow::testConnection()
 {
     TransferArchive archive(m_context.languageOffset());
     const bool ok = archive.open(settings().teamLocation());
-    m_prompter.message(this, windowTitle(), ok ? m_context.loadText(archivetext::TeamReachable) : archive.lastError(),
+    m_prompter.message(this, windowTitle(), ok ? m_context.loadText(Msg::TeamReachable) : archive.lastError(),
                        ok ? Prompter::Icon::Information : Prompter::Icon::Warning);
     return ok;
 }

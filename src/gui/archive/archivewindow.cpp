@@ -2,14 +2,15 @@
 #include "archivewindow.h"
 
 #include "app/appcontext.h"
+#include "app/applicationtitle.h"
 #include "archive/archiveimport.h"
 #include "archive/archiveservice.h"
-#include "archive/archivetexts.h"
 #include "archivemodel.h"
 #include "calc/calculationcommands.h"
 #include "calc/cubingtablewindow.h"
 #include "chart/chartcommands.h"
 #include "common/prompter.h"
+#include "i18n/stringids.h"
 #include "map/mapcommands.h"
 #include "results/resultswindow.h"
 #include "transfer/storetransfer.h"
@@ -38,7 +39,6 @@
 namespace tablovane {
 
 namespace {
-const QString kTitle = QStringLiteral("Kolvex Tablovane");
 const QString kTransferFilter = QStringLiteral("Transfer files|*.raw *.RAW *.dat *.DAT|All files|*");
 const QString kRawFilter = QStringLiteral("Raw data|*.raw");
 } // namespace
@@ -47,7 +47,7 @@ ArchiveWindow::ArchiveWindow(AppContext &context, Prompter &prompter, ArchiveSer
     : QDialog(parent), m_context(context), m_prompter(prompter), m_archive(archive)
 {
     setObjectName(QStringLiteral("frmArchive"));
-    setWindowTitle(context.loadText(archivetext::WindowTitle));
+    setWindowTitle(context.loadText(Msg::ArchiveWindowTitle));
     setAcceptDrops(true);
 
     m_model = new ArchiveModel(context.languageOffset(), this);
@@ -63,12 +63,12 @@ ArchiveWindow::ArchiveWindow(AppContext &context, Prompter &prompter, ArchiveSer
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
     m_view->setAlternatingRowColors(true);
 
-    auto *filterLabel = new QLabel(context.loadText(archivetext::Filter), this);
+    auto *filterLabel = new QLabel(context.loadText(Msg::Filter), this);
     m_filter = new QLineEdit(this);
     m_filter->setObjectName(QStringLiteral("txtFilter"));
     m_filter->setClearButtonEnabled(true);
     filterLabel->setBuddy(m_filter);
-    m_showDeleted = new QCheckBox(context.loadText(archivetext::ShowDeleted), this);
+    m_showDeleted = new QCheckBox(context.loadText(Msg::ShowDeleted), this);
     m_showDeleted->setObjectName(QStringLiteral("chkShowDeleted"));
     m_location = new QLabel(this);
     m_location->setObjectName(QStringLiteral("lblLocation"));
@@ -80,18 +80,18 @@ ArchiveWindow::ArchiveWindow(AppContext &context, Prompter &prompter, ArchiveSer
         b->setAutoDefault(false);
         return b;
     };
-    m_import = button(archivetext::ImportFiles, "cmdImport");
-    m_storeAs = button(archivetext::StoreAs, "cmdStoreAs");
-    m_showResults = button(archivetext::ShowResults, "cmdShowResults");
-    m_stock = button(archivetext::Stock, "cmdStock");
-    m_trozal = button(archivetext::Trozal, "cmdTrozal");
-    m_chart = button(720, "cmdChart");        // the results window's texts
-    m_mapData = button(705, "cmdMapData");
-    m_exportRaw = button(archivetext::ExportRaw, "cmdExportRaw");
-    m_standNote = button(archivetext::StandAndNote, "cmdStandNote");
-    m_delete = button(archivetext::Delete, "cmdDelete");
-    m_emptyDeleted = button(archivetext::EmptyDeleted, "cmdEmptyDeleted");
-    m_close = button(archivetext::Close, "cmdClose");
+    m_import = button(Msg::ImportFiles, "cmdImport");
+    m_storeAs = button(Msg::StoreAs, "cmdStoreAs");
+    m_showResults = button(Msg::ShowResults, "cmdShowResults");
+    m_stock = button(Msg::Stock, "cmdStock");
+    m_trozal = button(Msg::Trozal, "cmdTrozal");
+    m_chart = button(Msg::Chart, "cmdChart");        // the results window's texts
+    m_mapData = button(Msg::SaveAsMapData, "cmdMapData");
+    m_exportRaw = button(Msg::ExportRaw, "cmdExportRaw");
+    m_standNote = button(Msg::StandAndNote, "cmdStandNote");
+    m_delete = button(Msg::Delete, "cmdDelete");
+    m_emptyDeleted = button(Msg::EmptyDeleted, "cmdEmptyDeleted");
+    m_close = button(Msg::ArchiveClose, "cmdClose");
 
     auto *filterRow = new QHBoxLayout;
     filterRow->addWidget(filterLabel);
@@ -114,14 +114,14 @@ ArchiveWindow::ArchiveWindow(AppContext &context, Prompter &prompter, ArchiveSer
 
     TransferArchive *open = archive.archive();
     m_location->setText(open ? open->location().displayName()
-                             : context.loadText(archivetext::NotAvailable).arg(archive.openMessage()));
+                             : context.loadText(Msg::ArchiveNotAvailable).arg(archive.openMessage()));
     m_model->setArchive(open);
     m_view->resizeColumnsToContents();
 
     connect(m_filter, &QLineEdit::textChanged, this, &ArchiveWindow::setFilter);
     connect(m_showDeleted, &QCheckBox::toggled, this, [this](bool on) {
         m_model->setShowDeleted(on);
-        m_delete->setText(m_context.loadText(on ? archivetext::Restore : archivetext::Delete));
+        m_delete->setText(m_context.loadText(on ? Msg::Restore : Msg::Delete));
         updateButtons();
     });
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ArchiveWindow::updateButtons);
@@ -182,7 +182,7 @@ std::optional<QByteArray> ArchiveWindow::selectedBytes()
         return std::nullopt;
     std::optional<QByteArray> bytes = archive->rawBytes(t->id);
     if (!bytes)
-        m_prompter.message(this, kTitle, archive->lastError(), Prompter::Icon::Critical);
+        m_prompter.message(this, applicationTitle(), archive->lastError(), Prompter::Icon::Critical);
     return bytes;
 }
 
@@ -226,16 +226,16 @@ void ArchiveWindow::importFiles(const QStringList &paths)
             last = result.id;
     }
     reloadKeeping(last);
-    QString report = m_context.loadText(archivetext::ImportReport).arg(stored).arg(known).arg(failures.size());
+    QString report = m_context.loadText(Msg::ImportReport).arg(stored).arg(known).arg(failures.size());
     if (!failures.isEmpty())
         report += u'\n' + failures.join(u'\n');
-    m_prompter.message(this, kTitle, report,
+    m_prompter.message(this, applicationTitle(), report,
                        failures.isEmpty() ? Prompter::Icon::Information : Prompter::Icon::Warning);
 }
 
 void ArchiveWindow::importByDialog()
 {
-    importFiles(m_prompter.openFileNames(this, m_context.loadText(archivetext::ImportFiles),
+    importFiles(m_prompter.openFileNames(this, m_context.loadText(Msg::ImportFiles),
                                          m_context.workFile(QStringLiteral("*.RAW")), kTransferFilter));
 }
 
@@ -274,7 +274,7 @@ void ArchiveWindow::storeAs()
         storeTransfer(m_context, m_prompter, this, *bytes, t, baseName);
     }
     if (!any)
-        m_prompter.message(this, kTitle, m_context.loadText(244), Prompter::Icon::Critical);
+        m_prompter.message(this, applicationTitle(), m_context.loadText(Msg::StoringTypeRequired), Prompter::Icon::Critical);
 }
 
 void ArchiveWindow::showResults()
@@ -285,14 +285,14 @@ void ArchiveWindow::showResults()
     const TransferConversion conversion = convertTransfer(*bytes, TransferLayout::Report, m_context.languageOffset(),
                                                           QLocale::system().dateFormat(QLocale::ShortFormat));
     if (!conversion.ok()) {
-        m_prompter.message(this, kTitle, conversion.message,
+        m_prompter.message(this, applicationTitle(), conversion.message,
                            conversion.outcome == TransferConversion::Outcome::VersionMismatch
                                ? Prompter::Icon::Critical
                                : Prompter::Icon::Information);
         return;
     }
     ResultsWindow results(m_context, m_prompter, this);
-    results.setWindowTitle(m_context.loadText(198));
+    results.setWindowTitle(m_context.loadText(Msg::Results));
     results.setTransfer(*bytes); // its chart and map data
     results.setTable(conversion.table.cells);
     m_prompter.showModal(results);
@@ -351,7 +351,7 @@ void ArchiveWindow::exportRaw()
         return;
     const TransferOutputResult written = writeRawTransfer(*bytes, path, m_context.languageOffset());
     if (!written.ok)
-        m_prompter.message(this, kTitle, written.message, Prompter::Icon::Critical);
+        m_prompter.message(this, applicationTitle(), written.message, Prompter::Icon::Critical);
 }
 
 void ArchiveWindow::editStandAndNote()
@@ -366,7 +366,7 @@ void ArchiveWindow::editStandAndNote()
     if (dialog.result() != QDialog::Accepted)
         return;
     if (!archive->setStand(id, dialog.stand()) || !archive->setNote(id, dialog.note()))
-        m_prompter.message(this, kTitle, archive->lastError(), Prompter::Icon::Critical);
+        m_prompter.message(this, applicationTitle(), archive->lastError(), Prompter::Icon::Critical);
     reloadKeeping(id);
 }
 
@@ -379,12 +379,12 @@ void ArchiveWindow::deleteOrRestore()
     const qint64 id = t->id;
     const bool restoring = m_model->showsDeleted();
     if (!restoring
-        && m_prompter.message(this, kTitle, m_context.loadText(archivetext::AskDelete).arg(id),
+        && m_prompter.message(this, applicationTitle(), m_context.loadText(Msg::AskDelete).arg(id),
                               Prompter::Icon::Question, Prompter::Buttons::YesNo)
                != Prompter::Answer::Yes)
         return;
     if (!archive->setDeleted(id, !restoring))
-        m_prompter.message(this, kTitle, archive->lastError(), Prompter::Icon::Critical);
+        m_prompter.message(this, applicationTitle(), archive->lastError(), Prompter::Icon::Critical);
     m_model->reload();
 }
 
@@ -398,12 +398,12 @@ void ArchiveWindow::emptyDeleted()
     const qint64 count = archive->count(deleted);
     if (count <= 0)
         return;
-    if (m_prompter.message(this, kTitle, m_context.loadText(archivetext::AskEmptyDeleted).arg(count),
+    if (m_prompter.message(this, applicationTitle(), m_context.loadText(Msg::AskEmptyDeleted).arg(count),
                            Prompter::Icon::Question, Prompter::Buttons::YesNo)
         != Prompter::Answer::Yes)
         return;
     if (archive->emptyDeleted() < 0)
-        m_prompter.message(this, kTitle, archive->lastError(), Prompter::Icon::Critical);
+        m_prompter.message(this, applicationTitle(), archive->lastError(), Prompter::Icon::Critical);
     m_model->reload();
 }
 
@@ -411,18 +411,18 @@ StandNoteDialog::StandNoteDialog(AppContext &context, const QString &stand, cons
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmStandNote"));
-    setWindowTitle(context.loadText(archivetext::StandAndNote).remove(QStringLiteral("...")));
+    setWindowTitle(context.loadText(Msg::StandAndNote).remove(QStringLiteral("...")));
     m_stand = new QLineEdit(stand, this);
     m_stand->setObjectName(QStringLiteral("txtStand"));
     m_note = new QLineEdit(note, this);
     m_note->setObjectName(QStringLiteral("txtNote"));
     m_note->setMinimumWidth(360);
     auto *form = new QFormLayout;
-    form->addRow(context.loadText(archivetext::ColumnStand), m_stand);
-    form->addRow(context.loadText(archivetext::ColumnNote), m_note);
+    form->addRow(context.loadText(Msg::ColumnStand), m_stand);
+    form->addRow(context.loadText(Msg::ColumnNote), m_note);
     auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(context.loadText(archivetext::Ok), QDialogButtonBox::AcceptRole);
-    buttons->addButton(context.loadText(archivetext::Cancel), QDialogButtonBox::RejectRole);
+    buttons->addButton(context.loadText(Msg::ArchiveOk), QDialogButtonBox::AcceptRole);
+    buttons->addButton(context.loadText(Msg::ArchiveCancel), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);

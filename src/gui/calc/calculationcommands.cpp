@@ -2,14 +2,16 @@
 #include "calculationcommands.h"
 
 #include "app/appcontext.h"
+#include "app/applicationtitle.h"
 #include "calc/calculationdata.h"
 #include "calc/cubing.h"
+#include "calc/cubingtablewindow.h"
 #include "calc/cubingworkbook.h"
 #include "calc/stock.h"
 #include "calc/stockreport.h"
-#include "calc/cubingtablewindow.h"
 #include "common/filedialogs.h"
 #include "common/prompter.h"
+#include "i18n/stringids.h"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -18,8 +20,6 @@
 namespace tablovane {
 
 namespace {
-
-const QString kApplicationTitle = QStringLiteral("Kolvex Tablovane");
 
 QChar localeDecimalPoint()
 {
@@ -74,9 +74,9 @@ bool CalculationCommands::reportLoad(const CalculationLoadResult &loaded, const 
         return true;
     const QString text = loaded.text(path, m_context.languageOffset());
     if (loaded.status == CalculationLoadResult::Status::WrongCalculation)
-        m_prompter.message(m_parent, kApplicationTitle, text, Prompter::Icon::None);
+        m_prompter.message(m_parent, applicationTitle(), text, Prompter::Icon::None);
     else
-        m_prompter.message(m_parent, kApplicationTitle, text, Prompter::Icon::Critical);
+        m_prompter.message(m_parent, applicationTitle(), text, Prompter::Icon::Critical);
     return false;
 }
 
@@ -88,7 +88,7 @@ void CalculationCommands::discardCoefficientWindow()
 
 void CalculationCommands::showStockReportError(int number, const QString &description)
 {
-    m_prompter.message(m_parent, m_context.loadText(413), description + u'\n' + QString::number(number),
+    m_prompter.message(m_parent, m_context.loadText(Msg::Error), description + u'\n' + QString::number(number),
                        Prompter::Icon::Critical);
 }
 
@@ -117,7 +117,7 @@ void CalculationCommands::stockFrom(CalculationData &data)
     const StockClassTableResult classes =
         ReadStockClassTable(m_context.dataFile(QStringLiteral("reports/sovel1.dat")), language);
     if (!classes.ok) {
-        m_prompter.message(m_parent, kApplicationTitle, classTableFailure(classes.error).text(language),
+        m_prompter.message(m_parent, applicationTitle(), classTableFailure(classes.error).text(language),
                            Prompter::Icon::None);
         return;
     }
@@ -130,7 +130,7 @@ void CalculationCommands::stockFrom(CalculationData &data)
     const QString output =
         chooseSaveFile(m_context, m_prompter, m_parent, QString(), filekind::calculationWorkbook());
     if (output.isEmpty()) {
-        showStockReportError(177, m_context.loadText(177));
+        showStockReportError(Msg::Canceled, m_context.loadText(Msg::Canceled));
         return;
     }
     StockReportResult report;
@@ -144,8 +144,8 @@ void CalculationCommands::stockFrom(CalculationData &data)
         return;
     }
     if (stock.totals.unclassifiedTrees > 0)
-        m_prompter.message(m_parent, kApplicationTitle,
-                           m_context.loadText(411).arg(stock.totals.unclassifiedTrees), Prompter::Icon::Information);
+        m_prompter.message(m_parent, applicationTitle(),
+                           m_context.loadText(Msg::TreesOutsideClasses).arg(stock.totals.unclassifiedTrees), Prompter::Icon::Information);
     m_open(output);
 }
 
@@ -192,7 +192,7 @@ void CalculationCommands::cubingFrom(CalculationData &data)
                                            QLocale().dateFormat(QLocale::ShortFormat));
     discardCoefficientWindow();
     if (!results.ok) {
-        m_prompter.message(m_parent, kApplicationTitle, cubingRefusalText(results, m_context.languageOffset()),
+        m_prompter.message(m_parent, applicationTitle(), cubingRefusalText(results, m_context.languageOffset()),
                            Prompter::Icon::None);
         return;
     }
@@ -207,13 +207,13 @@ void CalculationCommands::cubingFrom(CalculationData &data)
                                       output);
     }
     if (!written) {
-        m_prompter.message(m_parent, kApplicationTitle, m_context.loadText(410).arg(output, written.error),
+        m_prompter.message(m_parent, applicationTitle(), m_context.loadText(Msg::CalcWorkbookNotWritten).arg(output, written.error),
                            Prompter::Icon::Critical);
         return;
     }
     if (written.pictureMissing)
-        m_prompter.message(m_parent, kApplicationTitle,
-                           m_context.loadText(426).arg(m_context.dataFile(QStringLiteral("Pelmar.jpg"))),
+        m_prompter.message(m_parent, applicationTitle(),
+                           m_context.loadText(Msg::PictureUnreadable).arg(m_context.dataFile(QStringLiteral("Pelmar.jpg"))),
                            Prompter::Icon::Information);
     m_open(output);
 }

@@ -4,6 +4,7 @@
 #include "calc/cubingtexts.h"
 
 #include "app/appcontext.h"
+#include "app/applicationtitle.h"
 #include "calc/strictnumber.h"
 #include "common/atomicfile.h"
 #include "common/prompter.h"
@@ -29,7 +30,6 @@ using namespace cubingtexts;
 
 namespace {
 
-const QString kApplicationTitle = QStringLiteral("Kolvex Tablovane");
 constexpr int kTwipsPerPixel = 15;
 
 QChar localeDecimalPoint()
@@ -204,7 +204,7 @@ void CubingTableWindow::loadCoefficientFile()
         QFile::copy(shipped, path);
     const ReadOutcome read = readWholeFile(path);
     if (!read) {
-        m_prompter.message(this, kApplicationTitle, QString::fromUtf8(kOpenError), Prompter::Icon::Critical);
+        m_prompter.message(this, applicationTitle(), QString::fromUtf8(kOpenError), Prompter::Icon::Critical);
         return;
     }
     const CubingCoefficients table = parseCubicFile(read.bytes);
@@ -262,9 +262,9 @@ void CubingTableWindow::saveTable()
 {
     const SaveOutcome saved = saveFileAtomically(coefficientFile(), formatCubicFile(coefficients(), localeDecimalPoint()));
     if (saved)
-        m_prompter.message(this, kApplicationTitle, QString::fromUtf8(kSaved), Prompter::Icon::Information);
+        m_prompter.message(this, applicationTitle(), QString::fromUtf8(kSaved), Prompter::Icon::Information);
     else
-        m_prompter.message(this, kApplicationTitle, QString::fromUtf8(kSaveError), Prompter::Icon::Critical);
+        m_prompter.message(this, applicationTitle(), QString::fromUtf8(kSaveError), Prompter::Icon::Critical);
 }
 
 } // namespace tablovane

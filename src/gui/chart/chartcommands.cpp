@@ -6,6 +6,7 @@
 #include "chart/standchart.h"
 #include "common/prompter.h"
 #include "common/readfile.h"
+#include "i18n/stringids.h"
 
 #include <QDir>
 
@@ -21,14 +22,14 @@ void showStandChart(AppContext &context, Prompter &prompter, QWidget *parent, co
     const qsizetype end = bytes.indexOf(kDC3);
     if (end >= 0)
         bytes.truncate(end);
-    const QString title = context.loadText(721);
+    const QString title = context.loadText(Msg::DiameterDistribution);
     ChartSource source = loadChartSource(bytes, context.languageOffset());
     if (!source.ok) {
         prompter.message(parent, title, source.message, Prompter::Icon::Critical);
         return;
     }
     if (defaultDiameterField(source.trees) == kNoField) {
-        prompter.message(parent, title, context.loadText(741), Prompter::Icon::Information);
+        prompter.message(parent, title, context.loadText(Msg::NoDiameterField), Prompter::Icon::Information);
         return;
     }
     ChartWindow window(context, prompter, std::move(source.trees), parent);
@@ -37,14 +38,14 @@ void showStandChart(AppContext &context, Prompter &prompter, QWidget *parent, co
 
 void chartStoredTransfer(AppContext &context, Prompter &prompter, QWidget *parent)
 {
-    const QString path = prompter.openFileName(parent, context.loadText(721),
+    const QString path = prompter.openFileName(parent, context.loadText(Msg::DiameterDistribution),
                                                QDir(context.writableDirectory()).filePath(QStringLiteral("*.RAW")),
-                                               context.loadText(715));
+                                               context.loadText(Msg::TransferFileFilter));
     if (path.isEmpty())
         return;
     const ReadOutcome read = readWholeFile(path);
     if (!read) {
-        prompter.message(parent, context.loadText(721), context.loadText(343).arg(QDir::toNativeSeparators(path)),
+        prompter.message(parent, context.loadText(Msg::DiameterDistribution), context.loadText(Msg::TransferFileUnreadable).arg(QDir::toNativeSeparators(path)),
                          Prompter::Icon::Critical);
         return;
     }

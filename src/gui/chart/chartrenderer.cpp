@@ -2,7 +2,9 @@
 // into images and documents.
 #include "chartrenderer.h"
 
+#include "app/applicationtitle.h"
 #include "common/atomicfile.h"
+#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 
 #include <QBarCategoryAxis>
@@ -109,7 +111,7 @@ QChart *buildStandChart(const ChartTable &table, int languageOffset)
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->legend()->setVisible(table.grouped);
     const QStringList labels = chartGroupLabels(table, languageOffset);
-    QString title = strings.text(languageOffset, 721);
+    QString title = strings.text(languageOffset, Msg::DiameterDistribution);
     if (!table.diameterName.isEmpty())
         title += QStringLiteral(" \u2013 ") + table.diameterName;
     if (table.grouped)
@@ -119,7 +121,7 @@ QChart *buildStandChart(const ChartTable &table, int languageOffset)
         // Scatter of the second field over the diameter, a series per group.
         chart->setTitle(table.yName + QStringLiteral(" / ") + table.diameterName);
         auto *x = new QValueAxis;
-        x->setTitleText(strings.text(languageOffset, 733));
+        x->setTitleText(strings.text(languageOffset, Msg::DiameterMm));
         x->setLabelFormat(QStringLiteral("%.0f"));
         auto *y = new QValueAxis;
         y->setTitleText(table.yName);
@@ -171,9 +173,9 @@ QChart *buildStandChart(const ChartTable &table, int languageOffset)
     for (int from : table.classFromMm)
         categories.append(QString::number(from));
     classes->append(categories);
-    classes->setTitleText(strings.text(languageOffset, 734));
+    classes->setTitleText(strings.text(languageOffset, Msg::ClassFrom));
     auto *counts = new QValueAxis;
-    counts->setTitleText(strings.text(languageOffset, 732));
+    counts->setTitleText(strings.text(languageOffset, Msg::Trees));
     counts->setLabelFormat(QStringLiteral("%d"));
     const int largest = table.classTotals.isEmpty() ? 0 : *std::max_element(table.classTotals.begin(), table.classTotals.end());
     const int top = niceTop(largest);
@@ -270,7 +272,7 @@ QByteArray chartFileContent(const ChartTable &table, ChartImageFormat format, in
         svg.setSize(size);
         svg.setViewBox(QRect(QPoint(0, 0), size));
         svg.setTitle(chart->title());
-        svg.setDescription(QStringLiteral("Kolvex Tablovane"));
+        svg.setDescription(applicationTitle());
         QPainter painter(&svg);
         painter.setRenderHint(QPainter::Antialiasing);
         paintChart(*chart, painter, QRectF(QPointF(0, 0), size));
@@ -280,8 +282,8 @@ QByteArray chartFileContent(const ChartTable &table, ChartImageFormat format, in
     }
     case ChartImageFormat::Pdf: {
         QPdfWriter pdf(&buffer);
-        pdf.setCreator(QStringLiteral("Kolvex Tablovane"));
-        pdf.setTitle(StringTable::builtIn().text(languageOffset, 721));
+        pdf.setCreator(applicationTitle());
+        pdf.setTitle(StringTable::builtIn().text(languageOffset, Msg::DiameterDistribution));
         pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(12, 12, 12, 12),
                                       QPageLayout::Millimeter));
         paintChartOnDevice(table, pdf, languageOffset, size);
@@ -296,13 +298,13 @@ ChartFileResult writeChartFile(const ChartTable &table, const QString &path, int
     ChartImageFormat format = ChartImageFormat::Png;
     const StringTable &strings = StringTable::builtIn();
     if (!chartImageFormatOfPath(path, &format))
-        return {false, strings.text(languageOffset, 740).arg(QDir::toNativeSeparators(path), kChartFormats)};
+        return {false, strings.text(languageOffset, Msg::ChartNotWritten).arg(QDir::toNativeSeparators(path), kChartFormats)};
     const QByteArray content = chartFileContent(table, format, languageOffset, size);
     if (content.isEmpty())
-        return {false, strings.text(languageOffset, 740).arg(QDir::toNativeSeparators(path), QString())};
+        return {false, strings.text(languageOffset, Msg::ChartNotWritten).arg(QDir::toNativeSeparators(path), QString())};
     const SaveOutcome saved = saveFileAtomically(path, content);
     if (!saved)
-        return {false, strings.text(languageOffset, 740).arg(QDir::toNativeSeparators(path), saved.error)};
+        return {false, strings.text(languageOffset, Msg::ChartNotWritten).arg(QDir::toNativeSeparators(path), saved.error)};
     return {true, {}};
 }
 

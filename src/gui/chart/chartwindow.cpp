@@ -4,6 +4,7 @@
 #include "app/appcontext.h"
 #include "chart/chartrenderer.h"
 #include "common/prompter.h"
+#include "i18n/stringids.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -42,7 +43,7 @@ ChartWindow::ChartWindow(AppContext &context, Prompter &prompter, TransferTrees 
       m_options(defaultChartOptions(m_trees))
 {
     setObjectName(QStringLiteral("frmChart"));
-    setWindowTitle(context.loadText(721));
+    setWindowTitle(context.loadText(Msg::DiameterDistribution));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
 
     auto combo = [this](const char *name) {
@@ -60,7 +61,7 @@ ChartWindow::ChartWindow(AppContext &context, Prompter &prompter, TransferTrees 
     m_width->setObjectName(QStringLiteral("spnClassWidth"));
     m_width->setRange(1, kLargestClassWidth);
 
-    const QString none = context.loadText(729);
+    const QString none = context.loadText(Msg::NoField);
     for (int field : numericMeasureFields(m_trees)) {
         m_diameter->addItem(m_trees.measureFields[field].name, field);
     }
@@ -70,7 +71,7 @@ ChartWindow::ChartWindow(AppContext &context, Prompter &prompter, TransferTrees 
         m_group->addItem(m_trees.measureFields[field].name, field);
     for (int field : numericMeasureFields(m_trees))
         m_second->addItem(m_trees.measureFields[field].name, field);
-    m_batch->addItem(context.loadText(728), QString());
+    m_batch->addItem(context.loadText(Msg::All), QString());
     for (const QString &key : chartBatches(m_trees))
         m_batch->addItem(key, key);
 
@@ -80,12 +81,12 @@ ChartWindow::ChartWindow(AppContext &context, Prompter &prompter, TransferTrees 
         form->addRow(context.loadText(textId), control);
         choices->addLayout(form);
     };
-    labelled(722, m_diameter);
-    labelled(723, m_group);
-    labelled(724, m_second);
-    labelled(725, m_width);
-    labelled(726, m_batch);
-    labelled(727, m_lot);
+    labelled(Msg::Diameter, m_diameter);
+    labelled(Msg::GroupBy, m_group);
+    labelled(Msg::SecondField, m_second);
+    labelled(Msg::ClassWidth, m_width);
+    labelled(Msg::Batch, m_batch);
+    labelled(Msg::Lot, m_lot);
     choices->addStretch();
 
     m_view = createChartView(this);
@@ -108,11 +109,11 @@ ChartWindow::ChartWindow(AppContext &context, Prompter &prompter, TransferTrees 
         b->setAutoDefault(false);
         return b;
     };
-    QPushButton *exportButton = button("cmdExport", 736);
-    QPushButton *printButton = button("cmdPrint", 744);
-    QPushButton *copyChartButton = button("cmdCopyChart", 737);
-    QPushButton *copyTableButton = button("cmdCopyTable", 738);
-    QPushButton *closeButton = button("cmdClose", 132);
+    QPushButton *exportButton = button("cmdExport", Msg::Export);
+    QPushButton *printButton = button("cmdPrint", Msg::PrintChart);
+    QPushButton *copyChartButton = button("cmdCopyChart", Msg::CopyChart);
+    QPushButton *copyTableButton = button("cmdCopyTable", Msg::CopyTable);
+    QPushButton *closeButton = button("cmdClose", Msg::Close);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(exportButton);
     buttons->addWidget(printButton);
@@ -191,7 +192,7 @@ void ChartWindow::showOptions()
 void ChartWindow::fillLots()
 {
     m_lot->clear();
-    m_lot->addItem(m_context.loadText(728), QString());
+    m_lot->addItem(m_context.loadText(Msg::All), QString());
     for (const QString &key : chartLots(m_trees, m_options.batch))
         m_lot->addItem(key, key);
     selectData(m_lot, m_options.lot);
@@ -205,7 +206,7 @@ void ChartWindow::refresh()
     const QStringList labels = chartGroupLabels(m_table, language);
     fillCountTable(labels);
     m_summary->setText(
-        m_context.loadText(743).arg(m_table.total + m_table.withoutDiameter).arg(m_table.withoutDiameter));
+        m_context.loadText(Msg::ChartTreeCount).arg(m_table.total + m_table.withoutDiameter).arg(m_table.withoutDiameter));
 }
 
 void ChartWindow::fillCountTable(const QStringList &labels)
@@ -215,9 +216,9 @@ void ChartWindow::fillCountTable(const QStringList &labels)
     m_counts->clear();
     m_counts->setRowCount(classes + 1);
     m_counts->setColumnCount(groups + 3);
-    QStringList headers{m_context.loadText(734), m_context.loadText(735)};
+    QStringList headers{m_context.loadText(Msg::ClassFrom), m_context.loadText(Msg::ClassTo)};
     headers += labels;
-    headers.append(m_context.loadText(731));
+    headers.append(m_context.loadText(Msg::Total));
     m_counts->setHorizontalHeaderLabels(headers);
     auto put = [this](int row, int column, const QString &text) {
         auto *item = new QTableWidgetItem(text);
@@ -231,7 +232,7 @@ void ChartWindow::fillCountTable(const QStringList &labels)
             put(c, 2 + g, QString::number(m_table.counts[c][g]));
         put(c, 2 + groups, QString::number(m_table.classTotals[c]));
     }
-    auto *totalLabel = new QTableWidgetItem(m_context.loadText(731));
+    auto *totalLabel = new QTableWidgetItem(m_context.loadText(Msg::Total));
     QFont bold = totalLabel->font();
     bold.setBold(true);
     totalLabel->setFont(bold);
@@ -247,8 +248,8 @@ void ChartWindow::fillCountTable(const QStringList &labels)
 bool ChartWindow::exportChart()
 {
     const QString path = m_prompter.saveFileName(
-        this, m_context.loadText(736), QDir(m_context.writableDirectory()).filePath(QStringLiteral("chart.png")),
-        chartExportFilter(m_context.loadText(739)));
+        this, m_context.loadText(Msg::Export), QDir(m_context.writableDirectory()).filePath(QStringLiteral("chart.png")),
+        chartExportFilter(m_context.loadText(Msg::ImageFileFilter)));
     if (path.isEmpty())
         return false;
     return exportTo(path);

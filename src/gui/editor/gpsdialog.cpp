@@ -3,6 +3,7 @@
 
 #include "app/appcontext.h"
 #include "common/fields.h"
+#include "i18n/stringids.h"
 #include "twips.h"
 
 #include <QButtonGroup>
@@ -18,7 +19,7 @@ GpsDialog::GpsDialog(AppContext &context, const CaliperProgram &program, int dia
 {
     setObjectName(QStringLiteral("frmGpsData"));
     setFont(editorFont());
-    setWindowTitle(context.loadText(205));
+    setWindowTitle(context.loadText(Msg::GpsData));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(twipsSize(4245, 2865));
 

@@ -5,6 +5,7 @@
 #include "captionfit.h"
 #include "common/fields.h"
 #include "editor/previews.h"
+#include "i18n/stringids.h"
 #include "twips.h"
 #include "typingvalidator.h"
 
@@ -31,7 +32,7 @@ constexpr const char *kSelectOnClick = "selectOnClick";
 HeaderEditor::HeaderEditor(AppContext &context, CaliperProgram &program, QWidget *area)
     : QObject(area), m_context(context), m_program(program)
 {
-    const QString batch = context.loadText(112);
+    const QString batch = context.loadText(Msg::BatchFields);
     auto frame = [area](const char *name, const QString &title, const QRect &rect) {
         auto *box = new QGroupBox(title, area);
         box->setObjectName(QLatin1String(name));
@@ -44,8 +45,8 @@ HeaderEditor::HeaderEditor(AppContext &context, CaliperProgram &program, QWidget
     buildFrame(frame("fraHeader2", batch + QStringLiteral(" 3 && 4"), twipsRect(4800, 600, 4695, 3120)), 10, 10);
     m_headerDisplay = frame("fraHeaderDisplay", QString(), twipsRect(9600, 600, 3615, 1845));
     buildDisplay(m_headerDisplay, 0);
-    buildFrame(frame("fraLot", context.loadText(238), twipsRect(0, 3720, 4695, 1815)), kFirstLotRow, 5);
-    m_lotDisplay = frame("fraLotDisplay", context.loadText(239), twipsRect(4800, 3720, 4695, 1845));
+    buildFrame(frame("fraLot", context.loadText(Msg::LotFields), twipsRect(0, 3720, 4695, 1815)), kFirstLotRow, 5);
+    m_lotDisplay = frame("fraLotDisplay", context.loadText(Msg::LotDisplay), twipsRect(4800, 3720, 4695, 1845));
     buildDisplay(m_lotDisplay, 5);
     showGroup(1);
 }
@@ -57,8 +58,8 @@ void HeaderEditor::buildFrame(QGroupBox *frame, int firstRow, int rowCount)
     // does not run into the decimals title; that one may use the value
     // button column, which has no title.
     const struct { int id; int left; int width; Qt::Alignment align; } titles[] = {
-        {113, 120, 1215, Qt::AlignLeft}, {114, 1440, 540, Qt::AlignLeft},
-        {115, 1980, 915, Qt::AlignRight}, {116, 3000, 1600, Qt::AlignLeft}};
+        {Msg::FieldName, 120, 1215, Qt::AlignLeft}, {Msg::FieldType, 1440, 540, Qt::AlignLeft},
+        {Msg::FieldLength, 1980, 915, Qt::AlignRight}, {Msg::FieldDecimals, 3000, 1600, Qt::AlignLeft}};
     for (const auto &t : titles) {
         auto *title = new QLabel(m_context.loadText(t.id), frame);
         title->setTextFormat(Qt::PlainText);
@@ -95,7 +96,7 @@ void HeaderEditor::buildFrame(QGroupBox *frame, int firstRow, int rowCount)
         row.decimals->setGeometry(twipsRect(3000, top, 375, kRowHeight));
         new TypingValidator(row.decimals, TypingValidator::digits());
 
-        row.values = new QPushButton(m_context.loadText(117), frame);
+        row.values = new QPushButton(m_context.loadText(Msg::Values), frame);
         row.values->setObjectName(QStringLiteral("cmdValues_%1").arg(r));
         // From the decimals box to the frame's edge, in the lot rows as in
         // the header rows, for the longer translations of "Gps-data".
@@ -159,7 +160,7 @@ void HeaderEditor::typeChosen(int row, int typeIndex)
 void HeaderEditor::showGroup(int group)
 {
     m_group = group;
-    m_headerDisplay->setTitle(m_context.loadText(118) + u' ' + QString::number(group));
+    m_headerDisplay->setTitle(m_context.loadText(Msg::BatchDisplay) + u' ' + QString::number(group));
     for (int r = 5 * (group - 1); r < 5 * group; ++r)
         renderLine(r);
 }
@@ -199,7 +200,7 @@ void HeaderEditor::refreshRow(int row)
     w.name->setEnabled(!gps);
     w.length->setEnabled(!gps);
     w.decimals->setEnabled(!gps);
-    w.values->setText(m_context.loadText(gps ? 205 : 117));
+    w.values->setText(m_context.loadText(gps ? Msg::GpsData : Msg::Values));
     fitButtonCaption(w.values);
     QPalette palette = w.values->parentWidget()->palette();
     if (firstSlotFilled(m_program.headerList(row)))

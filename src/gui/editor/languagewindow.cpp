@@ -2,7 +2,9 @@
 #include "languagewindow.h"
 
 #include "app/appcontext.h"
+#include "app/applicationtitle.h"
 #include "common/prompter.h"
+#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 #include "twips.h"
 
@@ -70,9 +72,9 @@ LanguageWindow::LanguageWindow(AppContext &context, Prompter &prompter, QWidget 
 
 void LanguageWindow::SetHeaders()
 {
-    setWindowTitle(m_context.loadText(171));
-    m_ok->setText(m_context.loadText(138));
-    m_cancel->setText(m_context.loadText(131));
+    setWindowTitle(m_context.loadText(Msg::ChooseLanguage));
+    m_ok->setText(m_context.loadText(Msg::Ok));
+    m_cancel->setText(m_context.loadText(Msg::Cancel));
 }
 
 QRadioButton *LanguageWindow::option(int offset) const
@@ -90,10 +92,10 @@ void LanguageWindow::applyChoice()
     if (m_tempKieli == old)
         return;
     // The new offset is in effect already, so the message is in the new language.
-    const QString title = QStringLiteral("Kolvex Tablovane");
-    m_prompter.message(this, title, m_context.loadText(172), Prompter::Icon::Information);
+    const QString title = applicationTitle();
+    m_prompter.message(this, title, m_context.loadText(Msg::RestartToChangeLanguage), Prompter::Icon::Information);
     if (!m_context.saveSettings(savemask::Language))
-        m_prompter.message(this, title, m_context.loadText(170), Prompter::Icon::Warning);
+        m_prompter.message(this, title, m_context.loadText(Msg::SettingsSaveError), Prompter::Icon::Warning);
 }
 
 void LanguageWindow::choose(AppContext &context, Prompter &prompter, QWidget *parent)

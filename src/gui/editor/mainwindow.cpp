@@ -2,19 +2,20 @@
 #include "mainwindow.h"
 
 #include "app/appcontext.h"
+#include "app/applicationtitle.h"
 #include "app/version.h"
 #include "common/fields.h"
 #include "common/filedialogs.h"
 #include "common/prompter.h"
-#include "i18n/stringtable.h"
 #include "gpsdialog.h"
 #include "headereditor.h"
+#include "i18n/stringids.h"
+#include "i18n/stringtable.h"
 #include "languagewindow.h"
 #include "measuredisplay.h"
 #include "measuregrid.h"
 #include "measuregridmodel.h"
 #include "menutext.h"
-#include "archive/archivetexts.h"
 #include "model/programfile.h"
 #include "twips.h"
 #include "typingvalidator.h"
@@ -59,15 +60,8 @@ bool openWithDesktop(const QUrl &url)
     return QDesktopServices::openUrl(url);
 }
 
-const QString kProductName = QStringLiteral("Kolvex Tablovane");
 const QString kNoname = QStringLiteral("Noname.prg");
-// String ids of the editor's own messages.
-namespace msg {
-inline constexpr int NotAvailable = 300, CannotRead = 301, ReadPartly = 302, WordFileMissing = 303,
-                     CannotWrite = 304;
-inline constexpr int SaveChanges = 500, EditMenu = 501, Undo = 502, Redo = 503, RecentTables = 504,
-                     ClearList = 507;
-}
+
 
 // One change of the program: the program before and after it. The window
 // has already made the change when the step is pushed, so the first redo
@@ -174,7 +168,7 @@ MainWindow::MainWindow(AppContext &context, Prompter &prompter, QWidget *parent)
     connect(m_header, &HeaderEditor::lastFocusChanged, this, &MainWindow::recordFocus);
     connect(m_header, &HeaderEditor::valueButtonClicked, this, &MainWindow::headerValueButton);
     connect(m_header, &HeaderEditor::rowEdited, this, [this](const QString &key) { recordEdit(key); });
-    m_measureDisplay = new MeasureDisplay(m_program, text(119), area);
+    m_measureDisplay = new MeasureDisplay(m_program, text(Msg::MeasureDisplay), area);
     m_measureDisplay->setObjectName(QStringLiteral("fraMeasureDisplay"));
     m_measureDisplay->setGeometry(twipsRect(9600, 3720, 3615, 1815));
     buildMeasureArea(area);
@@ -224,24 +218,24 @@ void MainWindow::buildMenus()
         return a;
     };
 
-    QMenu *file = menu(nullptr, menuBar(), bar, "mnuFile", text(101));
+    QMenu *file = menu(nullptr, menuBar(), bar, "mnuFile", text(Msg::FileMenu));
     AcceleratorPicker filePicker;
-    entry(file, filePicker, "mnuFileClear", text(197), [this] { newProgram(); })->setShortcut(QKeySequence::New);
-    entry(file, filePicker, "mnuFileOpen", text(193), [this] { openProgram(); })->setShortcut(QKeySequence::Open);
-    entry(file, filePicker, "mnuFileSave", text(103), [this] { saveProgram(); })->setShortcut(QKeySequence::Save);
-    m_recentMenu = file->addMenu(filePicker.caption(text(msg::RecentTables)));
+    entry(file, filePicker, "mnuFileClear", text(Msg::NewTable), [this] { newProgram(); })->setShortcut(QKeySequence::New);
+    entry(file, filePicker, "mnuFileOpen", text(Msg::OpenTable), [this] { openProgram(); })->setShortcut(QKeySequence::Open);
+    entry(file, filePicker, "mnuFileSave", text(Msg::SaveTable), [this] { saveProgram(); })->setShortcut(QKeySequence::Save);
+    m_recentMenu = file->addMenu(filePicker.caption(text(Msg::RecentTables)));
     m_recentMenu->setObjectName(QStringLiteral("mnuFileRecent"));
     rebuildRecentMenu();
     file->addSeparator();
-    entry(file, filePicker, "mnuFileExit", text(202), [this] { close(); })
+    entry(file, filePicker, "mnuFileExit", text(Msg::ExitTablovane), [this] { close(); })
         ->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Q));
 
     buildEditMenu(bar);
 
-    QMenu *caliper = menu(nullptr, menuBar(), bar, "mnuCalliper", text(106));
+    QMenu *caliper = menu(nullptr, menuBar(), bar, "mnuCalliper", text(Msg::TransfersMenu));
     AcceleratorPicker caliperPicker;
-    entry(caliper, caliperPicker, "mnuCalliperSend", text(107), [this] { sendProgram(); });
-    entry(caliper, caliperPicker, "mnuCalliperReceive", text(108), [this] { receiveData(); });
+    entry(caliper, caliperPicker, "mnuCalliperSend", text(Msg::SendTableToCaliper), [this] { sendProgram(); });
+    entry(caliper, caliperPicker, "mnuCalliperReceive", text(Msg::ReceiveTableFromCaliper), [this] { receiveData(); });
     caliper->addSeparator();
     auto optional = [this](const std::function<void()> Commands::*command) {
         return [this, command] {
@@ -252,25 +246,25 @@ void MainWindow::buildMenus()
             restoreLastFocus();
         };
     };
-    entry(caliper, caliperPicker, "mnuArchive", text(archivetext::MenuArchive), optional(&Commands::archive));
-    entry(caliper, caliperPicker, "mnuArchiveSend", text(archivetext::MenuSendNotYetSent),
+    entry(caliper, caliperPicker, "mnuArchive", text(Msg::MenuArchive), optional(&Commands::archive));
+    entry(caliper, caliperPicker, "mnuArchiveSend", text(Msg::MenuSendNotYetSent),
           optional(&Commands::sendNotYetSent));
 
-    QMenu *settings = menu(nullptr, menuBar(), bar, "mnuSettings", text(167));
+    QMenu *settings = menu(nullptr, menuBar(), bar, "mnuSettings", text(Msg::SettingsMenu));
     AcceleratorPicker settingsPicker;
-    entry(settings, settingsPicker, "mnuLanguage", text(168), [this] { chooseLanguage(); });
-    entry(settings, settingsPicker, "mnuGpsSettings", text(707), [this] {
+    entry(settings, settingsPicker, "mnuLanguage", text(Msg::Language), [this] { chooseLanguage(); });
+    entry(settings, settingsPicker, "mnuGpsSettings", text(Msg::GpsSettings), [this] {
         if (m_commands.gpsSettings)
             m_commands.gpsSettings();
         else
             notAvailable();
         restoreLastFocus();
     });
-    entry(settings, settingsPicker, "mnuArchiveSettings", text(archivetext::MenuArchiveSettings),
+    entry(settings, settingsPicker, "mnuArchiveSettings", text(Msg::MenuArchiveSettings),
           optional(&Commands::archiveSettings));
 
     // The calculation menu's entries keep their English names in every language.
-    QMenu *calculation = menu(nullptr, menuBar(), bar, "mnuCalculation", text(199));
+    QMenu *calculation = menu(nullptr, menuBar(), bar, "mnuCalculation", text(Msg::Report));
     AcceleratorPicker calcPicker;
     QMenu *log = menu(calculation, nullptr, calcPicker, "mnuLog", QStringLiteral("Log"));
     AcceleratorPicker logPicker;
@@ -301,7 +295,7 @@ void MainWindow::buildMenus()
     });
     inert(inventory, inventoryPicker, "mnuInventoryProg_2", QStringLiteral("Common inventory"));
     calculation->addSeparator();
-    entry(calculation, calcPicker, "mnuChart", text(720), [this] {
+    entry(calculation, calcPicker, "mnuChart", text(Msg::Chart), [this] {
         if (m_commands.chart)
             m_commands.chart();
         else
@@ -309,20 +303,20 @@ void MainWindow::buildMenus()
         restoreLastFocus();
     });
 
-    QMenu *help = menu(nullptr, menuBar(), bar, "mnuHelp", text(109));
+    QMenu *help = menu(nullptr, menuBar(), bar, "mnuHelp", text(Msg::HelpMenu));
     AcceleratorPicker helpPicker;
-    entry(help, helpPicker, "mnuHelpInfo", text(110), [this] { showAbout(); });
-    QAction *manual = entry(help, helpPicker, "mnuHelpHelp", text(257), [this] { openManual(false); });
+    entry(help, helpPicker, "mnuHelpInfo", text(Msg::AboutTablovane), [this] { showAbout(); });
+    QAction *manual = entry(help, helpPicker, "mnuHelpHelp", text(Msg::TablovaneHelp), [this] { openManual(false); });
     manual->setShortcut(QKeySequence(Qt::Key_F1));
-    entry(help, helpPicker, "mnuHelpHelp2", text(250), [this] { openManual(true); });
+    entry(help, helpPicker, "mnuHelpHelp2", text(Msg::UserManual), [this] { openManual(true); });
 }
 
 void MainWindow::buildEditMenu(AcceleratorPicker &bar)
 {
-    QMenu *edit = menuBar()->addMenu(bar.caption(text(msg::EditMenu)));
+    QMenu *edit = menuBar()->addMenu(bar.caption(text(Msg::EditMenu)));
     edit->setObjectName(QStringLiteral("mnuEdit"));
     AcceleratorPicker picker;
-    QAction *undo = edit->addAction(picker.caption(text(msg::Undo)));
+    QAction *undo = edit->addAction(picker.caption(text(Msg::Undo)));
     undo->setObjectName(QStringLiteral("mnuEditUndo"));
     undo->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Z));
     undo->setEnabled(false);
@@ -332,7 +326,7 @@ void MainWindow::buildEditMenu(AcceleratorPicker &bar)
         m_undo->undo();
     });
     connect(m_undo, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
-    QAction *redo = edit->addAction(picker.caption(text(msg::Redo)));
+    QAction *redo = edit->addAction(picker.caption(text(Msg::Redo)));
     redo->setObjectName(QStringLiteral("mnuEditRedo"));
     redo->setShortcuts({QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Z),
                         QKeySequence(Qt::ControlModifier | Qt::Key_Y)});
@@ -364,7 +358,7 @@ void MainWindow::rebuildRecentMenu()
     if (!paths.isEmpty()) {
         m_recentMenu->addSeparator();
         AcceleratorPicker picker;
-        QAction *clear = m_recentMenu->addAction(picker.caption(text(msg::ClearList)));
+        QAction *clear = m_recentMenu->addAction(picker.caption(text(Msg::ClearList)));
         clear->setObjectName(QStringLiteral("mnuFileRecentClear"));
         connect(clear, &QAction::triggered, this, [this] {
             m_context.desktopState().clearRecentPrograms();
@@ -389,13 +383,13 @@ void MainWindow::buildProgramStrip(QWidget *area)
         l->setGeometry(left, twips(165), metrics.horizontalAdvance(caption) + 2, twips(300));
         return l;
     };
-    QLabel *nameLabel = label("lblProgramName", text(189), twips(120));
+    QLabel *nameLabel = label("lblProgramName", text(Msg::ProgramName), twips(120));
     m_programName = new QLineEdit(strip);
     m_programName->setObjectName(QStringLiteral("txtProgramName"));
     m_programName->setGeometry(std::max(twips(1920), nameLabel->geometry().right() + 7), twips(150), twips(1290),
                                twips(330));
     new TypingValidator(m_programName, TypingValidator::programText(10));
-    QLabel *descriptionLabel = label("lblProgramDescription", text(190),
+    QLabel *descriptionLabel = label("lblProgramDescription", text(Msg::ProgramDescription),
                                      std::max(twips(3420), m_programName->geometry().right() + 16));
     m_programDescription = new QLineEdit(strip);
     m_programDescription->setObjectName(QStringLiteral("txtProgramDescription"));
@@ -418,14 +412,14 @@ void MainWindow::buildProgramStrip(QWidget *area)
 
 void MainWindow::buildMeasureArea(QWidget *area)
 {
-    auto *frame = new QGroupBox(text(137), area);
+    auto *frame = new QGroupBox(text(Msg::DataFields), area);
     frame->setObjectName(QStringLiteral("fraMeasure"));
     frame->setGeometry(twipsRect(120, 5640, 13215, 4650));
 
     QStringList titles;
-    for (int id : {113, 114, 115, 116, 121, 122, 123, 124, 125, 126, 127, 253})
+    for (int id : {Msg::FieldName, Msg::FieldType, Msg::FieldLength, Msg::FieldDecimals, Msg::Minimum, Msg::Maximum, Msg::Step, Msg::Unit, Msg::DefaultValue, Msg::List, Msg::SampleFrequency, Msg::AskIf})
         titles.append(text(id));
-    m_gridModel = new MeasureGridModel(m_program, {titles, text(117), text(205), text(204)}, this);
+    m_gridModel = new MeasureGridModel(m_program, {titles, text(Msg::Values), text(Msg::GpsData), text(Msg::Gps)}, this);
     m_grid = new MeasureGrid(m_gridModel, frame);
     m_grid->setGeometry(twipsRect(120, 240, 12975, 4000));
     connect(m_gridModel, &MeasureGridModel::fieldEdited, this, &MainWindow::measureColumnChanged);
@@ -482,8 +476,10 @@ void MainWindow::restoreLastFocus()
 
 void MainWindow::updateTitle()
 {
-    // "[*]" is Qt's place for the modified mark: "Kolvex Tablovane [plot.prg]*".
-    setWindowTitle(kProductName + QStringLiteral(" [") + m_currentFile + QStringLiteral("][*]"));
+    // The program's title, a blank and the file in brackets, the part the
+    // caliper windows show as the program they send; "[*]" is Qt's place for
+    // the modified mark: "Kolvex Tablovane [plot.prg]*".
+    setWindowTitle(applicationTitle() + u' ' + programBoxText() + QStringLiteral("[*]"));
 }
 
 QString MainWindow::programBoxText() const
@@ -493,7 +489,7 @@ QString MainWindow::programBoxText() const
 
 void MainWindow::updateMaxMeasurements(bool withNumber)
 {
-    QString label = text(245) + QStringLiteral(": ");
+    QString label = text(Msg::MaximumMeasurements) + QStringLiteral(": ");
     if (withNumber)
         label += QString::number(MaxMeasurements(m_program));
     m_maxMeasurements->setText(label);
@@ -566,7 +562,7 @@ bool MainWindow::maybeSave()
     if (!hasUnsavedChanges())
         return true;
     const QString name = QFileInfo(m_currentFile).fileName();
-    switch (m_prompter.message(this, kProductName, text(msg::SaveChanges).arg(name), Prompter::Icon::Question,
+    switch (m_prompter.message(this, applicationTitle(), text(Msg::SaveChanges).arg(name), Prompter::Icon::Question,
                                Prompter::Buttons::SaveDiscardCancel)) {
     case Prompter::Answer::Save: return saveProgram();
     case Prompter::Answer::Discard: return true;
@@ -636,7 +632,7 @@ bool MainWindow::openProgram()
 {
     if (!maybeSave())
         return false;
-    const QString path = chooseOpenFile(m_context, m_prompter, this, plainCaption(text(193)), filekind::program());
+    const QString path = chooseOpenFile(m_context, m_prompter, this, plainCaption(text(Msg::OpenTable)), filekind::program());
     if (path.isEmpty())
         return false;
     return openProgramFile(path);
@@ -656,18 +652,18 @@ QString MainWindow::programFileArgument(const QStringList &arguments)
 
 bool MainWindow::openProgramFile(const QString &path)
 {
-    const ProgramReadResult read = ReadProgramFile(path, m_context.languageOffset(), text(204));
+    const ProgramReadResult read = ReadProgramFile(path, m_context.languageOffset(), text(Msg::Gps));
     // A file that cannot be read, or only in part, is not opened: the
     // program and the title stay, so that a later Save cannot overwrite the
     // file with what little was read.
     if (read.status == ProgramReadResult::Status::CannotOpen) {
-        m_prompter.message(this, kProductName, text(msg::CannotRead).arg(QDir::toNativeSeparators(path)),
+        m_prompter.message(this, applicationTitle(), text(Msg::CannotRead).arg(QDir::toNativeSeparators(path)),
                            Prompter::Icon::Warning);
         return false;
     }
     if (read.status == ProgramReadResult::Status::Partial) {
-        m_prompter.message(this, kProductName,
-                           text(msg::ReadPartly).arg(QDir::toNativeSeparators(path)).arg(read.stoppedAtLine),
+        m_prompter.message(this, applicationTitle(),
+                           text(Msg::ReadPartly).arg(QDir::toNativeSeparators(path)).arg(read.stoppedAtLine),
                            Prompter::Icon::Warning);
         return false;
     }
@@ -697,7 +693,7 @@ bool MainWindow::validateProgram()
     // The field at fault is shown and marked before the message, so the
     // user sees it while reading why.
     focusValidationTarget(result.focus);
-    m_prompter.message(this, kProductName, result.message, Prompter::Icon::Warning);
+    m_prompter.message(this, applicationTitle(), result.message, Prompter::Icon::Warning);
     if (QWidget *focus = focusWidget())
         focus->setFocus(Qt::OtherFocusReason);
     return false;
@@ -751,7 +747,7 @@ bool MainWindow::saveProgram()
 {
     if (!validateProgram())
         return false;
-    const QString path = chooseSaveFile(m_context, m_prompter, this, plainCaption(text(103)), filekind::program());
+    const QString path = chooseSaveFile(m_context, m_prompter, this, plainCaption(text(Msg::SaveTable)), filekind::program());
     if (path.isEmpty())
         return false;
     const ProgramWriteResult written =
@@ -759,7 +755,7 @@ bool MainWindow::saveProgram()
     // The file is replaced only when everything was written; on failure the
     // user is told and the title keeps naming the file the program came from.
     if (!written.ok()) {
-        m_prompter.message(this, kProductName,
+        m_prompter.message(this, applicationTitle(),
                            programWriteFailure(written, path, ProgramWriteTarget::UserProgram)
                                .text(m_context.languageOffset()),
                            Prompter::Icon::Warning);
@@ -797,7 +793,7 @@ void MainWindow::receiveData()
 
 void MainWindow::notAvailable()
 {
-    m_prompter.message(this, kProductName, text(msg::NotAvailable), Prompter::Icon::Information);
+    m_prompter.message(this, applicationTitle(), text(Msg::NotAvailable), Prompter::Icon::Information);
 }
 
 void MainWindow::chooseLanguage()
@@ -809,7 +805,7 @@ void MainWindow::chooseLanguage()
 void MainWindow::showAbout()
 {
     const QString version = QString::fromLatin1(kVersionText);
-    m_prompter.message(this, kProductName, kProductName + u'\n' + text(151) + u' ' + version,
+    m_prompter.message(this, applicationTitle(), applicationTitle() + u'\n' + text(Msg::Version) + u' ' + version,
                        Prompter::Icon::None);
 }
 
@@ -833,8 +829,8 @@ void MainWindow::openManual(bool caliperManual)
     // Without a PDF viewer the user is told where the file is, to open or
     // copy it some other way.
     if (!m_openDocument(QUrl::fromLocalFile(path)))
-        m_prompter.message(this, kProductName,
-                           text(800) + QStringLiteral("\n\n") + text(801) + u'\n' + QDir::toNativeSeparators(path),
+        m_prompter.message(this, applicationTitle(),
+                           text(Msg::NoPdfViewer) + QStringLiteral("\n\n") + text(Msg::ManualIsFile) + u'\n' + QDir::toNativeSeparators(path),
                            Prompter::Icon::Information);
 }
 

@@ -23,9 +23,9 @@ public:
     struct Texts
     {
         QStringList lineTitles; // titles of lines 1 to 12
-        QString values;         // List caption "Values" (string 117)
-        QString gpsData;        // List caption "Gps-data" (string 205)
-        QString gpsName;        // a name equal to it is removed when a type is picked (string 204)
+        QString values;         // List caption "Values" (Msg::Values)
+        QString gpsData;        // List caption "Gps-data" (Msg::GpsData)
+        QString gpsName;        // a name equal to it is removed when a type is picked (Msg::Gps)
     };
 
     MeasureGridModel(CaliperProgram &program, Texts texts, QObject *parent = nullptr);

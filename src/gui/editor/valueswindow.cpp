@@ -2,10 +2,12 @@
 #include "valueswindow.h"
 
 #include "app/appcontext.h"
+#include "app/applicationtitle.h"
 #include "common/fields.h"
 #include "common/filedialogs.h"
 #include "common/prompter.h"
 #include "editor/valuelistfile.h"
+#include "i18n/stringids.h"
 #include "twips.h"
 #include "typingvalidator.h"
 
@@ -22,8 +24,6 @@
 namespace tablovane {
 
 namespace {
-
-const QString kTitle = QStringLiteral("Kolvex Tablovane");
 
 // Cell editor with the window's typing limit and the comma refused.
 class ValueCellDelegate : public QStyledItemDelegate
@@ -77,7 +77,7 @@ ValuesWindow::ValuesWindow(AppContext &context, Prompter &prompter, QWidget *par
     m_grid = new QTableWidget(kValueSlotCount, 1, this);
     m_grid->setObjectName(QStringLiteral("sprHlist"));
     m_grid->setGeometry(twipsRect(120, 120, 2325, 5055));
-    m_grid->setHorizontalHeaderLabels({context.loadText(126)});
+    m_grid->setHorizontalHeaderLabels({context.loadText(Msg::List)});
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->horizontalHeader()->setSectionsClickable(false);
     // All 20 lines fit the grid's height, without a scroll bar.
@@ -101,7 +101,7 @@ ValuesWindow::ValuesWindow(AppContext &context, Prompter &prompter, QWidget *par
     // caption widens them to the left and the grid gives way.
     const QFontMetrics metrics(font());
     int buttonWidth = twips(1455);
-    for (int id : {138, 131, 247, 246})
+    for (int id : {Msg::Ok, Msg::Cancel, Msg::LoadList, Msg::SaveList})
         buttonWidth = std::max(buttonWidth, metrics.horizontalAdvance(context.loadText(id)) + 16);
     const int buttonLeft = twips(2520 + 1455) - buttonWidth;
     auto button = [&](const char *name, int id, int top) {
@@ -111,10 +111,10 @@ ValuesWindow::ValuesWindow(AppContext &context, Prompter &prompter, QWidget *par
         b->setAutoDefault(false);
         return b;
     };
-    m_ok = button("cmdOK", 138, 120);
-    m_cancel = button("cmdCancel", 131, 720);
-    m_load = button("cmdLoad", 247, 4080);
-    m_save = button("cmdSave", 246, 4680);
+    m_ok = button("cmdOK", Msg::Ok, 120);
+    m_cancel = button("cmdCancel", Msg::Cancel, 720);
+    m_load = button("cmdLoad", Msg::LoadList, 4080);
+    m_save = button("cmdSave", Msg::SaveList, 4680);
     m_grid->setFixedWidth(std::min(m_grid->width(), buttonLeft - twips(75) - m_grid->x()));
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -123,9 +123,9 @@ ValuesWindow::ValuesWindow(AppContext &context, Prompter &prompter, QWidget *par
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("mnuFile"));
-    QAction *load = m_menu->addAction(context.loadText(247));
+    QAction *load = m_menu->addAction(context.loadText(Msg::LoadList));
     load->setObjectName(QStringLiteral("mnuFileLoad"));
-    QAction *save = m_menu->addAction(context.loadText(246));
+    QAction *save = m_menu->addAction(context.loadText(Msg::SaveList));
     save->setObjectName(QStringLiteral("mnuFileSave"));
     connect(load, &QAction::triggered, this, &ValuesWindow::loadList);
     connect(save, &QAction::triggered, this, &ValuesWindow::saveList);
@@ -191,12 +191,12 @@ ValueList ValuesWindow::editedList() const
 
 void ValuesWindow::loadList()
 {
-    const QString path = chooseOpenFile(m_context, m_prompter, this, m_context.loadText(247), filekind::valueList());
+    const QString path = chooseOpenFile(m_context, m_prompter, this, m_context.loadText(Msg::LoadList), filekind::valueList());
     if (path.isEmpty())
         return;
     const ValueListReadResult read = readValueListFile(path, m_context.languageOffset());
     if (!read.ok) {
-        m_prompter.message(this, kTitle, m_context.loadText(306).arg(QDir::toNativeSeparators(path)),
+        m_prompter.message(this, applicationTitle(), m_context.loadText(Msg::ValueListUnreadable).arg(QDir::toNativeSeparators(path)),
                            Prompter::Icon::Warning);
         return;
     }
@@ -211,13 +211,13 @@ void ValuesWindow::loadList()
 
 void ValuesWindow::saveList()
 {
-    const QString path = chooseSaveFile(m_context, m_prompter, this, m_context.loadText(246), filekind::valueList());
+    const QString path = chooseSaveFile(m_context, m_prompter, this, m_context.loadText(Msg::SaveList), filekind::valueList());
     if (path.isEmpty())
         return;
     const SaveOutcome saved = writeValueListFile(path, lineTexts(), m_context.languageOffset());
     if (!saved)
-        m_prompter.message(this, kTitle,
-                           m_context.loadText(305).arg(QDir::toNativeSeparators(path), saved.error),
+        m_prompter.message(this, applicationTitle(),
+                           m_context.loadText(Msg::ValueListNotSaved).arg(QDir::toNativeSeparators(path), saved.error),
                            Prompter::Icon::Warning);
 }
 

@@ -2,7 +2,9 @@
 #include "caliperwindow.h"
 
 #include "app/appcontext.h"
+#include "app/applicationtitle.h"
 #include "common/prompter.h"
+#include "i18n/stringids.h"
 #include "link/caliperport.h"
 #include "link/portcombo.h"
 #include "settings/settings.h"
@@ -23,7 +25,7 @@ CaliperWindow::CaliperWindow(AppContext &context, Prompter &prompter, int settin
 
 void CaliperWindow::createPortList()
 {
-    m_portLabel = new QLabel(m_context.loadText(133), this);
+    m_portLabel = new QLabel(m_context.loadText(Msg::SerialPort), this);
     m_portLabel->setObjectName(QStringLiteral("Label1"));
     m_ports = new QComboBox(this);
     m_ports->setObjectName(QStringLiteral("Combo1"));
@@ -97,7 +99,7 @@ void CaliperWindow::done(int result)
     m_closing = false;
     storeSettings();
     if (!m_context.saveSettings(m_settingsMask))
-        m_prompter.message(this, applicationTitle(), m_context.loadText(170), Prompter::Icon::None);
+        m_prompter.message(this, applicationTitle(), m_context.loadText(Msg::SettingsSaveError), Prompter::Icon::None);
     QDialog::done(result);
 }
 

@@ -19,9 +19,4 @@ PortNaming fillPortCombo(QComboBox *combo, Settings &settings)
     return lookup->naming();
 }
 
-QString applicationTitle()
-{
-    return QStringLiteral("Kolvex Tablovane");
-}
-
 } // namespace tablovane

@@ -13,7 +13,4 @@ struct Settings;
 // in step (FillPortList). Returns how the entries map to the setting.
 PortNaming fillPortCombo(QComboBox *combo, Settings &settings);
 
-// The application's title, which message boxes without a title of their own carry.
-QString applicationTitle();
-
 } // namespace tablovane

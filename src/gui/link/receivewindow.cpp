@@ -2,10 +2,10 @@
 #include "receivewindow.h"
 
 #include "app/appcontext.h"
+#include "app/applicationtitle.h"
 #include "archive/archiveservice.h"
-#include "archive/archivetexts.h"
 #include "common/prompter.h"
-#include "link/linktexts.h"
+#include "i18n/stringids.h"
 #include "link/portcombo.h"
 #include "link/uploadwindow.h"
 #include "model/validation.h"
@@ -39,7 +39,7 @@ ReceiveWindow::ReceiveWindow(AppContext &context, Prompter &prompter, const Cali
       })
 {
     setObjectName(QStringLiteral("frmReceive"));
-    setWindowTitle(context.loadText(136));
+    setWindowTitle(context.loadText(Msg::ReceiveDataFromCaliper));
 
     auto *menuBar = new QMenuBar(this);
     QAction *send = menuBar->addAction(QStringLiteral("Send Program to Calliper"));
@@ -48,7 +48,7 @@ ReceiveWindow::ReceiveWindow(AppContext &context, Prompter &prompter, const Cali
     auto *instructions = new QPlainTextEdit(this);
     instructions->setObjectName(QStringLiteral("Text1"));
     QStringList lines;
-    for (int id : {157, 241, 164, 165, 166})
+    for (int id : {Msg::StepSelectPort, Msg::StepSelectDataType, Msg::StepPressReceive, Msg::StepStartSending, Msg::StepWaitForData})
         lines << context.loadText(id);
     instructions->setPlainText(lines.join(QLatin1Char('\n')));
     instructions->setReadOnly(true);
@@ -58,23 +58,23 @@ ReceiveWindow::ReceiveWindow(AppContext &context, Prompter &prompter, const Cali
     instructions->setMinimumWidth(340);
     instructions->setFixedHeight(instructions->fontMetrics().lineSpacing() * 6 + 12);
 
-    m_status = new QLabel(context.loadText(135), this);
+    m_status = new QLabel(context.loadText(Msg::Idle), this);
     m_status->setObjectName(QStringLiteral("lblstatus"));
     m_archiveStatus = new QLabel(this);
     m_archiveStatus->setObjectName(QStringLiteral("lblArchive"));
     m_archiveStatus->setWordWrap(true);
     m_archiveStatus->hide();
 
-    m_receive = new QPushButton(context.loadText(134), this);
+    m_receive = new QPushButton(context.loadText(Msg::Receive), this);
     m_receive->setObjectName(QStringLiteral("cmdReceive"));
-    m_cancel = new QPushButton(context.loadText(131), this);
+    m_cancel = new QPushButton(context.loadText(Msg::Cancel), this);
     m_cancel->setObjectName(QStringLiteral("cmdCancel"));
-    m_close = new QPushButton(context.loadText(132), this);
+    m_close = new QPushButton(context.loadText(Msg::Close), this);
     m_close->setObjectName(QStringLiteral("cmdClose"));
 
     createPortList();
 
-    auto *frame = new QGroupBox(context.loadText(188), this);
+    auto *frame = new QGroupBox(context.loadText(Msg::StoredAs), this);
     frame->setObjectName(QStringLiteral("Frame1"));
     auto *frameLayout = new QVBoxLayout(frame);
     const StoringTypes chosen = StoringTypes::fromSetting(context.settings().storingtype);
@@ -137,7 +137,7 @@ void ReceiveWindow::receive()
     if (isReceiving())
         return;
     if (storingTypesFromBoxes().isEmpty()) {
-        m_prompter.message(this, applicationTitle(), m_context.loadText(244), Prompter::Icon::Critical);
+        m_prompter.message(this, applicationTitle(), m_context.loadText(Msg::StoringTypeRequired), Prompter::Icon::Critical);
         return;
     }
     if (!openPort())
@@ -148,7 +148,7 @@ void ReceiveWindow::receive()
     m_archiveStatus->clear();
     m_archiveStatus->hide();
     m_gauge->setValue(0);
-    m_status->setText(m_context.loadText(178));
+    m_status->setText(m_context.loadText(Msg::Waiting));
     m_reception = new ReceptionProtocol(&port(), m_timing, this);
     connect(m_reception, &ReceptionProtocol::dataArrived, this, &ReceiveWindow::onDataArrived);
     connect(m_reception, &ReceptionProtocol::finished, this, &ReceiveWindow::onFinished);
@@ -163,7 +163,7 @@ void ReceiveWindow::cancel()
 
 void ReceiveWindow::onDataArrived(int activity)
 {
-    m_status->setText(m_context.loadText(235));
+    m_status->setText(m_context.loadText(Msg::Receiving));
     m_gauge->setValue(activity);
 }
 
@@ -185,22 +185,22 @@ void ReceiveWindow::onFinished(ReceptionProtocol::Outcome outcome)
         m_gauge->setValue(95);
         m_status->setText(QString());
         storeTicked(true);
-        m_status->setText(m_context.loadText(223));
+        m_status->setText(m_context.loadText(Msg::TransferReady));
         m_gauge->setValue(100);
         QApplication::beep();
         enableButtons(true);
         break;
     case ReceptionProtocol::Outcome::Cancelled:
         enableButtons(true);
-        m_status->setText(m_context.loadText(177));
+        m_status->setText(m_context.loadText(Msg::Canceled));
         break;
     case ReceptionProtocol::Outcome::DeviceLost:
     case ReceptionProtocol::Outcome::TimedOut:
     case ReceptionProtocol::Outcome::Overflow: {
         enableButtons(true);
         m_status->setText(m_context.loadText(outcome == ReceptionProtocol::Outcome::DeviceLost
-                                                 ? linktext::StatusConnectionLost
-                                                 : 177));
+                                                 ? Msg::StatusConnectionLost
+                                                 : Msg::Canceled));
         showOutcome(receptionMessage(outcome, m_buffer.size(), m_timing, KeptBytes::StoredOnClose));
         break;
     }
@@ -235,16 +235,16 @@ void ReceiveWindow::keepInArchive(bool complete)
         input.close();
         m_prompter.message(this, applicationTitle(),
                            kept.message + u'\n'
-                               + m_context.loadText(inputWritten ? archivetext::StaysInMemory
-                                                                 : archivetext::StaysInMemoryOnly),
+                               + m_context.loadText(inputWritten ? Msg::StaysInMemory
+                                                                 : Msg::StaysInMemoryOnly),
                            Prompter::Icon::Warning);
         return;
     }
     m_archivedId = kept.id;
-    QString text = m_context.loadText(kept.duplicate ? archivetext::AlreadyKept : archivetext::KeptAsTransfer)
+    QString text = m_context.loadText(kept.duplicate ? Msg::AlreadyKept : Msg::KeptAsTransfer)
                        .arg(kept.id);
     if (kept.notYetSent)
-        text += QStringLiteral(" (%1)").arg(m_context.loadText(archivetext::NotYetSent));
+        text += QStringLiteral(" (%1)").arg(m_context.loadText(Msg::NotYetSent));
     m_archiveStatus->setText(text);
     m_archiveStatus->show();
     if (kept.notYetSent)

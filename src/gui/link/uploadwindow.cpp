@@ -2,7 +2,9 @@
 #include "uploadwindow.h"
 
 #include "app/appcontext.h"
+#include "app/applicationtitle.h"
 #include "common/prompter.h"
+#include "i18n/stringids.h"
 #include "link/portcombo.h"
 #include "link/uploadfile.h"
 #include "settings/settings.h"
@@ -27,9 +29,9 @@ UploadWindow::UploadWindow(AppContext &context, Prompter &prompter, const Calipe
       m_program(program)
 {
     setObjectName(QStringLiteral("frmLataus"));
-    setWindowTitle(context.loadText(128));
+    setWindowTitle(context.loadText(Msg::LoadTable));
 
-    auto *programLabel = new QLabel(context.loadText(129), this);
+    auto *programLabel = new QLabel(context.loadText(Msg::TableLabel), this);
     programLabel->setObjectName(QStringLiteral("Label3"));
     m_programBox = new QLineEdit(programBoxText, this);
     m_programBox->setObjectName(QStringLiteral("txtOhjelma"));
@@ -39,7 +41,7 @@ UploadWindow::UploadWindow(AppContext &context, Prompter &prompter, const Calipe
     m_instructions->setObjectName(QStringLiteral("txtOhje"));
     m_instructions->setReadOnly(true);
     QString instructions;
-    for (int id = 157; id <= 163; ++id)
+    for (int id = Msg::StepSelectPort; id <= Msg::StepReadyToUse; ++id)
         instructions += context.loadText(id) + QLatin1Char('\n');
     m_instructions->setPlainText(instructions);
     m_instructions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -53,11 +55,11 @@ UploadWindow::UploadWindow(AppContext &context, Prompter &prompter, const Calipe
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
 
-    m_load = new QPushButton(context.loadText(130), this);
+    m_load = new QPushButton(context.loadText(Msg::Load), this);
     m_load->setObjectName(QStringLiteral("cmdAsenna"));
-    m_cancel = new QPushButton(context.loadText(131), this);
+    m_cancel = new QPushButton(context.loadText(Msg::Cancel), this);
     m_cancel->setObjectName(QStringLiteral("cmdCancel"));
-    m_close = new QPushButton(context.loadText(132), this);
+    m_close = new QPushButton(context.loadText(Msg::Close), this);
     m_close->setObjectName(QStringLiteral("cmdClose"));
 
     auto *top = new QGridLayout;

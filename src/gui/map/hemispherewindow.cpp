@@ -2,6 +2,7 @@
 #include "hemispherewindow.h"
 
 #include "app/appcontext.h"
+#include "i18n/stringids.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -17,16 +18,16 @@ namespace tablovane {
 HemisphereWindow::HemisphereWindow(AppContext &context, Hemisphere current, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmGpsSettings"));
-    setWindowTitle(context.loadText(708));
+    setWindowTitle(context.loadText(Msg::Hemisphere));
     auto radio = [this](const char *name, int textId, AppContext &c) {
         auto *button = new QRadioButton(c.loadText(textId), this);
         button->setObjectName(QLatin1String(name));
         return button;
     };
-    m_north = radio("optNorth", 709, context);
-    m_south = radio("optSouth", 710, context);
-    m_east = radio("optEast", 711, context);
-    m_west = radio("optWest", 712, context);
+    m_north = radio("optNorth", Msg::North, context);
+    m_south = radio("optSouth", Msg::South, context);
+    m_east = radio("optEast", Msg::East, context);
+    m_west = radio("optWest", Msg::West, context);
     auto *latitude = new QButtonGroup(this);
     latitude->addButton(m_north);
     latitude->addButton(m_south);
@@ -36,7 +37,7 @@ HemisphereWindow::HemisphereWindow(AppContext &context, Hemisphere current, QWid
     (current.south ? m_south : m_north)->setChecked(true);
     (current.west ? m_west : m_east)->setChecked(true);
 
-    auto *explanation = new QLabel(context.loadText(713), this);
+    auto *explanation = new QLabel(context.loadText(Msg::HemisphereNote), this);
     explanation->setWordWrap(true);
     auto *choices = new QHBoxLayout;
     auto *northSouth = new QVBoxLayout;
@@ -47,7 +48,7 @@ HemisphereWindow::HemisphereWindow(AppContext &context, Hemisphere current, QWid
     eastWest->addWidget(m_west);
     choices->addLayout(northSouth);
     choices->addLayout(eastWest);
-    auto *box = new QGroupBox(context.loadText(708), this);
+    auto *box = new QGroupBox(context.loadText(Msg::Hemisphere), this);
     box->setLayout(choices);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

@@ -3,6 +3,7 @@
 
 #include "app/appcontext.h"
 #include "common/prompter.h"
+#include "i18n/stringids.h"
 #include "map/hemispherewindow.h"
 #include "map/mapfiles.h"
 #include "map/mapsettings.h"
@@ -18,7 +19,7 @@ constexpr char kDC3 = 0x13; // the caliper's end-of-transfer mark
 bool saveMapData(AppContext &context, Prompter &prompter, QWidget *parent, const QByteArray &transfer)
 {
     const int language = context.languageOffset();
-    const QString title = context.loadText(705).remove(QStringLiteral("..."));
+    const QString title = context.loadText(Msg::SaveAsMapData).remove(QStringLiteral("..."));
     QByteArray bytes = transfer;
     const qsizetype end = bytes.indexOf(kDC3);
     if (end >= 0)
@@ -30,12 +31,12 @@ bool saveMapData(AppContext &context, Prompter &prompter, QWidget *parent, const
     }
     const QString report = describeMapPoints(points, language).join(u'\n');
     if (points.points.isEmpty()) {
-        prompter.message(parent, title, report + u'\n' + context.loadText(703), Prompter::Icon::Information);
+        prompter.message(parent, title, report + u'\n' + context.loadText(Msg::NoTreeWithPosition), Prompter::Icon::Information);
         return false;
     }
     QString path = prompter.saveFileName(parent, title,
                                          QDir(context.writableDirectory()).filePath(QStringLiteral("stand.geojson")),
-                                         context.loadText(706));
+                                         context.loadText(Msg::MapFileFilter));
     if (path.isEmpty())
         return false;
     MapFormat format = MapFormat::GeoJson;
@@ -58,7 +59,7 @@ void chooseHemisphere(AppContext &context, Prompter &prompter, QWidget *parent)
     if (window.result() != QDialog::Accepted)
         return;
     if (!saveHemisphere(context.settingsStore(), window.hemisphere()))
-        prompter.message(parent, window.windowTitle(), context.loadText(714), Prompter::Icon::Critical);
+        prompter.message(parent, window.windowTitle(), context.loadText(Msg::SettingNotSaved), Prompter::Icon::Critical);
 }
 
 } // namespace tablovane

@@ -2,12 +2,14 @@
 #include "resultswindow.h"
 
 #include "app/appcontext.h"
+#include "app/applicationtitle.h"
 #include "chart/chartcommands.h"
-#include "map/mapcommands.h"
 #include "codec/codepage.h"
 #include "common/atomicfile.h"
 #include "common/filedialogs.h"
 #include "common/prompter.h"
+#include "i18n/stringids.h"
+#include "map/mapcommands.h"
 #include "transfer/transferwriters.h"
 
 #include <QCoreApplication>
@@ -54,7 +56,7 @@ ResultsWindow::ResultsWindow(AppContext &context, Prompter &prompter, QWidget *p
     : QDialog(parent), m_context(context), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("frmTulokset"));
-    setWindowTitle(context.loadText(198));
+    setWindowTitle(context.loadText(Msg::Results));
 
     m_grid = new QTableWidget(this);
     m_grid->setObjectName(QStringLiteral("vaSpread1"));
@@ -63,18 +65,18 @@ ResultsWindow::ResultsWindow(AppContext &context, Prompter &prompter, QWidget *p
     m_grid->setWordWrap(false);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
 
-    auto *printButton = new QPushButton(context.loadText(200), this);
+    auto *printButton = new QPushButton(context.loadText(Msg::Print), this);
     printButton->setObjectName(QStringLiteral("cmdPrint"));
-    auto *saveButton = new QPushButton(context.loadText(201), this);
+    auto *saveButton = new QPushButton(context.loadText(Msg::SaveAs), this);
     saveButton->setObjectName(QStringLiteral("cmdSave"));
-    auto *closeButton = new QPushButton(context.loadText(132), this);
+    auto *closeButton = new QPushButton(context.loadText(Msg::Close), this);
     closeButton->setObjectName(QStringLiteral("cmdClose"));
 
     // Shown once the window knows the transfer its table came from.
-    m_chartButton = new QPushButton(context.loadText(720), this);
+    m_chartButton = new QPushButton(context.loadText(Msg::Chart), this);
     m_chartButton->setObjectName(QStringLiteral("cmdChart"));
     m_chartButton->setVisible(false);
-    m_mapButton = new QPushButton(context.loadText(705), this);
+    m_mapButton = new QPushButton(context.loadText(Msg::SaveAsMapData), this);
     m_mapButton->setObjectName(QStringLiteral("cmdMapData"));
     m_mapButton->setVisible(false);
 
@@ -271,8 +273,8 @@ void ResultsWindow::saveAs()
         encodeText(fixedWidthText(table()), codePageForLanguage(m_context.languageOffset()));
     const SaveOutcome outcome = saveFileAtomically(path, content);
     if (!outcome) {
-        m_prompter.message(this, QStringLiteral("Kolvex Tablovane"),
-                           m_context.loadText(262).arg(QDir::toNativeSeparators(path), outcome.error),
+        m_prompter.message(this, applicationTitle(),
+                           m_context.loadText(Msg::FileNotSaved).arg(QDir::toNativeSeparators(path), outcome.error),
                            Prompter::Icon::Critical);
     }
 }

@@ -4,8 +4,10 @@
 #include "storetransfer.h"
 
 #include "app/appcontext.h"
+#include "app/applicationtitle.h"
 #include "common/filedialogs.h"
 #include "common/prompter.h"
+#include "i18n/stringids.h"
 #include "results/resultswindow.h"
 #include "transfer/transferoutput.h"
 
@@ -20,8 +22,6 @@
 namespace tablovane {
 
 namespace {
-
-const QString kTitle = QStringLiteral("Kolvex Tablovane");
 
 // The busy pointer while the transfer is laid out and written; dialogs and
 // messages get the normal arrow.
@@ -77,7 +77,7 @@ bool storeTransfer(AppContext &context, Prompter &prompter, QWidget *parent, con
         transfer = received;
     } else if (!inputWritten) {
         busy.restore();
-        prompter.message(parent, kTitle, context.loadText(186), Prompter::Icon::Information);
+        prompter.message(parent, applicationTitle(), context.loadText(Msg::TransferFileError), Prompter::Icon::Information);
         return false;
     }
     // The text report is laid out whole, for the results window; the other
@@ -88,8 +88,8 @@ bool storeTransfer(AppContext &context, Prompter &prompter, QWidget *parent, con
                       storingType == storingtype::Text ? KeepTable::Yes : KeepTable::No);
     busy.restore();
     if (!prepared) {
-        prompter.message(parent, kTitle, prepared.failure().text(language),
-                         prepared.failure().id() == kVersionMismatchMessage ? Prompter::Icon::Critical
+        prompter.message(parent, applicationTitle(), prepared.failure().text(language),
+                         prepared.failure().id() == Msg::VersionsIncompatible ? Prompter::Icon::Critical
                                                                             : Prompter::Icon::Information);
         return false;
     }
@@ -110,7 +110,7 @@ bool storeTransfer(AppContext &context, Prompter &prompter, QWidget *parent, con
     std::unique_ptr<ResultsWindow> results;
     if (storingType == storingtype::Text) {
         results = std::make_unique<ResultsWindow>(context, prompter, parent);
-        results->setWindowTitle(context.loadText(198));
+        results->setWindowTitle(context.loadText(Msg::Results));
         results->setTransfer(transfer);
     }
     Result<void> written;
@@ -121,7 +121,7 @@ bool storeTransfer(AppContext &context, Prompter &prompter, QWidget *parent, con
         written = writeOutput(prepared.value(), path, language);
     }
     if (!written)
-        prompter.message(parent, kTitle, written.failure().text(language), Prompter::Icon::Critical);
+        prompter.message(parent, applicationTitle(), written.failure().text(language), Prompter::Icon::Critical);
     else if (storingType == storingtype::Workbook)
         prompter.openDocument(path); // as the calculations' workbooks are
     if (results)

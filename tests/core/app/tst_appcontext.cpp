@@ -1,6 +1,7 @@
 // The run's shared state: directories of a build tree and of a read-only
 // install, and the language taken from the settings.
 #include "app/appcontext.h"
+#include "i18n/stringids.h"
 
 #include <QStandardPaths>
 #include <QtTest>
@@ -60,7 +61,7 @@ void TestAppContext::languageFromSettings()
     AppContext context(SettingsStore(conf), dir.path(), dir.path());
     QVERIFY(context.loadSettings());
     QCOMPARE(context.languageOffset(), 5000);
-    QCOMPARE(context.loadText(168), QStringLiteral("\u042f\u0437\u044b\u043a"));
+    QCOMPARE(context.loadText(Msg::Language), QStringLiteral("\u042f\u0437\u044b\u043a"));
     QCOMPARE(context.workFile("input.dat"), QDir(dir.path()).filePath("input.dat"));
 }
 

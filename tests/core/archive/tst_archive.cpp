@@ -3,7 +3,6 @@
 // with its filter and order, soft deletion, the check, migrations, damaged
 // files and the team archive's waiting room.
 #include "archive/archiveservice.h"
-#include "archive/archivetexts.h"
 #include "archive/transferarchive.h"
 #include "i18n/stringtable.h"
 #include "faultinjection.h"

@@ -2,6 +2,7 @@
 // languages, survives its language's code page and keeps the placeholders,
 // file patterns and layout of the English text.
 #include "codec/codepage.h"
+#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 
 #include <QRegularExpression>
@@ -124,9 +125,9 @@ private slots:
         QFETCH(QString, choose);
         QFETCH(QString, restart);
         const StringTable &table = StringTable::builtIn();
-        QCOMPARE(table.text(offset, 168), language);
-        QCOMPARE(table.text(offset, 171), choose);
-        QCOMPARE(table.text(offset, 172), restart);
+        QCOMPARE(table.text(offset, Msg::Language), language);
+        QCOMPARE(table.text(offset, Msg::ChooseLanguage), choose);
+        QCOMPARE(table.text(offset, Msg::RestartToChangeLanguage), restart);
     }
 
     void textsFitTheirCodePage_data() { addLanguageRows(); }
@@ -152,6 +153,58 @@ private slots:
             QVERIFY2(formattingOf(text) == formattingOf(table.text(kEnglishOffset, id)),
                      qPrintable(QStringLiteral("id %1: %2").arg(id).arg(text)));
         }
+    }
+
+    // The generated header names every row of the table with the row's own
+    // id, and nothing else; each name is a CamelCase identifier (so never a
+    // keyword) used once.
+    void namedIdsMatchTheTable()
+    {
+        const StringTable &table = StringTable::builtIn();
+        static const QRegularExpression camelCase(QStringLiteral("^[A-Z][A-Za-z0-9]*$"));
+        QSet<QString> names;
+        QSet<int> ids;
+        for (const NamedStringId &named : kNamedStringIds) {
+            const QString name = QString::fromLatin1(named.name);
+            QVERIFY2(camelCase.match(name).hasMatch(), named.name);
+            QVERIFY2(!names.contains(name), named.name);
+            QVERIFY2(!ids.contains(named.id), named.name);
+            QCOMPARE(table.name(named.id), name);
+            names.insert(name);
+            ids.insert(named.id);
+        }
+        const QList<int> tableIds = table.ids();
+        QCOMPARE(ids, QSet<int>(tableIds.cbegin(), tableIds.cend()));
+        QCOMPARE(Msg::SaveTable, 103);
+        QCOMPARE(Msg::ManualIsFile, 801);
+    }
+
+    // A row is an id, a name and ten texts; a row whose name is not an
+    // identifier, or that lacks the name column, is skipped whole.
+    void rowsNeedAName_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("english");
+        const QString texts = QStringLiteral("fi\ten\tes\tde\tcs\tru\tfr\tlv\tpt\tpl");
+        QTest::newRow("named") << QStringLiteral("42\tAnswer\t") + texts << QStringLiteral("Answer") << QStringLiteral("en");
+        QTest::newRow("underscore") << QStringLiteral("42\t_answer_2\t") + texts << QStringLiteral("_answer_2") << QStringLiteral("en");
+        QTest::newRow("no name column") << QStringLiteral("42\t") + texts << QString() << QString();
+        QTest::newRow("empty name") << QStringLiteral("42\t\t") + texts << QString() << QString();
+        QTest::newRow("leading digit") << QStringLiteral("42\t2Answer\t") + texts << QString() << QString();
+        QTest::newRow("blank in name") << QStringLiteral("42\tThe answer\t") + texts << QString() << QString();
+    }
+    void rowsNeedAName()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, name);
+        QFETCH(QString, english);
+        StringTable table;
+        table.addTable(QStringLiteral("# id\tname\tfi\ten\n") + row + QStringLiteral("\r\n"));
+        QCOMPARE(table.name(42), name);
+        QCOMPARE(table.text(kEnglishOffset, 42), english);
+        QCOMPARE(table.text(0, 42), english.isEmpty() ? QString() : QStringLiteral("fi"));
+        QCOMPARE(table.ids().size(), english.isEmpty() ? 0 : 1);
     }
 
     void russianIsCyrillic()

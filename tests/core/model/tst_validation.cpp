@@ -1,4 +1,5 @@
 // Program validation: every rule, its message and its focus target.
+#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 #include "model/validation.h"
 
@@ -206,7 +207,7 @@ void TestValidation::messagesInChosenLanguage()
     const StringTable &t = StringTable::builtIn();
     for (int offset : {0, 3000, 5000, 7000}) {
         const ValidationResult r = ValidateProgram(p, t, offset);
-        QCOMPARE(r.message, t.text(offset, 139));
+        QCOMPARE(r.message, t.text(offset, Msg::TypeIsRequired));
         QVERIFY(!r.message.isEmpty());
     }
 }

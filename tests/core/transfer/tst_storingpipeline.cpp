@@ -1,6 +1,7 @@
 // The storing pipeline's shared decisions: the output kinds, the digits of
 // the storingtype setting, the two steps of storing and their failures as
 // values that are worded in a language only when shown.
+#include "i18n/stringids.h"
 #include "transfer/transferoutput.h"
 
 #include <QFile>
@@ -82,7 +83,7 @@ void TestStoringPipeline::failureIsWordedWhenShown()
     const Result<PreparedOutput> mismatch =
         prepareOutput("V,CAL 2.4.0\r\nH,k,v\r\n", storingtype::Text, kEnglish, QStringLiteral("d.M.yyyy"));
     QVERIFY(!mismatch);
-    QCOMPARE(mismatch.failure().id(), kVersionMismatchMessage);
+    QCOMPARE(mismatch.failure().id(), Msg::VersionsIncompatible);
     QCOMPARE(mismatch.failure().text(kEnglish),
              QStringLiteral("Caliper and Pc version not compatible!\nCal v.2.4\nPc v.2.5"));
     QCOMPARE(mismatch.failure().text(kGerman),

@@ -358,7 +358,7 @@ void TestCubingTableWindow::cubingFailures()
     commands.setDocumentOpener([&](const QString &path) { opened.append(path); });
     const auto okNow = [&] { whileShown([&] { commands.coefficientWindow()->okButton()->click(); }); };
 
-    // A species outside 1..20: string 186 and why, without icon, the window is closed.
+    // A species outside 1..20: Msg::TransferFileError and why, without icon, the window is closed.
     const QString bad = folders.workFile(QStringLiteral("bad.raw"));
     QByteArray raw = readFile(QStringLiteral(TABLOVANE_TEST_DATA "/calc/cubing-basic.raw"));
     writeFile(bad, raw.replace("D,0,0,2,1,106,1,160", "D,0,0,2,1,106,21,160"));
@@ -373,7 +373,7 @@ void TestCubingTableWindow::cubingFailures()
     QCOMPARE(prompter.messages[0].icon, Prompter::Icon::None);
     QVERIFY(!commands.coefficientWindow());
 
-    // A transfer that cannot be read: string 186 with the error icon.
+    // A transfer that cannot be read: Msg::TransferFileError with the error icon.
     prompter.fileNames.enqueue(folders.workFile(QStringLiteral("missing.raw")));
     okNow();
     commands.runCubing();

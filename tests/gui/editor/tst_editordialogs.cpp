@@ -3,6 +3,7 @@
 #include "editor/gpsdialog.h"
 #include "editor/languagewindow.h"
 #include "editor/valueswindow.h"
+#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 #include "testhelpers.h"
 
@@ -339,9 +340,9 @@ void TestEditorDialogs::languageSaveFailureIsReported()
     window.okButton()->click();
     QCOMPARE(f.prompter.messages.size(), 2);
     // Both messages are in the newly chosen language.
-    QCOMPARE(f.prompter.messages[0].text, StringTable::builtIn().text(3000, 172));
-    QCOMPARE(f.prompter.messages[1].text, StringTable::builtIn().text(3000, 170));
-    QVERIFY(f.prompter.messages[1].text != StringTable::builtIn().text(1000, 170));
+    QCOMPARE(f.prompter.messages[0].text, StringTable::builtIn().text(3000, Msg::RestartToChangeLanguage));
+    QCOMPARE(f.prompter.messages[1].text, StringTable::builtIn().text(3000, Msg::SettingsSaveError));
+    QVERIFY(f.prompter.messages[1].text != StringTable::builtIn().text(1000, Msg::SettingsSaveError));
     QCOMPARE(context.languageOffset(), 3000);
 }
 
@@ -396,10 +397,10 @@ void TestEditorDialogs::gpsDialogTexts()
 {
     EditorFixture f(5000);
     GpsDialog dialog(f.context, NewProgram(), 100);
-    QCOMPARE(dialog.windowTitle(), f.context.loadText(205));
-    QVERIFY(dialog.windowTitle() != StringTable::builtIn().text(1000, 205));
-    QCOMPARE(dialog.option(0)->text(), f.context.loadText(206));
-    QCOMPARE(dialog.option(6)->text(), f.context.loadText(212));
+    QCOMPARE(dialog.windowTitle(), f.context.loadText(Msg::GpsData));
+    QVERIFY(dialog.windowTitle() != StringTable::builtIn().text(1000, Msg::GpsData));
+    QCOMPARE(dialog.option(0)->text(), f.context.loadText(Msg::UtcTime));
+    QCOMPARE(dialog.option(6)->text(), f.context.loadText(Msg::Date));
     QCOMPARE(dialog.okButton()->text(), QStringLiteral("OK"));
     QCOMPARE(dialog.cancelButton()->text(), QStringLiteral("Cancel"));
     QCOMPARE(dialog.size(), QSize(283, 191));

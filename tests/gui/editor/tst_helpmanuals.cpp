@@ -2,6 +2,7 @@
 // manual of the chosen language (English where there is none), and when no
 // program can show a PDF file it says where the manual is.
 #include "editor/mainwindow.h"
+#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 #include "testhelpers.h"
 
@@ -114,8 +115,8 @@ void TestHelpManuals::withoutViewerTheMessageNamesTheFile()
     const QString path = QDir::toNativeSeparators(QDir(programDir.path()).filePath(named));
     const QString text = f.prompter.messages[0].text;
     const StringTable &table = StringTable::builtIn();
-    QVERIFY2(text.startsWith(table.text(language, 800)), qPrintable(text));
-    QVERIFY2(text.contains(table.text(language, 801)), qPrintable(text));
+    QVERIFY2(text.startsWith(table.text(language, Msg::NoPdfViewer)), qPrintable(text));
+    QVERIFY2(text.contains(table.text(language, Msg::ManualIsFile)), qPrintable(text));
     QVERIFY2(text.endsWith(u'\n' + path), qPrintable(text));
     QCOMPARE(f.prompter.messages[0].title, QStringLiteral("Kolvex Tablovane"));
 }

@@ -10,6 +10,7 @@
 #include "editor/mainwindow.h"
 #include "editor/valueswindow.h"
 #include "faultinjection.h"
+#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 #include "results/resultswindow.h"
 #include "scriptedprompter.h"
@@ -370,7 +371,7 @@ void TestSaveFaults::settingsStore()
         file = readOnlyFolder() + QStringLiteral("/Tablovane2.conf");
     AppContext context(SettingsStore(file), QStringLiteral(TABLOVANE_BIN_DIR), temp.path());
     // A store that cannot be written at all is already said at start-up
-    // (string 170), when the defaults of a missing store cannot be kept.
+    // (Msg::SettingsSaveError), when the defaults of a missing store cannot be kept.
     QCOMPARE(context.loadSettings(), fault != Fault::ReadOnly);
     ScriptedPrompter prompter;
     LanguageWindow window(context, prompter);
@@ -382,7 +383,7 @@ void TestSaveFaults::settingsStore()
         window.okButton()->click();
     }
     QCOMPARE(prompter.messages.size(), 2);
-    QCOMPARE(prompter.messages[1].text, StringTable::builtIn().text(3000, 170));
+    QCOMPARE(prompter.messages[1].text, StringTable::builtIn().text(3000, Msg::SettingsSaveError));
     QCOMPARE(prompter.messages[1].icon, Prompter::Icon::Warning);
     QCOMPARE(context.languageOffset(), 3000);
     if (fault == Fault::DiskFills)
