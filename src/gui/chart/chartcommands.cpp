@@ -5,22 +5,15 @@
 #include "chart/chartwindow.h"
 #include "chart/standchart.h"
 #include "common/prompter.h"
-#include "common/readfile.h"
+#include "transfer/transferfile.h"
 
 #include <QDir>
 
 namespace tablovane {
 
-namespace {
-constexpr char kDC3 = 0x13; // the caliper's end-of-transfer mark
-}
-
 void showStandChart(AppContext &context, Prompter &prompter, QWidget *parent, const QByteArray &transfer)
 {
-    QByteArray bytes = transfer;
-    const qsizetype end = bytes.indexOf(kDC3);
-    if (end >= 0)
-        bytes.truncate(end);
+    const QByteArray bytes = receivedPart(transfer);
     const QString title = context.loadText(721);
     ChartSource source = loadChartSource(bytes, context.languageOffset());
     if (!source.ok) {
@@ -42,13 +35,13 @@ void chartStoredTransfer(AppContext &context, Prompter &prompter, QWidget *paren
                                                context.loadText(715));
     if (path.isEmpty())
         return;
-    const ReadOutcome read = readWholeFile(path);
-    if (!read) {
-        prompter.message(parent, context.loadText(721), context.loadText(343).arg(QDir::toNativeSeparators(path)),
+    const Result<QByteArray> transfer = readTransferFile(path);
+    if (!transfer) {
+        prompter.message(parent, context.loadText(721), transfer.failure().text(context.languageOffset()),
                          Prompter::Icon::Critical);
         return;
     }
-    showStandChart(context, prompter, parent, read.bytes);
+    showStandChart(context, prompter, parent, transfer.value());
 }
 
 } // namespace tablovane
