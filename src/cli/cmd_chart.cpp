@@ -5,17 +5,14 @@
 
 #include "chart/chartrenderer.h"
 #include "chart/standchart.h"
-#include "common/readfile.h"
 #include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 
-#include <QDir>
 
 namespace tablovane::cli {
 
 namespace {
 
-constexpr char kDC3 = 0x13; // the caliper's end-of-transfer mark
 constexpr int kLargestClassWidth = 1000;
 
 int runChart(Invocation &call)
@@ -34,17 +31,10 @@ int runChart(Invocation &call)
     const int classWidth = int(width);
 
     const StringTable &strings = StringTable::builtIn();
-    const QString input = call.argument(0);
-    ReadOutcome read = readWholeFile(input);
-    if (!read) {
-        printErr(strings.text(language, Msg::TransferFileUnreadable).arg(QDir::toNativeSeparators(input)));
+    const std::optional<QByteArray> transfer = transferArgument(call);
+    if (!transfer)
         return kExitFailure;
-    }
-    QByteArray transfer = std::move(read.bytes);
-    const qsizetype end = transfer.indexOf(kDC3);
-    if (end >= 0)
-        transfer.truncate(end);
-    const ChartSource source = loadChartSource(transfer, language);
+    const ChartSource source = loadChartSource(*transfer, language);
     if (!source.ok) {
         printErr(source.message);
         return kExitFailure;

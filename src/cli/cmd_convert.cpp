@@ -2,19 +2,13 @@
 // as a text report, workbook, raw copy or tab-separated text.
 #include "command.h"
 
-#include "common/readfile.h"
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
 #include "transfer/transferoutput.h"
 
-#include <QDir>
 #include <QLocale>
 
 namespace tablovane::cli {
 
 namespace {
-
-constexpr char kDC3 = 0x13; // the caliper's end-of-transfer mark
 
 int runConvert(Invocation &call)
 {
@@ -23,19 +17,11 @@ int runConvert(Invocation &call)
     if (!kind)
         return call.wrongValue("format", QStringLiteral("txt, csv, xlsx or raw"));
 
-    const QString input = call.argument(0);
-    ReadOutcome read = readWholeFile(input);
-    if (!read) {
-        printErr(StringTable::builtIn().text(language, Msg::TransferFileUnreadable).arg(QDir::toNativeSeparators(input)));
+    const std::optional<QByteArray> transfer = transferArgument(call);
+    if (!transfer)
         return kExitFailure;
-    }
-    QByteArray transfer = std::move(read.bytes);
-    // As the reception keeps it: up to the first DC3, if there is one.
-    const qsizetype end = transfer.indexOf(kDC3);
-    if (end >= 0)
-        transfer.truncate(end);
 
-    const Result<void> written = storeOutput(transfer, kind->storingType, call.value("output"),
+    const Result<void> written = storeOutput(*transfer, kind->storingType, call.value("output"),
                                              language, QLocale::system().dateFormat(QLocale::ShortFormat));
     if (!written) {
         printErr(written.failure().text(language));

@@ -2,18 +2,14 @@
 // or KML file.
 #include "command.h"
 
-#include "common/readfile.h"
 #include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 #include "map/mapfiles.h"
 
-#include <QDir>
 
 namespace tablovane::cli {
 
 namespace {
-
-constexpr char kDC3 = 0x13; // the caliper's end-of-transfer mark
 
 int runGis(Invocation &call)
 {
@@ -26,18 +22,11 @@ int runGis(Invocation &call)
         return call.wrongValue("hemisphere", QStringLiteral("NE, NW, SE or SW"));
 
     const StringTable &strings = StringTable::builtIn();
-    const QString input = call.argument(0);
-    ReadOutcome read = readWholeFile(input);
-    if (!read) {
-        printErr(strings.text(language, Msg::TransferFileUnreadable).arg(QDir::toNativeSeparators(input)));
+    const std::optional<QByteArray> transfer = transferArgument(call);
+    if (!transfer)
         return kExitFailure;
-    }
-    QByteArray transfer = std::move(read.bytes);
-    const qsizetype end = transfer.indexOf(kDC3);
-    if (end >= 0)
-        transfer.truncate(end);
 
-    const MapPoints points = collectMapPoints(transfer, language, hemisphere);
+    const MapPoints points = collectMapPoints(*transfer, language, hemisphere);
     if (!points.ok) {
         printErr(points.message);
         return kExitFailure;

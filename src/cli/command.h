@@ -37,12 +37,14 @@
 // help texts are in English, as the usage lines have always been.
 #pragma once
 
+#include <QByteArray>
 #include <QCommandLineParser>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace tablovane {
 struct ProgramReadResult;
@@ -166,6 +168,10 @@ bool standardErrorIsTerminal();
 // Reads a program file as the Open command does and checks it as Save does.
 // On failure prints the message and returns false.
 bool readCheckedProgram(const QString &path, int languageOffset, ProgramReadResult *read);
+
+// The transfer file named by the first argument, cut as a reception keeps
+// it. On failure prints the message and returns nothing.
+std::optional<QByteArray> transferArgument(const Invocation &call);
 
 // The program directory (word files, templates) for the tool: its own.
 QString programDirectory();

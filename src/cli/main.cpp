@@ -8,6 +8,7 @@
 #include "i18n/stringtable.h"
 #include "model/programfile.h"
 #include "model/validation.h"
+#include "transfer/transferfile.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -362,6 +363,16 @@ bool readCheckedProgram(const QString &path, int languageOffset, ProgramReadResu
         return false;
     }
     return true;
+}
+
+std::optional<QByteArray> transferArgument(const Invocation &call)
+{
+    Result<QByteArray> read = readTransferFile(call.argument(0));
+    if (!read) {
+        printErr(read.failure().text(call.language()));
+        return std::nullopt;
+    }
+    return std::move(read).value();
 }
 
 QString programDirectory()

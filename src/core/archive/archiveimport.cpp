@@ -4,15 +4,12 @@
 #include "common/readfile.h"
 #include "i18n/stringids.h"
 #include "i18n/stringtable.h"
+#include "transfer/transferfile.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace tablovane {
-
-namespace {
-constexpr char kDC3 = 0x13; // the caliper's end-of-transfer mark
-}
 
 ArchiveStoreResult importTransferFile(TransferArchive &archive, const QString &path, int languageOffset)
 {
@@ -24,10 +21,7 @@ ArchiveStoreResult importTransferFile(TransferArchive &archive, const QString &p
                              .arg(QDir::toNativeSeparators(path), read.error);
         return failed;
     }
-    QByteArray bytes = std::move(read.bytes);
-    const qsizetype end = bytes.indexOf(kDC3);
-    if (end >= 0)
-        bytes.truncate(end);
+    const QByteArray bytes = receivedPart(std::move(read.bytes));
     const QFileInfo info(path);
     return archive.store({bytes, info.lastModified().toUTC(), info.fileName(), true});
 }

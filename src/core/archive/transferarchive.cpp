@@ -268,7 +268,7 @@ bool TransferArchive::migrate()
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery q(db);
     auto queryFailed = [&](const QSqlQuery &failed) {
-        return fail(strings.text(m_language, Msg::ArchiveQueryFailed).arg(name, failed.lastError().text()));
+        return failQuery(failed.lastError().text());
     };
 
     // Is this an archive of ours (or an empty database)? Read before anything is written.
@@ -304,7 +304,7 @@ bool TransferArchive::migrate()
         if (!q.exec(QStringLiteral("SET client_min_messages = warning")))
             return queryFailed(q);
         if (!db.transaction())
-            return fail(strings.text(m_language, Msg::ArchiveQueryFailed).arg(name, db.lastError().text()));
+            return failQuery(db.lastError().text());
         q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"));
         q.addBindValue(kMigrationLockKey);
         if (!q.exec()) {
@@ -359,7 +359,7 @@ bool TransferArchive::migrate()
     if (sqlite ? !q.exec(QStringLiteral("COMMIT")) : !db.commit()) {
         const QString reason = sqlite ? q.lastError().text() : db.lastError().text();
         rollback();
-        return fail(strings.text(m_language, Msg::ArchiveQueryFailed).arg(name, reason));
+        return failQuery(reason);
     }
     return true;
 }
@@ -470,9 +470,7 @@ bool TransferArchive::selectById(QSqlQuery &q, const QString &sql, qint64 id)
     q.prepare(sql);
     q.addBindValue(id);
     if (!q.exec())
-        return fail(StringTable::builtIn()
-                        .text(m_language, Msg::ArchiveQueryFailed)
-                        .arg(m_location.displayName(), q.lastError().text()));
+        return failQuery(q.lastError().text());
     if (!q.next())
         return fail(StringTable::builtIn().text(m_language, Msg::NoSuchTransfer).arg(id));
     return true;
@@ -529,9 +527,7 @@ QList<ArchivedTransfer> TransferArchive::list(const ListQuery &query)
     for (const QVariant &value : binds)
         q.addBindValue(value);
     if (!q.exec()) {
-        fail(StringTable::builtIn()
-                 .text(m_language, Msg::ArchiveQueryFailed)
-                 .arg(m_location.displayName(), q.lastError().text()));
+        failQuery(q.lastError().text());
         return rows;
     }
     while (q.next())
@@ -551,57 +547,55 @@ qint64 TransferArchive::count(const ListQuery &query)
     return q.value(0).toLongLong();
 }
 
-bool TransferArchive::updateText(qint64 id, const char *column, const QString &value)
+bool TransferArchive::failQuery(const QString &reason)
+{
+    return fail(StringTable::builtIn()
+                    .text(m_language, Msg::ArchiveQueryFailed)
+                    .arg(m_location.displayName(), reason));
+}
+
+int TransferArchive::updateColumn(qint64 id, const char *column, const QVariant &value)
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.prepare(QStringLiteral("UPDATE transfers SET %1 = ? WHERE id = ?").arg(QLatin1String(column)));
-    q.addBindValue(text(value));
+    q.addBindValue(value);
     q.addBindValue(id);
-    if (!q.exec())
-        return fail(StringTable::builtIn()
-                        .text(m_language, Msg::ArchiveQueryFailed)
-                        .arg(m_location.displayName(), q.lastError().text()));
-    if (q.numRowsAffected() < 1)
+    if (!q.exec()) {
+        failQuery(q.lastError().text());
+        return -1;
+    }
+    return q.numRowsAffected();
+}
+
+bool TransferArchive::updateExisting(qint64 id, const char *column, const QVariant &value)
+{
+    const int rows = updateColumn(id, column, value);
+    if (rows < 0)
+        return false;
+    if (rows < 1)
         return fail(StringTable::builtIn().text(m_language, Msg::NoSuchTransfer).arg(id));
     return true;
 }
 
 bool TransferArchive::setStand(qint64 id, const QString &stand)
 {
-    return updateText(id, "stand", stand);
+    return updateExisting(id, "stand", text(stand));
 }
 
 bool TransferArchive::setNote(qint64 id, const QString &note)
 {
-    return updateText(id, "note", note);
+    return updateExisting(id, "note", text(note));
 }
 
 bool TransferArchive::setDeleted(qint64 id, bool deleted)
 {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("UPDATE transfers SET deleted = ? WHERE id = ?"));
-    q.addBindValue(deleted ? 1 : 0);
-    q.addBindValue(id);
-    if (!q.exec())
-        return fail(StringTable::builtIn()
-                        .text(m_language, Msg::ArchiveQueryFailed)
-                        .arg(m_location.displayName(), q.lastError().text()));
-    if (q.numRowsAffected() < 1)
-        return fail(StringTable::builtIn().text(m_language, Msg::NoSuchTransfer).arg(id));
-    return true;
+    return updateExisting(id, "deleted", deleted ? 1 : 0);
 }
 
 bool TransferArchive::setNotYetSent(qint64 id, bool notYetSent)
 {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("UPDATE transfers SET not_yet_sent = ? WHERE id = ?"));
-    q.addBindValue(notYetSent ? 1 : 0);
-    q.addBindValue(id);
-    if (!q.exec())
-        return fail(StringTable::builtIn()
-                        .text(m_language, Msg::ArchiveQueryFailed)
-                        .arg(m_location.displayName(), q.lastError().text()));
-    return q.numRowsAffected() == 1;
+    // A transfer gone meanwhile is no failure worth a message here.
+    return updateColumn(id, "not_yet_sent", notYetSent ? 1 : 0) == 1;
 }
 
 QList<qint64> TransferArchive::notYetSent()
@@ -625,7 +619,7 @@ int TransferArchive::emptyDeleted()
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         else
             db.rollback();
-        fail(StringTable::builtIn().text(m_language, Msg::ArchiveQueryFailed).arg(m_location.displayName(), reason));
+        failQuery(reason);
         return -1;
     };
     if (sqlite ? !q.exec(QStringLiteral("BEGIN IMMEDIATE")) : !db.transaction())

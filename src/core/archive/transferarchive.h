@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <optional>
 
 namespace tablovane {
@@ -117,7 +118,13 @@ private:
     // Runs a one-row query by transfer id; false (and the reason kept) when
     // it fails or finds no such transfer.
     bool selectById(QSqlQuery &q, const QString &sql, qint64 id);
-    bool updateText(qint64 id, const char *column, const QString &value);
+    // "The query failed" with the archive's name and `reason`; false.
+    bool failQuery(const QString &reason);
+    // Sets one column of a transfer: the rows changed, -1 (the reason kept)
+    // when the query failed.
+    int updateColumn(qint64 id, const char *column, const QVariant &value);
+    // The same for a transfer that must exist.
+    bool updateExisting(qint64 id, const char *column, const QVariant &value);
 
     int m_language;
     ArchiveLocation m_location;

@@ -1,6 +1,8 @@
 // Strict number reading for the calculations.
 #include "strictnumber.h"
 
+#include "common/fields.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -8,17 +10,6 @@
 namespace tablovane {
 
 namespace {
-
-QStringView trimmedBlanks(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 bool isAsciiDigit(QChar c)
 {
@@ -29,7 +20,7 @@ bool isAsciiDigit(QChar c)
 
 std::optional<qint64> wholeNumberOf(QStringView text)
 {
-    text = trimmedBlanks(text);
+    text = trimBlanks(text);
     qsizetype i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
@@ -49,7 +40,7 @@ std::optional<qint64> wholeNumberOf(QStringView text)
 
 std::optional<double> decimalNumberOf(QStringView text)
 {
-    text = trimmedBlanks(text);
+    text = trimBlanks(text);
     std::string buf;
     qsizetype i = 0;
     const qsizetype n = text.size();

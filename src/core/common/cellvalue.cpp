@@ -1,6 +1,8 @@
 // Cell numbers and cell texts of the written workbooks.
 #include "cellvalue.h"
 
+#include "fields.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -30,17 +32,13 @@ bool isEscapeAt(QStringView text, qsizetype i)
 
 } // namespace
 
-std::optional<double> typedNumber(QStringView text)
+std::optional<double> typedNumber(QStringView typed)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
+    const QStringView text = trimBlanks(typed);
+    const qsizetype end = text.size();
     std::string buf;
-    buf.reserve(size_t(end - begin));
-    qsizetype i = begin;
+    buf.reserve(size_t(end));
+    qsizetype i = 0;
     if (i < end && (text[i] == u'+' || text[i] == u'-')) {
         if (text[i] == u'-')
             buf += '-';

@@ -18,6 +18,17 @@ QString trimSpaces(QStringView text)
     return text.mid(begin, end - begin).toString();
 }
 
+QStringView trimBlanks(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
+        ++begin;
+    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 template <typename Pos>
 static QString splitNext(const QString &text, Pos &position, QChar separator)
 {

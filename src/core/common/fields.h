@@ -37,4 +37,7 @@ bool isBlank(QStringView text);
 // Trims leading and trailing space characters only (tabs are kept).
 QString trimSpaces(QStringView text);
 
+// Trims leading and trailing spaces and tabs (typed and calculated numbers).
+QStringView trimBlanks(QStringView text);
+
 } // namespace tablovane

@@ -3,6 +3,10 @@
 
 #include "codec/codepage.h"
 #include "common/fields.h"
+#include "common/readfile.h"
+#include "i18n/stringids.h"
+
+#include <QDir>
 
 #include <cstring>
 
@@ -73,6 +77,23 @@ QStringView TransferFields::nextView()
     if (found >= 0 && field.isEmpty())
         return QStringView(kBlank);
     return field;
+}
+
+QByteArray receivedPart(QByteArray bytes)
+{
+    constexpr char kDC3 = 0x13;
+    const qsizetype end = bytes.indexOf(kDC3);
+    if (end >= 0)
+        bytes.truncate(end);
+    return bytes;
+}
+
+Result<QByteArray> readTransferFile(const QString &path)
+{
+    ReadOutcome read = readWholeFile(path);
+    if (!read)
+        return Failure(Msg::TransferFileUnreadable, {QDir::toNativeSeparators(path)});
+    return receivedPart(std::move(read.bytes));
 }
 
 } // namespace tablovane

@@ -2,8 +2,10 @@
 // measuring job, read line by line with the caliper letters mapped back.
 #pragma once
 
+#include "common/failure.h"
 #include "common/lines.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
@@ -68,5 +70,13 @@ private:
     QStringView m_line;
     qsizetype m_position = TransferFile::kFirstFieldPosition;
 };
+
+// A transfer as a reception keeps it: up to its first DC3, the caliper's end
+// mark, if it holds one.
+QByteArray receivedPart(QByteArray bytes);
+
+// A stored transfer file read whole and cut as above; the failure names the
+// file when it cannot be read.
+Result<QByteArray> readTransferFile(const QString &path);
 
 } // namespace tablovane

@@ -48,6 +48,19 @@ QStringList restOf(TransferFields &fields)
     return values;
 }
 
+// A header or lot record: its key, `skipped` fields after it, then its values.
+TreeRecordValues keyedRecord(const QString &line, int lineNumber, int skipped)
+{
+    TransferFields fields(line);
+    TreeRecordValues record;
+    record.line = lineNumber;
+    record.key = fields.next();
+    for (int i = 0; i < skipped; ++i)
+        fields.next();
+    record.values = restOf(fields);
+    return record;
+}
+
 } // namespace
 
 TransferTrees readTransferTrees(QByteArrayView transfer, int languageOffset)
@@ -71,28 +84,16 @@ TransferTrees readTransferTrees(QByteArrayView transfer, int languageOffset)
         case TransferFile::Record::MeasureField:
             result.measureFields.append(readDefinition(line, true));
             break;
-        case TransferFile::Record::Header: {
-            TransferFields fields(line);
-            TreeRecordValues header;
-            header.line = lineNumber;
-            header.key = fields.next();
-            header.values = restOf(fields);
-            result.headers.append(header);
+        case TransferFile::Record::Header:
+            result.headers.append(keyedRecord(line, lineNumber, 0));
             currentHeader = int(result.headers.size()) - 1;
             currentLot = -1;
             break;
-        }
-        case TransferFile::Record::Lot: {
-            TransferFields fields(line);
-            TreeRecordValues lot;
-            lot.line = lineNumber;
-            lot.key = fields.next();
-            fields.next();
-            lot.values = restOf(fields);
-            result.lots.append(lot);
+        case TransferFile::Record::Lot:
+            // A lot's second field is not kept.
+            result.lots.append(keyedRecord(line, lineNumber, 1));
             currentLot = int(result.lots.size()) - 1;
             break;
-        }
         case TransferFile::Record::Tree: {
             TransferFields fields(line);
             TreeRecord tree;

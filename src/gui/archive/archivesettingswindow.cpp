@@ -19,6 +19,16 @@
 
 namespace tablovane {
 
+QDialogButtonBox *okCancelButtons(QDialog *dialog, const AppContext &context)
+{
+    auto *buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(context.loadText(Msg::ArchiveOk), QDialogButtonBox::AcceptRole);
+    buttons->addButton(context.loadText(Msg::ArchiveCancel), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
+}
+
 ArchiveSettingsWindow::ArchiveSettingsWindow(AppContext &context, Prompter &prompter, const ArchiveSettings &settings,
                                              const QString &localPath, QWidget *parent)
     : QDialog(parent), m_context(context), m_prompter(prompter)
@@ -63,11 +73,7 @@ ArchiveSettingsWindow::ArchiveSettingsWindow(AppContext &context, Prompter &prom
     test->setObjectName(QStringLiteral("cmdTest"));
     test->setAutoDefault(false);
 
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(context.loadText(Msg::ArchiveOk), QDialogButtonBox::AcceptRole);
-    buttons->addButton(context.loadText(Msg::ArchiveCancel), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox *buttons = okCancelButtons(this, context);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_local);

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -16,6 +17,9 @@ namespace tablovane {
 
 class AppContext;
 class Prompter;
+
+// The archive dialogs' OK and Cancel buttons, accepting and rejecting `dialog`.
+QDialogButtonBox *okCancelButtons(QDialog *dialog, const AppContext &context);
 
 class ArchiveSettingsWindow : public QDialog
 {

@@ -6,6 +6,7 @@
 #include "archive/archiveimport.h"
 #include "archive/archiveservice.h"
 #include "archivemodel.h"
+#include "archivesettingswindow.h"
 #include "calc/calculationcommands.h"
 #include "calc/cubingtablewindow.h"
 #include "chart/chartcommands.h"
@@ -300,17 +301,15 @@ void ArchiveWindow::showResults()
 
 void ArchiveWindow::runStock()
 {
-    if (!m_calculations)
-        return;
-    const ArchivedTransfer *t = selected();
-    if (!t)
-        return;
-    const QString name = t->source;
-    if (const std::optional<QByteArray> bytes = selectedBytes())
-        m_calculations->runStockOn(*bytes, name);
+    runCalculation(&CalculationCommands::runStockOn);
 }
 
 void ArchiveWindow::runTrozal()
+{
+    runCalculation(&CalculationCommands::runCubingOn);
+}
+
+void ArchiveWindow::runCalculation(void (CalculationCommands::*run)(const QByteArray &, const QString &))
 {
     if (!m_calculations)
         return;
@@ -319,7 +318,7 @@ void ArchiveWindow::runTrozal()
         return;
     const QString name = t->source;
     if (const std::optional<QByteArray> bytes = selectedBytes())
-        m_calculations->runCubingOn(*bytes, name);
+        (m_calculations->*run)(*bytes, name);
 }
 
 // The chart and the map data of the selected transfer, as the results
@@ -420,11 +419,7 @@ StandNoteDialog::StandNoteDialog(AppContext &context, const QString &stand, cons
     auto *form = new QFormLayout;
     form->addRow(context.loadText(Msg::ColumnStand), m_stand);
     form->addRow(context.loadText(Msg::ColumnNote), m_note);
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(context.loadText(Msg::ArchiveOk), QDialogButtonBox::AcceptRole);
-    buttons->addButton(context.loadText(Msg::ArchiveCancel), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox *buttons = okCancelButtons(this, context);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);

@@ -60,6 +60,8 @@ protected:
 private:
     const ArchivedTransfer *selected() const;
     std::optional<QByteArray> selectedBytes();
+    // Runs a calculation on the selected transfer, named after its source.
+    void runCalculation(void (CalculationCommands::*run)(const QByteArray &, const QString &));
     void updateButtons();
     void reloadKeeping(qint64 id);
 

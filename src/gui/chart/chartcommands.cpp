@@ -5,23 +5,16 @@
 #include "chart/chartwindow.h"
 #include "chart/standchart.h"
 #include "common/prompter.h"
-#include "common/readfile.h"
 #include "i18n/stringids.h"
+#include "transfer/transferfile.h"
 
 #include <QDir>
 
 namespace tablovane {
 
-namespace {
-constexpr char kDC3 = 0x13; // the caliper's end-of-transfer mark
-}
-
 void showStandChart(AppContext &context, Prompter &prompter, QWidget *parent, const QByteArray &transfer)
 {
-    QByteArray bytes = transfer;
-    const qsizetype end = bytes.indexOf(kDC3);
-    if (end >= 0)
-        bytes.truncate(end);
+    const QByteArray bytes = receivedPart(transfer);
     const QString title = context.loadText(Msg::DiameterDistribution);
     ChartSource source = loadChartSource(bytes, context.languageOffset());
     if (!source.ok) {
@@ -43,13 +36,13 @@ void chartStoredTransfer(AppContext &context, Prompter &prompter, QWidget *paren
                                                context.loadText(Msg::TransferFileFilter));
     if (path.isEmpty())
         return;
-    const ReadOutcome read = readWholeFile(path);
-    if (!read) {
-        prompter.message(parent, context.loadText(Msg::DiameterDistribution), context.loadText(Msg::TransferFileUnreadable).arg(QDir::toNativeSeparators(path)),
+    const Result<QByteArray> transfer = readTransferFile(path);
+    if (!transfer) {
+        prompter.message(parent, context.loadText(Msg::DiameterDistribution), transfer.failure().text(context.languageOffset()),
                          Prompter::Icon::Critical);
         return;
     }
-    showStandChart(context, prompter, parent, read.bytes);
+    showStandChart(context, prompter, parent, transfer.value());
 }
 
 } // namespace tablovane

@@ -17,11 +17,8 @@ namespace tablovane {
 GpsDialog::GpsDialog(AppContext &context, const CaliperProgram &program, int dialogValue, QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmGpsData"));
-    setFont(editorFont());
+    setUpEditorDialog(this, QStringLiteral("frmGpsData"), 4245, 2865);
     setWindowTitle(context.loadText(Msg::GpsData));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(twipsSize(4245, 2865));
 
     auto *frame = new QGroupBox(this);
     frame->setGeometry(twipsRect(120, 0, 2415, 2775));

@@ -26,10 +26,7 @@ constexpr int kOptionOrder[10] = {0, 1000, 2000, 3000, 4000, 5000, 6000, 7000, 8
 LanguageWindow::LanguageWindow(AppContext &context, Prompter &prompter, QWidget *parent)
     : QDialog(parent), m_context(context), m_prompter(prompter)
 {
-    setObjectName(QStringLiteral("frmLanguage"));
-    setFont(editorFont());
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(twipsSize(4200, 4320));
+    setUpEditorDialog(this, QStringLiteral("frmLanguage"), 4200, 4320);
 
     auto *frame = new QGroupBox(this);
     frame->setGeometry(twipsRect(120, 60, 3960, 3480));

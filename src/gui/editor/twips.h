@@ -2,6 +2,7 @@
 // controls at 15 twips per logical pixel.
 #pragma once
 
+#include <QDialog>
 #include <QFont>
 #include <QRect>
 #include <QSize>
@@ -32,6 +33,15 @@ inline QFont editorFont()
     QFont font;
     font.setPixelSize(11);
     return font;
+}
+
+// A fixed-size editor dialog with a title bar and a close button only.
+inline void setUpEditorDialog(QDialog *dialog, const QString &objectName, int widthTwips, int heightTwips)
+{
+    dialog->setObjectName(objectName);
+    dialog->setFont(editorFont());
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dialog->setFixedSize(twipsSize(widthTwips, heightTwips));
 }
 
 } // namespace tablovane

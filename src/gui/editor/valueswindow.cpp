@@ -69,10 +69,7 @@ private:
 ValuesWindow::ValuesWindow(AppContext &context, Prompter &prompter, QWidget *parent)
     : QDialog(parent), m_context(context), m_prompter(prompter)
 {
-    setObjectName(QStringLiteral("frmValues"));
-    setFont(editorFont());
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(twipsSize(4095, 5295));
+    setUpEditorDialog(this, QStringLiteral("frmValues"), 4095, 5295);
 
     m_grid = new QTableWidget(kValueSlotCount, 1, this);
     m_grid->setObjectName(QStringLiteral("sprHlist"));

@@ -7,23 +7,17 @@
 #include "map/hemispherewindow.h"
 #include "map/mapfiles.h"
 #include "map/mapsettings.h"
+#include "transfer/transferfile.h"
 
 #include <QDir>
 
 namespace tablovane {
 
-namespace {
-constexpr char kDC3 = 0x13; // the caliper's end-of-transfer mark
-}
-
 bool saveMapData(AppContext &context, Prompter &prompter, QWidget *parent, const QByteArray &transfer)
 {
     const int language = context.languageOffset();
     const QString title = context.loadText(Msg::SaveAsMapData).remove(QStringLiteral("..."));
-    QByteArray bytes = transfer;
-    const qsizetype end = bytes.indexOf(kDC3);
-    if (end >= 0)
-        bytes.truncate(end);
+    const QByteArray bytes = receivedPart(transfer);
     const MapPoints points = collectMapPoints(bytes, language, loadHemisphere(context.settingsStore()));
     if (!points.ok) {
         prompter.message(parent, title, points.message, Prompter::Icon::Critical);
