@@ -87,7 +87,8 @@ int main(int argc, char *argv[])
         openArchive();
     };
     window.setCommands(std::move(commands));
-    prompter.setSaveButtonTexts(context.loadText(Msg::Save), context.loadText(Msg::DontSave), context.loadText(Msg::Cancel));
+    prompter.setSaveButtonTexts(context.loadText(Msg::Save), context.loadText(Msg::DontSave),
+                                context.loadText(Msg::Cancel));
     window.show();
     // A program file given on the command line (a double click on a .prg
     // file) opens at start-up; the window holds one program, so the first.

@@ -73,7 +73,9 @@ int runChart(Invocation &call)
         text.chop(1); // printOut ends the line
         printOut(text);
     }
-    printErr(strings.text(language, Msg::ChartTreeCount).arg(table.total + table.withoutDiameter).arg(table.withoutDiameter));
+    printErr(strings.text(language, Msg::ChartTreeCount)
+                 .arg(table.total + table.withoutDiameter)
+                 .arg(table.withoutDiameter));
     return kExitOk;
 }
 

@@ -18,7 +18,9 @@ int runProgram(Invocation &call)
     ProgramReadResult read;
     if (!readCheckedProgram(path, language, &read))
         return kExitFailure;
-    printOut(QStringLiteral("%1: %2").arg(strings.text(language, Msg::MaximumMeasurements)).arg(MaxMeasurements(read.program)));
+    printOut(QStringLiteral("%1: %2")
+                 .arg(strings.text(language, Msg::MaximumMeasurements))
+                 .arg(MaxMeasurements(read.program)));
     if (call.isSet("write")) {
         const QString out = call.value("write");
         const ProgramWriteResult written = WriteProgramFile(out, read.program, language, programDirectory());

@@ -173,7 +173,8 @@ bool firstHourPictures(const QDir &out, const QString &programDir, const QString
                        workDir);
     context.setLanguageOffset(1000);
     WidgetPrompter prompter;
-    prompter.setSaveButtonTexts(context.loadText(Msg::Save), context.loadText(Msg::DontSave), context.loadText(Msg::Cancel));
+    prompter.setSaveButtonTexts(context.loadText(Msg::Save), context.loadText(Msg::DontSave),
+                                context.loadText(Msg::Cancel));
     MainWindow window(context, prompter);
     window.show();
     window.move(40, 60);

@@ -101,7 +101,8 @@ QString CalculationLoadResult::text(const QString &path, int languageOffset) con
     QString shown = calcMessage(languageOffset, messageId()).text;
     if (status == Status::ReadError && line > 0)
         shown += u'\n'
-                 + calcMessage(languageOffset, Msg::AtFileLine, {QDir::toNativeSeparators(path), QString::number(line)}).text;
+            + calcMessage(languageOffset, Msg::AtFileLine, {QDir::toNativeSeparators(path), QString::number(line)})
+                  .text;
     return shown;
 }
 

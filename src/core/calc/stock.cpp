@@ -150,10 +150,12 @@ StockResult ComputeStock(const CalculationData &data, const StockClassTable &tab
             if (storedText) {
                 const auto a = lotFactor(values.value(3));
                 if (!a)
-                    return fail(Msg::StockLotFieldNotNumber, {QStringLiteral("3"), QString::number(l), QString::number(h)});
+                    return fail(Msg::StockLotFieldNotNumber,
+                                {QStringLiteral("3"), QString::number(l), QString::number(h)});
                 const auto b = lotFactor(values.value(4));
                 if (!b)
-                    return fail(Msg::StockLotFieldNotNumber, {QStringLiteral("4"), QString::number(l), QString::number(h)});
+                    return fail(Msg::StockLotFieldNotNumber,
+                                {QStringLiteral("4"), QString::number(l), QString::number(h)});
                 lot.factorA = *a;
                 lot.factorB = *b;
             }

@@ -661,7 +661,8 @@ StockReportResult WriteStockReport(const CalculationData &data, const StockTotal
         if (failure)
             return fail(Msg::PlaceholderInvalid, {failure->code, failure->cell, QString::number(g)});
         if (!xmlError.isEmpty())
-            return fail(Msg::ReportTemplateUnreadable, {templatePath, QStringLiteral("%1: %2").arg(sheets[i].path, xmlError)});
+            return fail(Msg::ReportTemplateUnreadable,
+                        {templatePath, QStringLiteral("%1: %2").arg(sheets[i].path, xmlError)});
         package.setEntry(sheets[i].path, rewritten);
     }
     package.setEntry(package.workbookPath(), rewriteWorkbook(workbookXml, hide, newActive));

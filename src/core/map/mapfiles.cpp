@@ -253,7 +253,10 @@ MapFileResult writeMapFile(const MapPoints &points, MapFormat format, const QStr
 {
     const SaveOutcome saved = saveFileAtomically(path, mapDocument(points, format));
     if (!saved)
-        return {false, StringTable::builtIn().text(languageOffset, Msg::MapFileNotWritten).arg(QDir::toNativeSeparators(path), saved.error)};
+        return {false,
+                StringTable::builtIn()
+                    .text(languageOffset, Msg::MapFileNotWritten)
+                    .arg(QDir::toNativeSeparators(path), saved.error)};
     return {true, {}};
 }
 

@@ -289,11 +289,12 @@ QStringList describeMapPoints(const MapPoints &points, int languageOffset)
 {
     const StringTable &strings = StringTable::builtIn();
     QStringList lines;
-    for (const CoordinateProblem &problem : points.problems)
-        lines.append(strings.text(languageOffset, problem.axis == CoordinateAxis::Latitude ? Msg::LatitudeOutOfRange : Msg::LongitudeOutOfRange)
-                         .arg(problem.line)
-                         .arg(problem.value));
-    lines.append(strings.text(languageOffset, Msg::MapPointCount).arg(points.points.size()).arg(points.withoutPosition));
+    for (const CoordinateProblem &problem : points.problems) {
+        const int id = problem.axis == CoordinateAxis::Latitude ? Msg::LatitudeOutOfRange : Msg::LongitudeOutOfRange;
+        lines.append(strings.text(languageOffset, id).arg(problem.line).arg(problem.value));
+    }
+    lines.append(
+        strings.text(languageOffset, Msg::MapPointCount).arg(points.points.size()).arg(points.withoutPosition));
     return lines;
 }
 

@@ -13,8 +13,9 @@ constexpr const char *kLotTypeNames[] = {"NUM", "TXT", "DAT", "GPS"};
 constexpr const char *kMeasureBaseNames[] = {"NUM", "TXT", "DIA", "MDIA", "INPUT", "GPS"};
 
 constexpr GpsKindInfo kGpsKinds[kGpsKindCount] = {
-    {Msg::UtcTime, "8", "", "0"},  {Msg::Latitude, "9", "4", "4"}, {Msg::Longitude, "10", "4", "4"}, {Msg::SatelliteCount, "2", "", ""},
-    {Msg::Hdop, "4", "1", "1"}, {Msg::Altitude, "6", "1", "1"}, {Msg::Date, "8", "", ""},
+    {Msg::UtcTime, "8", "", "0"},       {Msg::Latitude, "9", "4", "4"}, {Msg::Longitude, "10", "4", "4"},
+    {Msg::SatelliteCount, "2", "", ""}, {Msg::Hdop, "4", "1", "1"},     {Msg::Altitude, "6", "1", "1"},
+    {Msg::Date, "8", "", ""},
 };
 
 bool isCalc(int typeIndex)

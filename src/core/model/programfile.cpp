@@ -248,7 +248,8 @@ Failure programWriteFailure(const ProgramWriteResult &written, const QString &pa
     case ProgramWriteResult::Error::None:
         break;
     case ProgramWriteResult::Error::WordFile:
-        return Failure(user ? Msg::WordFileMissing : Msg::WordFileMissingNotSaved, {QDir::toNativeSeparators(written.detail)});
+        return Failure(user ? Msg::WordFileMissing : Msg::WordFileMissingNotSaved,
+                       {QDir::toNativeSeparators(written.detail)});
     case ProgramWriteResult::Error::Write:
         return Failure(user ? Msg::CannotWrite : Msg::FileNotSaved, {QDir::toNativeSeparators(path), written.detail});
     }

@@ -275,7 +275,8 @@ void ArchiveWindow::storeAs()
         storeTransfer(m_context, m_prompter, this, *bytes, t, baseName);
     }
     if (!any)
-        m_prompter.message(this, applicationTitle(), m_context.loadText(Msg::StoringTypeRequired), Prompter::Icon::Critical);
+        m_prompter.message(this, applicationTitle(), m_context.loadText(Msg::StoringTypeRequired),
+                           Prompter::Icon::Critical);
 }
 
 void ArchiveWindow::showResults()

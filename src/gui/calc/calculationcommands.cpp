@@ -145,7 +145,8 @@ void CalculationCommands::stockFrom(CalculationData &data)
     }
     if (stock.totals.unclassifiedTrees > 0)
         m_prompter.message(m_parent, applicationTitle(),
-                           m_context.loadText(Msg::TreesOutsideClasses).arg(stock.totals.unclassifiedTrees), Prompter::Icon::Information);
+                           m_context.loadText(Msg::TreesOutsideClasses).arg(stock.totals.unclassifiedTrees),
+                           Prompter::Icon::Information);
     m_open(output);
 }
 
@@ -207,14 +208,16 @@ void CalculationCommands::cubingFrom(CalculationData &data)
                                       output);
     }
     if (!written) {
-        m_prompter.message(m_parent, applicationTitle(), m_context.loadText(Msg::CalcWorkbookNotWritten).arg(output, written.error),
+        m_prompter.message(m_parent, applicationTitle(),
+                           m_context.loadText(Msg::CalcWorkbookNotWritten).arg(output, written.error),
                            Prompter::Icon::Critical);
         return;
     }
     if (written.pictureMissing)
-        m_prompter.message(m_parent, applicationTitle(),
-                           m_context.loadText(Msg::PictureUnreadable).arg(m_context.dataFile(QStringLiteral("Pelmar.jpg"))),
-                           Prompter::Icon::Information);
+        m_prompter.message(
+            m_parent, applicationTitle(),
+            m_context.loadText(Msg::PictureUnreadable).arg(m_context.dataFile(QStringLiteral("Pelmar.jpg"))),
+            Prompter::Icon::Information);
     m_open(output);
 }
 

@@ -38,8 +38,8 @@ void chartStoredTransfer(AppContext &context, Prompter &prompter, QWidget *paren
         return;
     const Result<QByteArray> transfer = readTransferFile(path);
     if (!transfer) {
-        prompter.message(parent, context.loadText(Msg::DiameterDistribution), transfer.failure().text(context.languageOffset()),
-                         Prompter::Icon::Critical);
+        prompter.message(parent, context.loadText(Msg::DiameterDistribution),
+                         transfer.failure().text(context.languageOffset()), Prompter::Icon::Critical);
         return;
     }
     showStandChart(context, prompter, parent, transfer.value());

@@ -298,13 +298,16 @@ ChartFileResult writeChartFile(const ChartTable &table, const QString &path, int
     ChartImageFormat format = ChartImageFormat::Png;
     const StringTable &strings = StringTable::builtIn();
     if (!chartImageFormatOfPath(path, &format))
-        return {false, strings.text(languageOffset, Msg::ChartNotWritten).arg(QDir::toNativeSeparators(path), kChartFormats)};
+        return {false,
+                strings.text(languageOffset, Msg::ChartNotWritten).arg(QDir::toNativeSeparators(path), kChartFormats)};
     const QByteArray content = chartFileContent(table, format, languageOffset, size);
     if (content.isEmpty())
-        return {false, strings.text(languageOffset, Msg::ChartNotWritten).arg(QDir::toNativeSeparators(path), QString())};
+        return {false,
+                strings.text(languageOffset, Msg::ChartNotWritten).arg(QDir::toNativeSeparators(path), QString())};
     const SaveOutcome saved = saveFileAtomically(path, content);
     if (!saved)
-        return {false, strings.text(languageOffset, Msg::ChartNotWritten).arg(QDir::toNativeSeparators(path), saved.error)};
+        return {false,
+                strings.text(languageOffset, Msg::ChartNotWritten).arg(QDir::toNativeSeparators(path), saved.error)};
     return {true, {}};
 }
 

@@ -205,8 +205,9 @@ void ChartWindow::refresh()
     showChartInView(m_view, m_table, language);
     const QStringList labels = chartGroupLabels(m_table, language);
     fillCountTable(labels);
-    m_summary->setText(
-        m_context.loadText(Msg::ChartTreeCount).arg(m_table.total + m_table.withoutDiameter).arg(m_table.withoutDiameter));
+    m_summary->setText(m_context.loadText(Msg::ChartTreeCount)
+                           .arg(m_table.total + m_table.withoutDiameter)
+                           .arg(m_table.withoutDiameter));
 }
 
 void ChartWindow::fillCountTable(const QStringList &labels)
@@ -247,9 +248,10 @@ void ChartWindow::fillCountTable(const QStringList &labels)
 
 bool ChartWindow::exportChart()
 {
-    const QString path = m_prompter.saveFileName(
-        this, m_context.loadText(Msg::Export), QDir(m_context.writableDirectory()).filePath(QStringLiteral("chart.png")),
-        chartExportFilter(m_context.loadText(Msg::ImageFileFilter)));
+    const QString path
+        = m_prompter.saveFileName(this, m_context.loadText(Msg::Export),
+                                  QDir(m_context.writableDirectory()).filePath(QStringLiteral("chart.png")),
+                                  chartExportFilter(m_context.loadText(Msg::ImageFileFilter)));
     if (path.isEmpty())
         return false;
     return exportTo(path);

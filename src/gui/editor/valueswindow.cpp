@@ -188,12 +188,14 @@ ValueList ValuesWindow::editedList() const
 
 void ValuesWindow::loadList()
 {
-    const QString path = chooseOpenFile(m_context, m_prompter, this, m_context.loadText(Msg::LoadList), filekind::valueList());
+    const QString path
+        = chooseOpenFile(m_context, m_prompter, this, m_context.loadText(Msg::LoadList), filekind::valueList());
     if (path.isEmpty())
         return;
     const ValueListReadResult read = readValueListFile(path, m_context.languageOffset());
     if (!read.ok) {
-        m_prompter.message(this, applicationTitle(), m_context.loadText(Msg::ValueListUnreadable).arg(QDir::toNativeSeparators(path)),
+        m_prompter.message(this, applicationTitle(),
+                           m_context.loadText(Msg::ValueListUnreadable).arg(QDir::toNativeSeparators(path)),
                            Prompter::Icon::Warning);
         return;
     }
@@ -208,7 +210,8 @@ void ValuesWindow::loadList()
 
 void ValuesWindow::saveList()
 {
-    const QString path = chooseSaveFile(m_context, m_prompter, this, m_context.loadText(Msg::SaveList), filekind::valueList());
+    const QString path
+        = chooseSaveFile(m_context, m_prompter, this, m_context.loadText(Msg::SaveList), filekind::valueList());
     if (path.isEmpty())
         return;
     const SaveOutcome saved = writeValueListFile(path, lineTexts(), m_context.languageOffset());

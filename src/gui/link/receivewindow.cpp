@@ -48,7 +48,8 @@ ReceiveWindow::ReceiveWindow(AppContext &context, Prompter &prompter, const Cali
     auto *instructions = new QPlainTextEdit(this);
     instructions->setObjectName(QStringLiteral("Text1"));
     QStringList lines;
-    for (int id : {Msg::StepSelectPort, Msg::StepSelectDataType, Msg::StepPressReceive, Msg::StepStartSending, Msg::StepWaitForData})
+    for (int id : {Msg::StepSelectPort, Msg::StepSelectDataType, Msg::StepPressReceive, Msg::StepStartSending,
+                   Msg::StepWaitForData})
         lines << context.loadText(id);
     instructions->setPlainText(lines.join(QLatin1Char('\n')));
     instructions->setReadOnly(true);
@@ -137,7 +138,8 @@ void ReceiveWindow::receive()
     if (isReceiving())
         return;
     if (storingTypesFromBoxes().isEmpty()) {
-        m_prompter.message(this, applicationTitle(), m_context.loadText(Msg::StoringTypeRequired), Prompter::Icon::Critical);
+        m_prompter.message(this, applicationTitle(), m_context.loadText(Msg::StoringTypeRequired),
+                           Prompter::Icon::Critical);
         return;
     }
     if (!openPort())

@@ -25,7 +25,8 @@ bool saveMapData(AppContext &context, Prompter &prompter, QWidget *parent, const
     }
     const QString report = describeMapPoints(points, language).join(u'\n');
     if (points.points.isEmpty()) {
-        prompter.message(parent, title, report + u'\n' + context.loadText(Msg::NoTreeWithPosition), Prompter::Icon::Information);
+        prompter.message(parent, title, report + u'\n' + context.loadText(Msg::NoTreeWithPosition),
+                         Prompter::Icon::Information);
         return false;
     }
     QString path = prompter.saveFileName(parent, title,
@@ -53,7 +54,8 @@ void chooseHemisphere(AppContext &context, Prompter &prompter, QWidget *parent)
     if (window.result() != QDialog::Accepted)
         return;
     if (!saveHemisphere(context.settingsStore(), window.hemisphere()))
-        prompter.message(parent, window.windowTitle(), context.loadText(Msg::SettingNotSaved), Prompter::Icon::Critical);
+        prompter.message(parent, window.windowTitle(), context.loadText(Msg::SettingNotSaved),
+                         Prompter::Icon::Critical);
 }
 
 } // namespace tablovane

@@ -77,7 +77,8 @@ bool storeTransfer(AppContext &context, Prompter &prompter, QWidget *parent, con
         transfer = received;
     } else if (!inputWritten) {
         busy.restore();
-        prompter.message(parent, applicationTitle(), context.loadText(Msg::TransferFileError), Prompter::Icon::Information);
+        prompter.message(parent, applicationTitle(), context.loadText(Msg::TransferFileError),
+                         Prompter::Icon::Information);
         return false;
     }
     // The text report is laid out whole, for the results window; the other

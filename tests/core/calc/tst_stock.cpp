@@ -160,7 +160,8 @@ void TestStock::nestedCellInInlineText()
 void TestStock::messagePlaceholdersInPaths()
 {
     // A file name holding "%2" must not swallow the next argument.
-    const CalcMessage m = calcMessage(1000, Msg::ReportNotWritten, {QStringLiteral("/tmp/100%2.xlsx"), QStringLiteral("disk full")});
+    const CalcMessage m
+        = calcMessage(1000, Msg::ReportNotWritten, {QStringLiteral("/tmp/100%2.xlsx"), QStringLiteral("disk full")});
     QCOMPARE(m.text, QStringLiteral("The report /tmp/100%2.xlsx could not be written: disk full"));
 }
 

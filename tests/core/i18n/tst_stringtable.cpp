@@ -187,8 +187,10 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("english");
         const QString texts = QStringLiteral("fi\ten\tes\tde\tcs\tru\tfr\tlv\tpt\tpl");
-        QTest::newRow("named") << QStringLiteral("42\tAnswer\t") + texts << QStringLiteral("Answer") << QStringLiteral("en");
-        QTest::newRow("underscore") << QStringLiteral("42\t_answer_2\t") + texts << QStringLiteral("_answer_2") << QStringLiteral("en");
+        QTest::newRow("named") << QStringLiteral("42\tAnswer\t") + texts << QStringLiteral("Answer")
+                               << QStringLiteral("en");
+        QTest::newRow("underscore") << QStringLiteral("42\t_answer_2\t") + texts << QStringLiteral("_answer_2")
+                                    << QStringLiteral("en");
         QTest::newRow("no name column") << QStringLiteral("42\t") + texts << QString() << QString();
         QTest::newRow("empty name") << QStringLiteral("42\t\t") + texts << QString() << QString();
         QTest::newRow("leading digit") << QStringLiteral("42\t2Answer\t") + texts << QString() << QString();
