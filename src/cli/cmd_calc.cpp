@@ -65,7 +65,7 @@ int runCubing(Invocation &call)
     const QString picture = QDir(programDirectory()).filePath(QStringLiteral("Pelmar.jpg"));
     const CubingWorkbookResult written = WriteCubingWorkbook(results, data.measureDefCount(), picture, output);
     if (!written) {
-        printErr(strings.text(language, 410).arg(output, written.error));
+        printErr(written.failure.text(language));
         return kExitFailure;
     }
     if (written.pictureMissing)
@@ -89,14 +89,14 @@ int runStock(Invocation &call)
     }
     const StockResult stock = ComputeStock(data, classes.table, language);
     if (!stock.ok) {
-        printErr(stock.error.message.text(language));
+        printErr(numberedText(stock.error.message, language));
         return kExitFailure;
     }
     const QString output = call.value("output");
     const StockReportResult report =
         WriteStockReport(data, stock.totals, reports.filePath(QStringLiteral("sovel1.dev")), output, language);
     if (!report.ok) {
-        printErr(QStringLiteral("%1\n%2").arg(report.error.text).arg(report.error.id));
+        printErr(numberedText(report.error.message, language));
         return kExitFailure;
     }
     if (stock.totals.unclassifiedTrees > 0)

@@ -347,12 +347,8 @@ bool readCheckedProgram(const QString &path, int languageOffset, ProgramReadResu
 {
     const StringTable &strings = StringTable::builtIn();
     *read = ReadProgramFile(path, languageOffset, strings.text(languageOffset, 204));
-    if (read->status == ProgramReadResult::Status::CannotOpen) {
-        printErr(strings.text(languageOffset, 260).arg(path));
-        return false;
-    }
-    if (read->status == ProgramReadResult::Status::Partial) {
-        printErr(strings.text(languageOffset, 261).arg(path).arg(read->stoppedAtLine));
+    if (!read->ok()) {
+        printErr(read->failure().text(languageOffset));
         return false;
     }
     const ValidationResult valid = ValidateProgram(read->program, strings, languageOffset);

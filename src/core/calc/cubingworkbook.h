@@ -3,6 +3,8 @@
 // formulas and totals.
 #pragma once
 
+#include "common/failure.h"
+
 #include <QString>
 
 namespace tablovane {
@@ -13,6 +15,7 @@ struct CubingWorkbookResult
 {
     bool ok = false;
     QString error;            // why the workbook could not be written
+    Failure failure;          // what the user is told then
     bool pictureMissing = false; // the picture could not be read; the workbook has none
     explicit operator bool() const { return ok; }
 };

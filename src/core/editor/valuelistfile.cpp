@@ -2,9 +2,12 @@
 #include "valuelistfile.h"
 
 #include "codec/codepage.h"
+#include "common/atomicfile.h"
 #include "common/fields.h"
 #include "common/lines.h"
 #include "common/readfile.h"
+
+#include <QDir>
 
 namespace tablovane {
 
@@ -35,13 +38,16 @@ ValueListReadResult readValueListFile(const QString &path, int languageOffset)
 {
     const ReadOutcome read = readWholeFile(path);
     if (!read)
-        return {};
-    return {true, parseValueListFile(read.bytes, languageOffset)};
+        return {false, {}, Failure(306, {QDir::toNativeSeparators(path)})};
+    return {true, parseValueListFile(read.bytes, languageOffset), {}};
 }
 
-SaveOutcome writeValueListFile(const QString &path, const QStringList &entries, int languageOffset)
+Result<void> writeValueListFile(const QString &path, const QStringList &entries, int languageOffset)
 {
-    return saveFileAtomically(path, valueListFileBytes(entries, languageOffset));
+    const SaveOutcome saved = saveFileAtomically(path, valueListFileBytes(entries, languageOffset));
+    if (!saved)
+        return Failure(305, {QDir::toNativeSeparators(path), saved.error});
+    return {};
 }
 
 } // namespace tablovane

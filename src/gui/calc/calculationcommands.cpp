@@ -86,9 +86,9 @@ void CalculationCommands::discardCoefficientWindow()
     m_coefficients.clear();
 }
 
-void CalculationCommands::showStockReportError(int number, const QString &description)
+void CalculationCommands::showStockReportError(const Message &failure)
 {
-    m_prompter.message(m_parent, m_context.loadText(413), description + u'\n' + QString::number(number),
+    m_prompter.message(m_parent, m_context.loadText(413), numberedText(failure, m_context.languageOffset()),
                        Prompter::Icon::Critical);
 }
 
@@ -124,13 +124,13 @@ void CalculationCommands::stockFrom(CalculationData &data)
     const StockResult stock = ComputeStock(data, classes.table, language);
     if (!stock.ok) {
         // The transfer cannot be counted: say why (the tool prints the same).
-        showStockReportError(stock.error.id, stock.error.text);
+        showStockReportError(stock.error.message);
         return;
     }
     const QString output =
         chooseSaveFile(m_context, m_prompter, m_parent, QString(), filekind::calculationWorkbook());
     if (output.isEmpty()) {
-        showStockReportError(177, m_context.loadText(177));
+        showStockReportError(Message(177));
         return;
     }
     StockReportResult report;
@@ -140,7 +140,7 @@ void CalculationCommands::stockFrom(CalculationData &data)
                                   language);
     }
     if (!report.ok) {
-        showStockReportError(report.error.id, report.error.text);
+        showStockReportError(report.error.message);
         return;
     }
     if (stock.totals.unclassifiedTrees > 0)
@@ -207,7 +207,7 @@ void CalculationCommands::cubingFrom(CalculationData &data)
                                       output);
     }
     if (!written) {
-        m_prompter.message(m_parent, kApplicationTitle, m_context.loadText(410).arg(output, written.error),
+        m_prompter.message(m_parent, kApplicationTitle, written.failure.text(m_context.languageOffset()),
                            Prompter::Icon::Critical);
         return;
     }

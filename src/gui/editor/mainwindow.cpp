@@ -63,8 +63,7 @@ const QString kProductName = QStringLiteral("Kolvex Tablovane");
 const QString kNoname = QStringLiteral("Noname.prg");
 // String ids of the editor's own messages.
 namespace msg {
-inline constexpr int NotAvailable = 300, CannotRead = 301, ReadPartly = 302, WordFileMissing = 303,
-                     CannotWrite = 304;
+inline constexpr int NotAvailable = 300;
 inline constexpr int SaveChanges = 500, EditMenu = 501, Undo = 502, Redo = 503, RecentTables = 504,
                      ClearList = 507;
 }
@@ -656,18 +655,13 @@ QString MainWindow::programFileArgument(const QStringList &arguments)
 
 bool MainWindow::openProgramFile(const QString &path)
 {
-    const ProgramReadResult read = ReadProgramFile(path, m_context.languageOffset(), text(204));
+    const ProgramReadResult read =
+        ReadProgramFile(path, m_context.languageOffset(), text(204), ProgramFileRole::UserProgram);
     // A file that cannot be read, or only in part, is not opened: the
     // program and the title stay, so that a later Save cannot overwrite the
     // file with what little was read.
-    if (read.status == ProgramReadResult::Status::CannotOpen) {
-        m_prompter.message(this, kProductName, text(msg::CannotRead).arg(QDir::toNativeSeparators(path)),
-                           Prompter::Icon::Warning);
-        return false;
-    }
-    if (read.status == ProgramReadResult::Status::Partial) {
-        m_prompter.message(this, kProductName,
-                           text(msg::ReadPartly).arg(QDir::toNativeSeparators(path)).arg(read.stoppedAtLine),
+    if (!read.ok()) {
+        m_prompter.message(this, kProductName, read.failure().text(m_context.languageOffset()),
                            Prompter::Icon::Warning);
         return false;
     }
@@ -754,14 +748,12 @@ bool MainWindow::saveProgram()
     const QString path = chooseSaveFile(m_context, m_prompter, this, plainCaption(text(103)), filekind::program());
     if (path.isEmpty())
         return false;
-    const ProgramWriteResult written =
-        WriteProgramFile(path, m_program, m_context.languageOffset(), m_context.programDirectory());
+    const ProgramWriteResult written = WriteProgramFile(path, m_program, m_context.languageOffset(),
+                                                        m_context.programDirectory(), ProgramFileRole::UserProgram);
     // The file is replaced only when everything was written; on failure the
     // user is told and the title keeps naming the file the program came from.
     if (!written.ok()) {
-        m_prompter.message(this, kProductName,
-                           programWriteFailure(written, path, ProgramWriteTarget::UserProgram)
-                               .text(m_context.languageOffset()),
+        m_prompter.message(this, kProductName, written.failure().text(m_context.languageOffset()),
                            Prompter::Icon::Warning);
         return false;
     }

@@ -193,8 +193,7 @@ void ValuesWindow::loadList()
         return;
     const ValueListReadResult read = readValueListFile(path, m_context.languageOffset());
     if (!read.ok) {
-        m_prompter.message(this, kTitle, m_context.loadText(306).arg(QDir::toNativeSeparators(path)),
-                           Prompter::Icon::Warning);
+        m_prompter.message(this, kTitle, read.failure.text(m_context.languageOffset()), Prompter::Icon::Warning);
         return;
     }
     // A comma or a line break would end up as a field or line separator in
@@ -211,11 +210,9 @@ void ValuesWindow::saveList()
     const QString path = chooseSaveFile(m_context, m_prompter, this, m_context.loadText(246), filekind::valueList());
     if (path.isEmpty())
         return;
-    const SaveOutcome saved = writeValueListFile(path, lineTexts(), m_context.languageOffset());
+    const Result<void> saved = writeValueListFile(path, lineTexts(), m_context.languageOffset());
     if (!saved)
-        m_prompter.message(this, kTitle,
-                           m_context.loadText(305).arg(QDir::toNativeSeparators(path), saved.error),
-                           Prompter::Icon::Warning);
+        m_prompter.message(this, kTitle, saved.failure().text(m_context.languageOffset()), Prompter::Icon::Warning);
 }
 
 std::optional<ValueList> ValuesWindow::edit(AppContext &context, Prompter &prompter, QWidget *parent,
