@@ -31,8 +31,8 @@ class ProgramWriteResult
 public:
     enum class Error { None, WordFile, Write };
     ProgramWriteResult() = default;
-    ProgramWriteResult(Error error, QString detail, Failure failure)
-        : error(error), detail(std::move(detail)), m_failure(std::move(failure))
+    ProgramWriteResult(Error why, QString what, Failure failure)
+        : error(why), detail(std::move(what)), m_failure(std::move(failure))
     {
     }
 
