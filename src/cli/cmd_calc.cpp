@@ -34,7 +34,6 @@ bool loadRaw(qint16 calculationNumber, const QString &path, int language, Calcul
 int runCubing(Invocation &call)
 {
     const int language = call.language();
-    const StringTable &strings = StringTable::builtIn();
     const ReadOutcome coefficientFile = readWholeFile(call.value("coefficients"));
     if (!coefficientFile) {
         printErr(QString::fromUtf8(cubingtexts::kOpenError));
@@ -57,7 +56,7 @@ int runCubing(Invocation &call)
         const SaveOutcome saved =
             saveFileAtomically(tablePath, encodeText(fixedWidthText(results.table), codePageForLanguage(language)));
         if (!saved) {
-            printErr(strings.text(language, 262).arg(tablePath, saved.error));
+            printErr(fileSaveFailure(tablePath, saved.error).text(language));
             return kExitFailure;
         }
     }
@@ -69,14 +68,13 @@ int runCubing(Invocation &call)
         return kExitFailure;
     }
     if (written.pictureMissing)
-        printErr(strings.text(language, 426).arg(picture));
+        printErr(written.notice.text(language));
     return kExitOk;
 }
 
 int runStock(Invocation &call)
 {
     const int language = call.language();
-    const StringTable &strings = StringTable::builtIn();
     const QDir reports(call.value("reports", QDir(programDirectory()).filePath(QStringLiteral("reports"))));
     CalculationData data;
     if (!loadRaw(kAnyCalculation, call.argument(0), language, data))
@@ -99,8 +97,8 @@ int runStock(Invocation &call)
         printErr(numberedText(report.error.message, language));
         return kExitFailure;
     }
-    if (stock.totals.unclassifiedTrees > 0)
-        printErr(strings.text(language, 411).arg(stock.totals.unclassifiedTrees));
+    if (const Message notice = unclassifiedTreesNotice(stock.totals); !notice.isEmpty())
+        printErr(notice.text(language));
     return kExitOk;
 }
 

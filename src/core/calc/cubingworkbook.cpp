@@ -157,6 +157,8 @@ CubingWorkbookResult WriteCubingWorkbook(const CubingResult &results, int measur
     } else {
         outcome.pictureMissing = true;
     }
+    if (outcome.pictureMissing)
+        outcome.notice = Message(426, {picturePath});
 
     const TextGrid &table = results.table;
     const int lastRow = table.rowCount();

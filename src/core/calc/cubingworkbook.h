@@ -17,6 +17,7 @@ struct CubingWorkbookResult
     QString error;            // why the workbook could not be written
     Failure failure;          // what the user is told then
     bool pictureMissing = false; // the picture could not be read; the workbook has none
+    Message notice;              // what the user is told then
     explicit operator bool() const { return ok; }
 };
 

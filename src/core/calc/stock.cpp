@@ -107,6 +107,13 @@ StockClassTableResult ReadStockClassTable(const QString &path, int languageOffse
     return result;
 }
 
+Message unclassifiedTreesNotice(const StockTotals &totals)
+{
+    if (totals.unclassifiedTrees <= 0)
+        return Message();
+    return Message(411, {QString::number(totals.unclassifiedTrees)});
+}
+
 Message classTableFailure(const CalcMessage &error)
 {
     return Message(412, {QString::number(error.id), error.text});

@@ -1,6 +1,7 @@
 // Atomic file replacement and line splitting.
 #include "atomicfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -63,6 +64,11 @@ SaveOutcome saveWith(const QString &path, WriteBody writeBody)
 }
 
 } // namespace
+
+Failure fileSaveFailure(const QString &path, const QString &reason)
+{
+    return Failure(262, {QDir::toNativeSeparators(path), reason});
+}
 
 SaveOutcome saveFileAtomically(const QString &path, const QByteArray &content)
 {

@@ -91,7 +91,8 @@ ProgramWriteResult WriteProgramFile(const QString &path, const CaliperProgram &p
     const SaveOutcome saved = saveFileAtomically(path, programFileBytes(program, languageOffset, words.lines));
     if (!saved)
         return {ProgramWriteResult::Error::Write, saved.error,
-                Failure(user ? 304 : 262, {QDir::toNativeSeparators(path), saved.error})};
+                user ? Failure(304, {QDir::toNativeSeparators(path), saved.error})
+                     : fileSaveFailure(path, saved.error)};
     return {};
 }
 

@@ -24,7 +24,7 @@ constexpr qsizetype kPieceSize = 1 << 20;
 
 TransferOutputResult saveFailed(const QString &path, const QString &error, int languageOffset)
 {
-    return failedOutput(Failure(262, {QDir::toNativeSeparators(path), error}), languageOffset);
+    return failedOutput(fileSaveFailure(path, error), languageOffset);
 }
 
 TransferOutputResult saved(const QString &path, const QByteArray &content, int languageOffset)

@@ -143,9 +143,8 @@ void CalculationCommands::stockFrom(CalculationData &data)
         showStockReportError(report.error.message);
         return;
     }
-    if (stock.totals.unclassifiedTrees > 0)
-        m_prompter.message(m_parent, kApplicationTitle,
-                           m_context.loadText(411).arg(stock.totals.unclassifiedTrees), Prompter::Icon::Information);
+    if (const Message notice = unclassifiedTreesNotice(stock.totals); !notice.isEmpty())
+        m_prompter.message(m_parent, kApplicationTitle, notice.text(language), Prompter::Icon::Information);
     m_open(output);
 }
 
@@ -212,8 +211,7 @@ void CalculationCommands::cubingFrom(CalculationData &data)
         return;
     }
     if (written.pictureMissing)
-        m_prompter.message(m_parent, kApplicationTitle,
-                           m_context.loadText(426).arg(m_context.dataFile(QStringLiteral("Pelmar.jpg"))),
+        m_prompter.message(m_parent, kApplicationTitle, written.notice.text(m_context.languageOffset()),
                            Prompter::Icon::Information);
     m_open(output);
 }

@@ -272,7 +272,7 @@ void ResultsWindow::saveAs()
     const SaveOutcome outcome = saveFileAtomically(path, content);
     if (!outcome) {
         m_prompter.message(this, QStringLiteral("Kolvex Tablovane"),
-                           m_context.loadText(262).arg(QDir::toNativeSeparators(path), outcome.error),
+                           fileSaveFailure(path, outcome.error).text(m_context.languageOffset()),
                            Prompter::Icon::Critical);
     }
 }
