@@ -3,7 +3,7 @@
 # test suite under Wine: CTest with wine64 as the cross-compiling emulator,
 # the window tests on Qt's offscreen platform, plus the Windows-only checks
 # (registry, COM5 end to end against the caliper simulator, the installer).
-# Ends with CTest's summary.
+# Ends with CTest's summary; arguments go to CTest (-R NAME runs some tests).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$ROOT"
@@ -37,6 +37,6 @@ export QT_QPA_PLATFORM=offscreen
 export LANG=en_US.UTF-8
 
 status=0
-ctest --test-dir "$BUILD" --output-on-failure --timeout 300 -j "$(nproc)" || status=$?
+ctest --test-dir "$BUILD" --output-on-failure --timeout 300 -j "$(nproc)" "$@" || status=$?
 wineserver64 -k || true
 exit $status

@@ -4,6 +4,7 @@
 #include "results/resultswindow.h"
 #include "scriptedprompter.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -162,7 +163,7 @@ void TestResultsWindow::saveFailureIsReported()
     window.setTable(gridOf(2, 2));
     window.saveAs();
     QCOMPARE(prompter.messages.size(), 1);
-    QVERIFY(prompter.messages[0].text.startsWith("The file " + path + " could not be saved"));
+    QVERIFY(prompter.messages[0].text.startsWith("The file " + QDir::toNativeSeparators(path) + " could not be saved"));
     QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Critical);
     QCOMPARE(window.table(), gridOf(2, 2));
 }
