@@ -3,7 +3,6 @@
 #include "command.h"
 
 #include "calc/cubingtexts.h"
-#include "i18n/stringids.h"
 
 #include "calc/calculationdata.h"
 #include "calc/cubing.h"
@@ -35,7 +34,6 @@ bool loadRaw(qint16 calculationNumber, const QString &path, int language, Calcul
 int runCubing(Invocation &call)
 {
     const int language = call.language();
-    const StringTable &strings = StringTable::builtIn();
     const ReadOutcome coefficientFile = readWholeFile(call.value("coefficients"));
     if (!coefficientFile) {
         printErr(QString::fromUtf8(cubingtexts::kOpenError));
@@ -58,7 +56,7 @@ int runCubing(Invocation &call)
         const SaveOutcome saved =
             saveFileAtomically(tablePath, encodeText(fixedWidthText(results.table), codePageForLanguage(language)));
         if (!saved) {
-            printErr(strings.text(language, Msg::FileNotSaved).arg(tablePath, saved.error));
+            printErr(fileSaveFailure(tablePath, saved.error).text(language));
             return kExitFailure;
         }
     }
@@ -66,18 +64,17 @@ int runCubing(Invocation &call)
     const QString picture = QDir(programDirectory()).filePath(QStringLiteral("Pelmar.jpg"));
     const CubingWorkbookResult written = WriteCubingWorkbook(results, data.measureDefCount(), picture, output);
     if (!written) {
-        printErr(strings.text(language, Msg::CalcWorkbookNotWritten).arg(output, written.error));
+        printErr(written.failure.text(language));
         return kExitFailure;
     }
     if (written.pictureMissing)
-        printErr(strings.text(language, Msg::PictureUnreadable).arg(picture));
+        printErr(written.notice.text(language));
     return kExitOk;
 }
 
 int runStock(Invocation &call)
 {
     const int language = call.language();
-    const StringTable &strings = StringTable::builtIn();
     const QDir reports(call.value("reports", QDir(programDirectory()).filePath(QStringLiteral("reports"))));
     CalculationData data;
     if (!loadRaw(kAnyCalculation, call.argument(0), language, data))
@@ -90,18 +87,18 @@ int runStock(Invocation &call)
     }
     const StockResult stock = ComputeStock(data, classes.table, language);
     if (!stock.ok) {
-        printErr(stock.error.message.text(language));
+        printErr(numberedText(stock.error.message, language));
         return kExitFailure;
     }
     const QString output = call.value("output");
     const StockReportResult report =
         WriteStockReport(data, stock.totals, reports.filePath(QStringLiteral("sovel1.dev")), output, language);
     if (!report.ok) {
-        printErr(QStringLiteral("%1\n%2").arg(report.error.text).arg(report.error.id));
+        printErr(numberedText(report.error.message, language));
         return kExitFailure;
     }
-    if (stock.totals.unclassifiedTrees > 0)
-        printErr(strings.text(language, Msg::TreesOutsideClasses).arg(stock.totals.unclassifiedTrees));
+    if (const Message notice = unclassifiedTreesNotice(stock.totals); !notice.isEmpty())
+        printErr(notice.text(language));
     return kExitOk;
 }
 

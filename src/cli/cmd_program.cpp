@@ -25,7 +25,7 @@ int runProgram(Invocation &call)
         const QString out = call.value("write");
         const ProgramWriteResult written = WriteProgramFile(out, read.program, language, programDirectory());
         if (!written.ok()) {
-            printErr(programWriteFailure(written, out, ProgramWriteTarget::OtherFile).text(language));
+            printErr(written.failure().text(language));
             return kExitFailure;
         }
     }

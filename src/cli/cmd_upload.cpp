@@ -3,7 +3,6 @@
 #include "command.h"
 
 #include "app/appcontext.h"
-#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 #include "link/caliperport.h"
 #include "link/linkmessages.h"
@@ -28,7 +27,6 @@ int runUpload(Invocation &call)
     double wakeTimeout = kDefaultWakeTimeout;
     if (!call.number("wake-timeout", 0, 86400, kDefaultWakeTimeout, &wakeTimeout))
         return kExitUsage;
-    const StringTable &strings = StringTable::builtIn();
 
     const QString path = call.argument(0);
     ProgramReadResult read;
@@ -37,12 +35,8 @@ int runUpload(Invocation &call)
 
     const QString output = QDir(AppContext::findWritableDirectory(programDirectory())).filePath(QStringLiteral("output.prg"));
     const UploadFile file = prepareUploadFile(read.program, language, programDirectory(), output);
-    if (file.status == UploadFile::Status::Unreadable) {
-        printErr(strings.text(language, Msg::ProgramFileUnreadable).arg(output));
-        return kExitFailure;
-    }
     if (file.status != UploadFile::Status::Ready) {
-        printErr(file.message);
+        printErr(file.failure.text(language));
         return kExitFailure;
     }
 

@@ -47,7 +47,7 @@
 #include <optional>
 
 namespace tablovane {
-struct ProgramReadResult;
+class ProgramReadResult;
 }
 
 namespace tablovane::cli {

@@ -349,12 +349,8 @@ bool readCheckedProgram(const QString &path, int languageOffset, ProgramReadResu
 {
     const StringTable &strings = StringTable::builtIn();
     *read = ReadProgramFile(path, languageOffset, strings.text(languageOffset, Msg::Gps));
-    if (read->status == ProgramReadResult::Status::CannotOpen) {
-        printErr(strings.text(languageOffset, Msg::ProgramFileUnreadable).arg(path));
-        return false;
-    }
-    if (read->status == ProgramReadResult::Status::Partial) {
-        printErr(strings.text(languageOffset, Msg::ProgramFileReadPartly).arg(path).arg(read->stoppedAtLine));
+    if (!read->ok()) {
+        printErr(read->failure().text(languageOffset));
         return false;
     }
     const ValidationResult valid = ValidateProgram(read->program, strings, languageOffset);

@@ -140,6 +140,17 @@ void TestCliCalc::stockFailures()
     run = cli({"stock", dir.filePath(QStringLiteral("missing.raw")), "--output", output});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err.trimmed(), QStringLiteral("Error on transferfile"));
+    // A transfer that cannot be counted: the reason and its number, as the window shows it.
+    const QString uncountable = dir.filePath(QStringLiteral("uncountable.raw"));
+    QFile file(uncountable);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(readFile(kStockRaw).replace("W,0,,1,North,20,0.5", "W,0,,1,North,twenty,0.5"));
+    file.close();
+    run = cli({"stock", uncountable, "--output", output, "--reports", kBin + "/reports"});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.startsWith(QStringLiteral("The stock cannot be calculated: ")), qPrintable(run.err));
+    QVERIFY2(run.err.trimmed().endsWith(QStringLiteral(" is not a number.\n422")), qPrintable(run.err));
+    QVERIFY(!QFile::exists(output));
 }
 
 void TestCliCalc::bundledSample_data()

@@ -20,4 +20,8 @@ struct CalcMessage
 // The string `id` at `languageOffset` with %1, %2 ... replaced by `args`.
 CalcMessage calcMessage(int languageOffset, int id, const QStringList &args = {});
 
+// How a failed stock calculation or report is told, in the window and by the
+// tool alike: the message, a line break and its number.
+QString numberedText(const Message &failure, int languageOffset);
+
 } // namespace tablovane

@@ -6,6 +6,7 @@
 #include "common/cellvalue.h"
 #include "common/atomicfile.h"
 #include "common/workbookerror.h"
+#include "i18n/stringids.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,25 +107,24 @@ CubingWorkbookResult WriteCubingWorkbook(const CubingResult &results, int measur
                                          const QString &picturePath, const QString &outputPath)
 {
     CubingWorkbookResult outcome;
-    const QString folder = QFileInfo(outputPath).absolutePath();
-    if (!QFileInfo(folder).isDir()) {
-        outcome.error = QStringLiteral("%1 is not a folder").arg(folder);
+    const auto fail = [&](const QString &reason) {
+        outcome.error = reason;
+        outcome.failure = Failure(Msg::CalcWorkbookNotWritten, {outputPath, reason});
         return outcome;
-    }
+    };
+    const QString folder = QFileInfo(outputPath).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return fail(QStringLiteral("%1 is not a folder").arg(folder));
     // libxlsxwriter writes a file of its own; the chosen file is replaced
     // only by the finished workbook.
     QTemporaryFile scratch(QDir::temp().filePath(QStringLiteral("tablovane-cubing-XXXXXX.xlsx")));
-    if (!scratch.open()) {
-        outcome.error = scratch.errorString();
-        return outcome;
-    }
+    if (!scratch.open())
+        return fail(scratch.errorString());
     scratch.close();
 
     Workbook book(QFile::encodeName(scratch.fileName()));
-    if (!book.get()) {
-        outcome.error = QStringLiteral("the workbook could not be created");
-        return outcome;
-    }
+    if (!book.get())
+        return fail(QStringLiteral("the workbook could not be created"));
     lxw_worksheet *sheet = workbook_add_worksheet(book.get(), "Calliper");
     lxw_format *left = workbook_add_format(book.get());
     format_set_align(left, LXW_ALIGN_LEFT);
@@ -158,6 +158,8 @@ CubingWorkbookResult WriteCubingWorkbook(const CubingResult &results, int measur
     } else {
         outcome.pictureMissing = true;
     }
+    if (outcome.pictureMissing)
+        outcome.notice = Message(Msg::PictureUnreadable, {picturePath});
 
     const TextGrid &table = results.table;
     const int lastRow = table.rowCount();
@@ -215,20 +217,14 @@ CubingWorkbookResult WriteCubingWorkbook(const CubingResult &results, int measur
 
     errno = 0;
     const lxw_error closed = book.close();
-    if (closed != LXW_NO_ERROR) {
-        outcome.error = workbookErrorText(closed, errno);
-        return outcome;
-    }
+    if (closed != LXW_NO_ERROR)
+        return fail(workbookErrorText(closed, errno));
     QFile written(scratch.fileName());
-    if (!written.open(QIODevice::ReadOnly)) {
-        outcome.error = written.errorString();
-        return outcome;
-    }
+    if (!written.open(QIODevice::ReadOnly))
+        return fail(written.errorString());
     const SaveOutcome saved = saveFileAtomically(outputPath, written.readAll());
-    if (!saved) {
-        outcome.error = saved.error;
-        return outcome;
-    }
+    if (!saved)
+        return fail(saved.error);
     outcome.ok = true;
     return outcome;
 }

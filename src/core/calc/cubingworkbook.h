@@ -3,6 +3,8 @@
 // formulas and totals.
 #pragma once
 
+#include "common/failure.h"
+
 #include <QString>
 
 namespace tablovane {
@@ -13,7 +15,9 @@ struct CubingWorkbookResult
 {
     bool ok = false;
     QString error;            // why the workbook could not be written
+    Failure failure;          // what the user is told then
     bool pictureMissing = false; // the picture could not be read; the workbook has none
+    Message notice;              // what the user is told then
     explicit operator bool() const { return ok; }
 };
 

@@ -108,6 +108,13 @@ StockClassTableResult ReadStockClassTable(const QString &path, int languageOffse
     return result;
 }
 
+Message unclassifiedTreesNotice(const StockTotals &totals)
+{
+    if (totals.unclassifiedTrees <= 0)
+        return Message();
+    return Message(Msg::TreesOutsideClasses, {QString::number(totals.unclassifiedTrees)});
+}
+
 Message classTableFailure(const CalcMessage &error)
 {
     return Message(Msg::ErrorNumber, {QString::number(error.id), error.text});

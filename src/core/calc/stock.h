@@ -78,4 +78,8 @@ struct StockResult
 // (factor B x factor A / 1000 x code / 100 per tree, in single precision).
 StockResult ComputeStock(const CalculationData &data, const StockClassTable &table, int languageOffset);
 
+// What the user is told about the trees that fell in no class (empty when
+// every tree was counted).
+Message unclassifiedTreesNotice(const StockTotals &totals);
+
 } // namespace tablovane

@@ -1,6 +1,9 @@
 // Atomic file replacement and line splitting.
 #include "atomicfile.h"
 
+#include "i18n/stringids.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -63,6 +66,11 @@ SaveOutcome saveWith(const QString &path, WriteBody writeBody)
 }
 
 } // namespace
+
+Failure fileSaveFailure(const QString &path, const QString &reason)
+{
+    return Failure(Msg::FileNotSaved, {QDir::toNativeSeparators(path), reason});
+}
 
 SaveOutcome saveFileAtomically(const QString &path, const QByteArray &content)
 {

@@ -2,6 +2,8 @@
 // once it is completely written, so a failed save never destroys the old one.
 #pragma once
 
+#include "common/failure.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -21,6 +23,10 @@ struct SaveOutcome
 };
 
 SaveOutcome saveFileAtomically(const QString &path, const QByteArray &content);
+
+// What the user is told when a file the program writes (an output, a table
+// of results) could not be saved: the file and the system's reason.
+Failure fileSaveFailure(const QString &path, const QString &reason);
 // The same with the content read from `source` (open for reading) to its
 // end, piece by piece, so that a large file is never held in memory whole.
 SaveOutcome saveFileAtomically(const QString &path, QIODevice &source);

@@ -2,9 +2,13 @@
 #include "valuelistfile.h"
 
 #include "codec/codepage.h"
+#include "common/atomicfile.h"
 #include "common/fields.h"
 #include "common/lines.h"
 #include "common/readfile.h"
+#include "i18n/stringids.h"
+
+#include <QDir>
 
 namespace tablovane {
 
@@ -35,13 +39,16 @@ ValueListReadResult readValueListFile(const QString &path, int languageOffset)
 {
     const ReadOutcome read = readWholeFile(path);
     if (!read)
-        return {};
-    return {true, parseValueListFile(read.bytes, languageOffset)};
+        return {false, {}, Failure(Msg::ValueListUnreadable, {QDir::toNativeSeparators(path)})};
+    return {true, parseValueListFile(read.bytes, languageOffset), {}};
 }
 
-SaveOutcome writeValueListFile(const QString &path, const QStringList &entries, int languageOffset)
+Result<void> writeValueListFile(const QString &path, const QStringList &entries, int languageOffset)
 {
-    return saveFileAtomically(path, valueListFileBytes(entries, languageOffset));
+    const SaveOutcome saved = saveFileAtomically(path, valueListFileBytes(entries, languageOffset));
+    if (!saved)
+        return Failure(Msg::ValueListNotSaved, {QDir::toNativeSeparators(path), saved.error});
+    return {};
 }
 
 } // namespace tablovane

@@ -2,7 +2,7 @@
 // reused across programs.
 #pragma once
 
-#include "common/atomicfile.h"
+#include "common/failure.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,8 +23,10 @@ struct ValueListReadResult
 {
     bool ok = false;
     QStringList lines;
+    Failure failure; // why the file could not be read (empty when ok)
 };
 ValueListReadResult readValueListFile(const QString &path, int languageOffset);
-SaveOutcome writeValueListFile(const QString &path, const QStringList &entries, int languageOffset);
+// Replaces the file only once all of it is written.
+Result<void> writeValueListFile(const QString &path, const QStringList &entries, int languageOffset);
 
 } // namespace tablovane

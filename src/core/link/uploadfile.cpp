@@ -2,9 +2,9 @@
 #include "uploadfile.h"
 
 #include "i18n/stringids.h"
-#include "i18n/stringtable.h"
 #include "model/programfile.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace tablovane {
@@ -13,22 +13,22 @@ UploadFile prepareUploadFile(const CaliperProgram &program, int languageOffset, 
                              const QString &outputPath)
 {
     UploadFile upload;
-    const StringTable &strings = StringTable::builtIn();
     const ProgramWriteResult written = WriteProgramFile(outputPath, program, languageOffset, wordDirectory);
     if (!written.ok()) {
         upload.status = UploadFile::Status::WriteFailed;
-        upload.message = programWriteFailure(written, outputPath, ProgramWriteTarget::OtherFile).text(languageOffset);
+        upload.failure = written.failure();
         return upload;
     }
     QFile file(outputPath);
     if (!file.open(QIODevice::ReadOnly)) {
         upload.status = UploadFile::Status::Unreadable;
+        upload.failure = Failure(Msg::ProgramFileUnreadable, {QDir::toNativeSeparators(outputPath)});
         return upload;
     }
     upload.content = file.readAll();
     if (upload.content.isEmpty()) {
         upload.status = UploadFile::Status::Empty;
-        upload.message = strings.text(languageOffset, Msg::NothingToLoad);
+        upload.failure = Failure(Msg::NothingToLoad);
     }
     return upload;
 }

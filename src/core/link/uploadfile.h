@@ -2,6 +2,7 @@
 // read back, as the caliper gets it.
 #pragma once
 
+#include "common/failure.h"
 #include "model/caliperprogram.h"
 
 #include <QByteArray>
@@ -19,7 +20,7 @@ struct UploadFile
     };
     Status status = Status::Ready;
     QByteArray content;
-    QString message; // the text to show for WriteFailed and Empty
+    Failure failure; // why nothing may be sent (empty when Ready)
 };
 
 // Writes `program` to `outputPath` with the word files of `wordDirectory`

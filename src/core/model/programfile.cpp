@@ -82,14 +82,18 @@ QByteArray programFileBytes(const CaliperProgram &p, int languageOffset, const Q
 }
 
 ProgramWriteResult WriteProgramFile(const QString &path, const CaliperProgram &program, int languageOffset,
-                                    const QString &wordDirectory)
+                                    const QString &wordDirectory, ProgramFileRole role)
 {
+    const bool user = role == ProgramFileRole::UserProgram;
     const WordLinesResult words = buildWordLines(wordDirectory, languageOffset);
     if (!words.ok())
-        return {ProgramWriteResult::Error::WordFile, words.missingFile};
+        return {ProgramWriteResult::Error::WordFile, words.missingFile,
+                Failure(user ? Msg::WordFileMissing : Msg::WordFileMissingNotSaved, {QDir::toNativeSeparators(words.missingFile)})};
     const SaveOutcome saved = saveFileAtomically(path, programFileBytes(program, languageOffset, words.lines));
     if (!saved)
-        return {ProgramWriteResult::Error::Write, saved.error};
+        return {ProgramWriteResult::Error::Write, saved.error,
+                user ? Failure(Msg::CannotWrite, {QDir::toNativeSeparators(path), saved.error})
+                     : fileSaveFailure(path, saved.error)};
     return {};
 }
 
@@ -230,30 +234,22 @@ ProgramReadResult parseProgramFile(const QByteArray &bytes, int languageOffset, 
     return result;
 }
 
-ProgramReadResult ReadProgramFile(const QString &path, int languageOffset, const QString &gpsCaption)
+ProgramReadResult ReadProgramFile(const QString &path, int languageOffset, const QString &gpsCaption,
+                                  ProgramFileRole role)
 {
+    const bool user = role == ProgramFileRole::UserProgram;
+    const QString shownPath = QDir::toNativeSeparators(path);
     const ReadOutcome read = readWholeFile(path);
     if (!read) {
         ProgramReadResult r;
         r.status = ProgramReadResult::Status::CannotOpen;
+        r.m_failure = Failure(user ? Msg::CannotRead : Msg::ProgramFileUnreadable, {shownPath});
         return r;
     }
-    return parseProgramFile(read.bytes, languageOffset, gpsCaption);
-}
-
-Failure programWriteFailure(const ProgramWriteResult &written, const QString &path, ProgramWriteTarget target)
-{
-    const bool user = target == ProgramWriteTarget::UserProgram;
-    switch (written.error) {
-    case ProgramWriteResult::Error::None:
-        break;
-    case ProgramWriteResult::Error::WordFile:
-        return Failure(user ? Msg::WordFileMissing : Msg::WordFileMissingNotSaved,
-                       {QDir::toNativeSeparators(written.detail)});
-    case ProgramWriteResult::Error::Write:
-        return Failure(user ? Msg::CannotWrite : Msg::FileNotSaved, {QDir::toNativeSeparators(path), written.detail});
-    }
-    return Failure();
+    ProgramReadResult r = parseProgramFile(read.bytes, languageOffset, gpsCaption);
+    if (r.status == ProgramReadResult::Status::Partial)
+        r.m_failure = Failure(user ? Msg::ReadPartly : Msg::ProgramFileReadPartly, {shownPath, QString::number(r.stoppedAtLine)});
+    return r;
 }
 
 } // namespace tablovane

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <utility>
 
 namespace tablovane {
 
@@ -19,36 +20,55 @@ inline constexpr const char *kProgramFileVersion = "2.5";
 QByteArray programFileBytes(const CaliperProgram &program, int languageOffset,
                             const QList<QByteArray> &wordLines);
 
-struct ProgramWriteResult
+// Whose program file is read or written, which decides how a failure is
+// worded: the program file the user chose in the editor (Open, Save), or a
+// file the program reads or writes itself (output.prg of the upload) or the
+// tool was told to use.
+enum class ProgramFileRole { UserProgram, OtherFile };
+
+class ProgramWriteResult
 {
+public:
     enum class Error { None, WordFile, Write };
+    ProgramWriteResult() = default;
+    ProgramWriteResult(Error why, QString what, Failure failure)
+        : error(why), detail(std::move(what)), m_failure(std::move(failure))
+    {
+    }
+
     Error error = Error::None;
     QString detail; // the word file that is missing, or the system's write error
     bool ok() const { return error == Error::None; }
+    // What the user is told when the file was not written (empty when it was).
+    const Failure &failure() const { return m_failure; }
+
+private:
+    Failure m_failure;
 };
 
 // Writes the program with the word lines of `wordDirectory` to `path`. The
 // file is replaced only when everything could be written; on any failure
 // the old file stays as it was.
-ProgramWriteResult WriteProgramFile(const QString &path, const CaliperProgram &program,
-                                    int languageOffset, const QString &wordDirectory);
+ProgramWriteResult WriteProgramFile(const QString &path, const CaliperProgram &program, int languageOffset,
+                                    const QString &wordDirectory,
+                                    ProgramFileRole role = ProgramFileRole::OtherFile);
 
-// Whose file a failed program write was meant for: the program file the
-// user chose (the editor's Save), or a file the program writes itself
-// (output.prg of the upload) or the tool was told to write.
-enum class ProgramWriteTarget { UserProgram, OtherFile };
-
-// The failure to show for a failed write of `path` (empty when it succeeded).
-Failure programWriteFailure(const ProgramWriteResult &written, const QString &path, ProgramWriteTarget target);
-
-struct ProgramReadResult
+class ProgramReadResult
 {
+public:
     enum class Status { Complete, CannotOpen, Partial };
     Status status = Status::Complete;
     CaliperProgram program = NewProgram();
     int fileVersion = 0;
     int stoppedAtLine = 0; // 1-based line that could not be applied (Partial)
     bool ok() const { return status == Status::Complete; }
+    // What the user is told when the file was not read whole (empty when it
+    // was, and from parseProgramFile, which knows no file name).
+    const Failure &failure() const { return m_failure; }
+
+private:
+    friend ProgramReadResult ReadProgramFile(const QString &, int, const QString &, ProgramFileRole);
+    Failure m_failure;
 };
 
 // Parses program file content. `gpsCaption` is Msg::Gps of the current
@@ -56,6 +76,7 @@ struct ProgramReadResult
 // its type is set, as in the editor.
 ProgramReadResult parseProgramFile(const QByteArray &bytes, int languageOffset,
                                    const QString &gpsCaption);
-ProgramReadResult ReadProgramFile(const QString &path, int languageOffset, const QString &gpsCaption);
+ProgramReadResult ReadProgramFile(const QString &path, int languageOffset, const QString &gpsCaption,
+                                  ProgramFileRole role = ProgramFileRole::OtherFile);
 
 } // namespace tablovane

@@ -3,7 +3,6 @@
 
 #include "codec/codepage.h"
 #include "common/atomicfile.h"
-#include "i18n/stringids.h"
 #include "transfer/transferconversion.h"
 
 #include <QDir>
@@ -25,7 +24,7 @@ constexpr qsizetype kPieceSize = 1 << 20;
 
 TransferOutputResult saveFailed(const QString &path, const QString &error, int languageOffset)
 {
-    return failedOutput(Failure(Msg::FileNotSaved, {QDir::toNativeSeparators(path), error}), languageOffset);
+    return failedOutput(fileSaveFailure(path, error), languageOffset);
 }
 
 TransferOutputResult saved(const QString &path, const QByteArray &content, int languageOffset)

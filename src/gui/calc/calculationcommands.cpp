@@ -5,10 +5,10 @@
 #include "app/applicationtitle.h"
 #include "calc/calculationdata.h"
 #include "calc/cubing.h"
-#include "calc/cubingtablewindow.h"
 #include "calc/cubingworkbook.h"
 #include "calc/stock.h"
 #include "calc/stockreport.h"
+#include "calc/cubingtablewindow.h"
 #include "common/filedialogs.h"
 #include "common/prompter.h"
 #include "i18n/stringids.h"
@@ -86,9 +86,9 @@ void CalculationCommands::discardCoefficientWindow()
     m_coefficients.clear();
 }
 
-void CalculationCommands::showStockReportError(int number, const QString &description)
+void CalculationCommands::showStockReportError(const Message &failure)
 {
-    m_prompter.message(m_parent, m_context.loadText(Msg::Error), description + u'\n' + QString::number(number),
+    m_prompter.message(m_parent, m_context.loadText(Msg::Error), numberedText(failure, m_context.languageOffset()),
                        Prompter::Icon::Critical);
 }
 
@@ -124,13 +124,13 @@ void CalculationCommands::stockFrom(CalculationData &data)
     const StockResult stock = ComputeStock(data, classes.table, language);
     if (!stock.ok) {
         // The transfer cannot be counted: say why (the tool prints the same).
-        showStockReportError(stock.error.id, stock.error.text);
+        showStockReportError(stock.error.message);
         return;
     }
     const QString output =
         chooseSaveFile(m_context, m_prompter, m_parent, QString(), filekind::calculationWorkbook());
     if (output.isEmpty()) {
-        showStockReportError(Msg::Canceled, m_context.loadText(Msg::Canceled));
+        showStockReportError(Message(Msg::Canceled));
         return;
     }
     StockReportResult report;
@@ -140,13 +140,11 @@ void CalculationCommands::stockFrom(CalculationData &data)
                                   language);
     }
     if (!report.ok) {
-        showStockReportError(report.error.id, report.error.text);
+        showStockReportError(report.error.message);
         return;
     }
-    if (stock.totals.unclassifiedTrees > 0)
-        m_prompter.message(m_parent, applicationTitle(),
-                           m_context.loadText(Msg::TreesOutsideClasses).arg(stock.totals.unclassifiedTrees),
-                           Prompter::Icon::Information);
+    if (const Message notice = unclassifiedTreesNotice(stock.totals); !notice.isEmpty())
+        m_prompter.message(m_parent, applicationTitle(), notice.text(language), Prompter::Icon::Information);
     m_open(output);
 }
 
@@ -208,16 +206,13 @@ void CalculationCommands::cubingFrom(CalculationData &data)
                                       output);
     }
     if (!written) {
-        m_prompter.message(m_parent, applicationTitle(),
-                           m_context.loadText(Msg::CalcWorkbookNotWritten).arg(output, written.error),
+        m_prompter.message(m_parent, applicationTitle(), written.failure.text(m_context.languageOffset()),
                            Prompter::Icon::Critical);
         return;
     }
     if (written.pictureMissing)
-        m_prompter.message(
-            m_parent, applicationTitle(),
-            m_context.loadText(Msg::PictureUnreadable).arg(m_context.dataFile(QStringLiteral("Pelmar.jpg"))),
-            Prompter::Icon::Information);
+        m_prompter.message(m_parent, applicationTitle(), written.notice.text(m_context.languageOffset()),
+                           Prompter::Icon::Information);
     m_open(output);
 }
 

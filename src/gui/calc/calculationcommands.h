@@ -4,6 +4,8 @@
 // program.
 #pragma once
 
+#include "common/failure.h"
+
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
@@ -53,7 +55,7 @@ private:
     bool askCoefficients();
     void cubingFrom(CalculationData &data);
     void discardCoefficientWindow();
-    void showStockReportError(int number, const QString &description);
+    void showStockReportError(const Message &failure);
 
     AppContext &m_context;
     Prompter &m_prompter;

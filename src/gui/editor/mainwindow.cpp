@@ -7,10 +7,10 @@
 #include "common/fields.h"
 #include "common/filedialogs.h"
 #include "common/prompter.h"
-#include "gpsdialog.h"
-#include "headereditor.h"
 #include "i18n/stringids.h"
 #include "i18n/stringtable.h"
+#include "gpsdialog.h"
+#include "headereditor.h"
 #include "languagewindow.h"
 #include "measuredisplay.h"
 #include "measuregrid.h"
@@ -220,12 +220,9 @@ void MainWindow::buildMenus()
 
     QMenu *file = menu(nullptr, menuBar(), bar, "mnuFile", text(Msg::FileMenu));
     AcceleratorPicker filePicker;
-    entry(file, filePicker, "mnuFileClear", text(Msg::NewTable), [this] { newProgram(); })
-        ->setShortcut(QKeySequence::New);
-    entry(file, filePicker, "mnuFileOpen", text(Msg::OpenTable), [this] { openProgram(); })
-        ->setShortcut(QKeySequence::Open);
-    entry(file, filePicker, "mnuFileSave", text(Msg::SaveTable), [this] { saveProgram(); })
-        ->setShortcut(QKeySequence::Save);
+    entry(file, filePicker, "mnuFileClear", text(Msg::NewTable), [this] { newProgram(); })->setShortcut(QKeySequence::New);
+    entry(file, filePicker, "mnuFileOpen", text(Msg::OpenTable), [this] { openProgram(); })->setShortcut(QKeySequence::Open);
+    entry(file, filePicker, "mnuFileSave", text(Msg::SaveTable), [this] { saveProgram(); })->setShortcut(QKeySequence::Save);
     m_recentMenu = file->addMenu(filePicker.caption(text(Msg::RecentTables)));
     m_recentMenu->setObjectName(QStringLiteral("mnuFileRecent"));
     rebuildRecentMenu();
@@ -420,11 +417,9 @@ void MainWindow::buildMeasureArea(QWidget *area)
     frame->setGeometry(twipsRect(120, 5640, 13215, 4650));
 
     QStringList titles;
-    for (int id : {Msg::FieldName, Msg::FieldType, Msg::FieldLength, Msg::FieldDecimals, Msg::Minimum, Msg::Maximum,
-                   Msg::Step, Msg::Unit, Msg::DefaultValue, Msg::List, Msg::SampleFrequency, Msg::AskIf})
+    for (int id : {Msg::FieldName, Msg::FieldType, Msg::FieldLength, Msg::FieldDecimals, Msg::Minimum, Msg::Maximum, Msg::Step, Msg::Unit, Msg::DefaultValue, Msg::List, Msg::SampleFrequency, Msg::AskIf})
         titles.append(text(id));
-    m_gridModel
-        = new MeasureGridModel(m_program, {titles, text(Msg::Values), text(Msg::GpsData), text(Msg::Gps)}, this);
+    m_gridModel = new MeasureGridModel(m_program, {titles, text(Msg::Values), text(Msg::GpsData), text(Msg::Gps)}, this);
     m_grid = new MeasureGrid(m_gridModel, frame);
     m_grid->setGeometry(twipsRect(120, 240, 12975, 4000));
     connect(m_gridModel, &MeasureGridModel::fieldEdited, this, &MainWindow::measureColumnChanged);
@@ -637,8 +632,7 @@ bool MainWindow::openProgram()
 {
     if (!maybeSave())
         return false;
-    const QString path
-        = chooseOpenFile(m_context, m_prompter, this, plainCaption(text(Msg::OpenTable)), filekind::program());
+    const QString path = chooseOpenFile(m_context, m_prompter, this, plainCaption(text(Msg::OpenTable)), filekind::program());
     if (path.isEmpty())
         return false;
     return openProgramFile(path);
@@ -658,18 +652,13 @@ QString MainWindow::programFileArgument(const QStringList &arguments)
 
 bool MainWindow::openProgramFile(const QString &path)
 {
-    const ProgramReadResult read = ReadProgramFile(path, m_context.languageOffset(), text(Msg::Gps));
+    const ProgramReadResult read =
+        ReadProgramFile(path, m_context.languageOffset(), text(Msg::Gps), ProgramFileRole::UserProgram);
     // A file that cannot be read, or only in part, is not opened: the
     // program and the title stay, so that a later Save cannot overwrite the
     // file with what little was read.
-    if (read.status == ProgramReadResult::Status::CannotOpen) {
-        m_prompter.message(this, applicationTitle(), text(Msg::CannotRead).arg(QDir::toNativeSeparators(path)),
-                           Prompter::Icon::Warning);
-        return false;
-    }
-    if (read.status == ProgramReadResult::Status::Partial) {
-        m_prompter.message(this, applicationTitle(),
-                           text(Msg::ReadPartly).arg(QDir::toNativeSeparators(path)).arg(read.stoppedAtLine),
+    if (!read.ok()) {
+        m_prompter.message(this, applicationTitle(), read.failure().text(m_context.languageOffset()),
                            Prompter::Icon::Warning);
         return false;
     }
@@ -753,18 +742,15 @@ bool MainWindow::saveProgram()
 {
     if (!validateProgram())
         return false;
-    const QString path
-        = chooseSaveFile(m_context, m_prompter, this, plainCaption(text(Msg::SaveTable)), filekind::program());
+    const QString path = chooseSaveFile(m_context, m_prompter, this, plainCaption(text(Msg::SaveTable)), filekind::program());
     if (path.isEmpty())
         return false;
-    const ProgramWriteResult written =
-        WriteProgramFile(path, m_program, m_context.languageOffset(), m_context.programDirectory());
+    const ProgramWriteResult written = WriteProgramFile(path, m_program, m_context.languageOffset(),
+                                                        m_context.programDirectory(), ProgramFileRole::UserProgram);
     // The file is replaced only when everything was written; on failure the
     // user is told and the title keeps naming the file the program came from.
     if (!written.ok()) {
-        m_prompter.message(this, applicationTitle(),
-                           programWriteFailure(written, path, ProgramWriteTarget::UserProgram)
-                               .text(m_context.languageOffset()),
+        m_prompter.message(this, applicationTitle(), written.failure().text(m_context.languageOffset()),
                            Prompter::Icon::Warning);
         return false;
     }
@@ -837,8 +823,7 @@ void MainWindow::openManual(bool caliperManual)
     // copy it some other way.
     if (!m_openDocument(QUrl::fromLocalFile(path)))
         m_prompter.message(this, applicationTitle(),
-                           text(Msg::NoPdfViewer) + QStringLiteral("\n\n") + text(Msg::ManualIsFile) + u'\n'
-                               + QDir::toNativeSeparators(path),
+                           text(Msg::NoPdfViewer) + QStringLiteral("\n\n") + text(Msg::ManualIsFile) + u'\n' + QDir::toNativeSeparators(path),
                            Prompter::Icon::Information);
 }
 

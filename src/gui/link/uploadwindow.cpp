@@ -112,14 +112,14 @@ void UploadWindow::load()
     case UploadFile::Status::Ready:
         break;
     case UploadFile::Status::WriteFailed:
+    case UploadFile::Status::Unreadable:
         // Sending an older output.prg would load the wrong program.
-        m_prompter.message(this, applicationTitle(), file.message, Prompter::Icon::Critical);
+        m_prompter.message(this, applicationTitle(), file.failure.text(language), Prompter::Icon::Critical);
         return;
     case UploadFile::Status::Empty:
         done(QDialog::Rejected);
-        m_prompter.message(parentWidget(), applicationTitle(), file.message, Prompter::Icon::Critical);
-        return;
-    case UploadFile::Status::Unreadable:
+        m_prompter.message(parentWidget(), applicationTitle(), file.failure.text(language),
+                           Prompter::Icon::Critical);
         return;
     }
 

@@ -4,12 +4,12 @@
 #include "app/appcontext.h"
 #include "app/applicationtitle.h"
 #include "chart/chartcommands.h"
+#include "i18n/stringids.h"
+#include "map/mapcommands.h"
 #include "codec/codepage.h"
 #include "common/atomicfile.h"
 #include "common/filedialogs.h"
 #include "common/prompter.h"
-#include "i18n/stringids.h"
-#include "map/mapcommands.h"
 #include "transfer/transferwriters.h"
 
 #include <QCoreApplication>
@@ -274,7 +274,7 @@ void ResultsWindow::saveAs()
     const SaveOutcome outcome = saveFileAtomically(path, content);
     if (!outcome) {
         m_prompter.message(this, applicationTitle(),
-                           m_context.loadText(Msg::FileNotSaved).arg(QDir::toNativeSeparators(path), outcome.error),
+                           fileSaveFailure(path, outcome.error).text(m_context.languageOffset()),
                            Prompter::Icon::Critical);
     }
 }
