@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ]; then
-  exec sudo -u "$SUDO_USER" -H --preserve-env=CMAKE_ARGS,BUILD_DIR,QT_QPA_PLATFORM bash scripts/test.sh "$@"
+  exec sudo -u "$SUDO_USER" -H --preserve-env=CMAKE_ARGS,BUILD_DIR,QT_QPA_PLATFORM,TABLOVANE_WERROR bash scripts/test.sh "$@"
 fi
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
