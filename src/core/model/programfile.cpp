@@ -88,7 +88,8 @@ ProgramWriteResult WriteProgramFile(const QString &path, const CaliperProgram &p
     const WordLinesResult words = buildWordLines(wordDirectory, languageOffset);
     if (!words.ok())
         return {ProgramWriteResult::Error::WordFile, words.missingFile,
-                Failure(user ? Msg::WordFileMissing : Msg::WordFileMissingNotSaved, {QDir::toNativeSeparators(words.missingFile)})};
+                Failure(user ? Msg::WordFileMissing : Msg::WordFileMissingNotSaved,
+                        {QDir::toNativeSeparators(words.missingFile)})};
     const SaveOutcome saved = saveFileAtomically(path, programFileBytes(program, languageOffset, words.lines));
     if (!saved)
         return {ProgramWriteResult::Error::Write, saved.error,
@@ -248,7 +249,8 @@ ProgramReadResult ReadProgramFile(const QString &path, int languageOffset, const
     }
     ProgramReadResult r = parseProgramFile(read.bytes, languageOffset, gpsCaption);
     if (r.status == ProgramReadResult::Status::Partial)
-        r.m_failure = Failure(user ? Msg::ReadPartly : Msg::ProgramFileReadPartly, {shownPath, QString::number(r.stoppedAtLine)});
+        r.m_failure =
+            Failure(user ? Msg::ReadPartly : Msg::ProgramFileReadPartly, {shownPath, QString::number(r.stoppedAtLine)});
     return r;
 }
 

@@ -220,9 +220,12 @@ void MainWindow::buildMenus()
 
     QMenu *file = menu(nullptr, menuBar(), bar, "mnuFile", text(Msg::FileMenu));
     AcceleratorPicker filePicker;
-    entry(file, filePicker, "mnuFileClear", text(Msg::NewTable), [this] { newProgram(); })->setShortcut(QKeySequence::New);
-    entry(file, filePicker, "mnuFileOpen", text(Msg::OpenTable), [this] { openProgram(); })->setShortcut(QKeySequence::Open);
-    entry(file, filePicker, "mnuFileSave", text(Msg::SaveTable), [this] { saveProgram(); })->setShortcut(QKeySequence::Save);
+    entry(file, filePicker, "mnuFileClear", text(Msg::NewTable), [this] { newProgram(); })
+        ->setShortcut(QKeySequence::New);
+    entry(file, filePicker, "mnuFileOpen", text(Msg::OpenTable), [this] { openProgram(); })
+        ->setShortcut(QKeySequence::Open);
+    entry(file, filePicker, "mnuFileSave", text(Msg::SaveTable), [this] { saveProgram(); })
+        ->setShortcut(QKeySequence::Save);
     m_recentMenu = file->addMenu(filePicker.caption(text(Msg::RecentTables)));
     m_recentMenu->setObjectName(QStringLiteral("mnuFileRecent"));
     rebuildRecentMenu();
@@ -417,9 +420,12 @@ void MainWindow::buildMeasureArea(QWidget *area)
     frame->setGeometry(twipsRect(120, 5640, 13215, 4650));
 
     QStringList titles;
-    for (int id : {Msg::FieldName, Msg::FieldType, Msg::FieldLength, Msg::FieldDecimals, Msg::Minimum, Msg::Maximum, Msg::Step, Msg::Unit, Msg::DefaultValue, Msg::List, Msg::SampleFrequency, Msg::AskIf})
+    for (int id : {Msg::FieldName, Msg::FieldType, Msg::FieldLength, Msg::FieldDecimals, Msg::Minimum,
+                   Msg::Maximum, Msg::Step, Msg::Unit, Msg::DefaultValue, Msg::List, Msg::SampleFrequency,
+                   Msg::AskIf})
         titles.append(text(id));
-    m_gridModel = new MeasureGridModel(m_program, {titles, text(Msg::Values), text(Msg::GpsData), text(Msg::Gps)}, this);
+    m_gridModel =
+        new MeasureGridModel(m_program, {titles, text(Msg::Values), text(Msg::GpsData), text(Msg::Gps)}, this);
     m_grid = new MeasureGrid(m_gridModel, frame);
     m_grid->setGeometry(twipsRect(120, 240, 12975, 4000));
     connect(m_gridModel, &MeasureGridModel::fieldEdited, this, &MainWindow::measureColumnChanged);
@@ -632,7 +638,8 @@ bool MainWindow::openProgram()
 {
     if (!maybeSave())
         return false;
-    const QString path = chooseOpenFile(m_context, m_prompter, this, plainCaption(text(Msg::OpenTable)), filekind::program());
+    const QString path =
+        chooseOpenFile(m_context, m_prompter, this, plainCaption(text(Msg::OpenTable)), filekind::program());
     if (path.isEmpty())
         return false;
     return openProgramFile(path);
@@ -742,7 +749,8 @@ bool MainWindow::saveProgram()
 {
     if (!validateProgram())
         return false;
-    const QString path = chooseSaveFile(m_context, m_prompter, this, plainCaption(text(Msg::SaveTable)), filekind::program());
+    const QString path =
+        chooseSaveFile(m_context, m_prompter, this, plainCaption(text(Msg::SaveTable)), filekind::program());
     if (path.isEmpty())
         return false;
     const ProgramWriteResult written = WriteProgramFile(path, m_program, m_context.languageOffset(),
@@ -823,7 +831,8 @@ void MainWindow::openManual(bool caliperManual)
     // copy it some other way.
     if (!m_openDocument(QUrl::fromLocalFile(path)))
         m_prompter.message(this, applicationTitle(),
-                           text(Msg::NoPdfViewer) + QStringLiteral("\n\n") + text(Msg::ManualIsFile) + u'\n' + QDir::toNativeSeparators(path),
+                           text(Msg::NoPdfViewer) + QStringLiteral("\n\n") + text(Msg::ManualIsFile) + u'\n'
+                               + QDir::toNativeSeparators(path),
                            Prompter::Icon::Information);
 }
 

@@ -188,12 +188,14 @@ ValueList ValuesWindow::editedList() const
 
 void ValuesWindow::loadList()
 {
-    const QString path = chooseOpenFile(m_context, m_prompter, this, m_context.loadText(Msg::LoadList), filekind::valueList());
+    const QString path =
+        chooseOpenFile(m_context, m_prompter, this, m_context.loadText(Msg::LoadList), filekind::valueList());
     if (path.isEmpty())
         return;
     const ValueListReadResult read = readValueListFile(path, m_context.languageOffset());
     if (!read.ok) {
-        m_prompter.message(this, applicationTitle(), read.failure.text(m_context.languageOffset()), Prompter::Icon::Warning);
+        m_prompter.message(this, applicationTitle(), read.failure.text(m_context.languageOffset()),
+                           Prompter::Icon::Warning);
         return;
     }
     // A comma or a line break would end up as a field or line separator in
@@ -207,12 +209,14 @@ void ValuesWindow::loadList()
 
 void ValuesWindow::saveList()
 {
-    const QString path = chooseSaveFile(m_context, m_prompter, this, m_context.loadText(Msg::SaveList), filekind::valueList());
+    const QString path =
+        chooseSaveFile(m_context, m_prompter, this, m_context.loadText(Msg::SaveList), filekind::valueList());
     if (path.isEmpty())
         return;
     const Result<void> saved = writeValueListFile(path, lineTexts(), m_context.languageOffset());
     if (!saved)
-        m_prompter.message(this, applicationTitle(), saved.failure().text(m_context.languageOffset()), Prompter::Icon::Warning);
+        m_prompter.message(this, applicationTitle(), saved.failure().text(m_context.languageOffset()),
+                           Prompter::Icon::Warning);
 }
 
 std::optional<ValueList> ValuesWindow::edit(AppContext &context, Prompter &prompter, QWidget *parent,
