@@ -25,12 +25,14 @@ fi
 BUILD_DIR=$NATIVE bash scripts/build.sh
 
 if [ ! -f "$BUILD/build.ninja" ]; then
+  launcher=()  # a rebuild of the same sources is quick where ccache is installed
+  command -v ccache > /dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   PKG_CONFIG_LIBDIR=$PREFIX/lib/pkgconfig PKG_CONFIG_SYSROOT_DIR=/ \
   cmake -S . -B "$BUILD" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/scripts/windows/mingw-w64.cmake" \
     -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_BUILD_TYPE=Release \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DTABLOVANE_HOST_BIN_DIR="$ROOT/$NATIVE/bin" \
+    -DTABLOVANE_HOST_BIN_DIR="$ROOT/$NATIVE/bin" "${launcher[@]}" \
     ${WIN_CMAKE_ARGS:-}
 fi
 PKG_CONFIG_LIBDIR=$PREFIX/lib/pkgconfig cmake --build "$BUILD" --parallel "$(nproc)"

@@ -127,20 +127,26 @@ build_qtbase() {
   # PostgreSQL's MinGW build installs its import library as libpq.a.
   local psql=OFF pqlib=$PREFIX/lib/libpq.a
   [ -f "$PREFIX/lib/libpq.dll" ] && [ -f "$pqlib" ] && psql=ON
-  rm -rf "$SRC/qtbase-build"
-  cmake -S "$dir" -B "$SRC/qtbase-build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX" \
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
-    -DFEATURE_dbus=OFF -DFEATURE_network=OFF -DFEATURE_tabletevent=OFF \
-    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF \
-    -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
-    -DFEATURE_freetype=ON -DFEATURE_sql=ON -DFEATURE_sql_sqlite=ON -DFEATURE_system_sqlite=ON \
-    -DFEATURE_sql_psql=$psql -DFEATURE_sql_odbc=OFF -DFEATURE_sql_mysql=OFF \
-    -DSQLite3_INCLUDE_DIR="$PREFIX/include" -DSQLite3_LIBRARY="$PREFIX/lib/libsqlite3.a" \
-    -DPostgreSQL_INCLUDE_DIR="$PREFIX/include" -DPostgreSQL_LIBRARY="$pqlib" \
-    > "$SRC/qtbase-configure.log"
+  local args=(-G Ninja
+    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX"
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+    -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+    -DFEATURE_dbus=OFF -DFEATURE_network=OFF -DFEATURE_tabletevent=OFF
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF
+    -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
+    -DFEATURE_freetype=ON -DFEATURE_sql=ON -DFEATURE_sql_sqlite=ON -DFEATURE_system_sqlite=ON
+    -DFEATURE_sql_psql=$psql -DFEATURE_sql_odbc=OFF -DFEATURE_sql_mysql=OFF
+    -DSQLite3_INCLUDE_DIR="$PREFIX/include" -DSQLite3_LIBRARY="$PREFIX/lib/libsqlite3.a"
+    -DPostgreSQL_INCLUDE_DIR="$PREFIX/include" -DPostgreSQL_LIBRARY="$pqlib")
+  # An interrupted build (qtbase takes the better part of an hour) goes on
+  # where it stopped, when it was configured with the same arguments.
+  local stamp=$SRC/qtbase-build/.tablovane-configured
+  if [ ! -f "$SRC/qtbase-build/build.ninja" ] || [ "$(cat "$stamp" 2>/dev/null)" != "${args[*]}" ]; then
+    rm -rf "$SRC/qtbase-build"
+    cmake -S "$dir" -B "$SRC/qtbase-build" "${args[@]}" > "$SRC/qtbase-configure.log"
+    echo "${args[*]}" > "$stamp"
+  fi
   cmake --build "$SRC/qtbase-build" --parallel "$JOBS" > "$SRC/qtbase-build.log"
   cmake --install "$SRC/qtbase-build" >/dev/null
 }
