@@ -6,6 +6,12 @@
 #   wine-test-run.sh TEST.exe [ARGUMENTS...]
 set -uo pipefail
 export PATH=/usr/lib/wine:$PATH
+# Wine hands no QT_ variable to a Windows program (so that the host's Qt
+# settings cannot reach it), but passes WINEQT_X on as QT_X: the test's
+# platform (offscreen) and plugin path go that way.
+for name in $(compgen -e); do
+  [[ $name == QT_* ]] && export "WINE$name=${!name}"
+done
 log=$(mktemp --suffix=.txt)
 trap 'rm -f "$log"' EXIT
 wine64 "$@" -o "Z:${log//\//\\},txt"

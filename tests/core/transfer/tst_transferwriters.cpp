@@ -391,7 +391,7 @@ void TestTransferWriters::workbookFailures()
     writeFile(existing, "old content");
     const TransferOutputResult typeFailed = MakeExcelFile(badType, existing, kEnglish);
     QVERIFY(!typeFailed.ok);
-    QCOMPARE(typeFailed.message, "The workbook " + existing
+    QCOMPARE(typeFailed.message, "The workbook " + QDir::toNativeSeparators(existing)
                                      + " could not be written: the type of a header or lot field is not a number");
     QCOMPARE(readFile(existing), QByteArray("old content"));
 }
