@@ -65,9 +65,9 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}zlib1=n,b"
 check_reception "$APPDIR/tablovane-cli.exe"
 
 # The installed program starts from its folder: on its first start it writes
-# the user's settings. (Wine passes WINEQT_X on to it as QT_X.)
+# the user's settings.
 "$WINE" reg delete "$APPDATA_SETTINGS" /f > /dev/null 2>&1 || true
-WINEQT_QPA_PLATFORM=offscreen "$WINE" "$APPDIR/tablovane.exe" < /dev/null > "$WORK/gui.log" 2>&1 &
+QT_QPA_PLATFORM=offscreen "$WINE" "$APPDIR/tablovane.exe" < /dev/null > "$WORK/gui.log" 2>&1 &
 gui=$!
 for _ in $(seq 100); do
   "$WINE" reg query "$APPDATA_SETTINGS" /v language > /dev/null 2>&1 && break

@@ -116,7 +116,7 @@ void TestCliConvert::failures()
     if (err == u"*")
         QVERIFY(r.err.startsWith("usage: tablovane-cli convert"));
     else
-        QCOMPARE(r.err, err.contains("%1") ? err.arg(input) : err);
+        QCOMPARE(r.err, err.contains("%1") ? err.arg(QDir::toNativeSeparators(input)) : err);
     QCOMPARE(QFile::exists(out), exitCode == 0);
     if (exitCode == 0)
         QCOMPARE(readFile(out), transfer);

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,6 +48,13 @@ void TestCliGis::sampleGivesAMapFileGdalAccepts()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err.trimmed(), QStringLiteral("46 points, 0 records without a position"));
     // GDAL's judgement: it opens the file and finds the 46 points in it.
+#ifdef Q_OS_WIN
+    // Under Wine the GDAL of the build machine is a Linux program that a
+    // Windows test cannot start; the Linux build of the tool makes the same
+    // bytes and has them read by GDAL.
+    if (QStandardPaths::findExecutable(QStringLiteral("ogrinfo")).isEmpty())
+        QSKIP("GDAL's ogrinfo is not installed on this Windows machine");
+#endif
     QProcess info;
     info.start(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), QStringLiteral("-so"), out});
     QVERIFY(info.waitForFinished(60000));

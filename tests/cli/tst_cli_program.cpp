@@ -45,7 +45,7 @@ void TestCliProgram::outcomes_data()
         << QStringList{"program", kCli + "invalid.prg", "--language", "7000"} << 1 << ""
         << "if type is TXT at least 1 value in the valuelist is required\n";
     QTest::newRow("missing file") << QStringList{"program", kCli + "nothing.prg"} << 1 << ""
-                                  << "The program file " + kCli + "nothing.prg could not be read.\n";
+                                  << "The program file " + QDir::toNativeSeparators(kCli + "nothing.prg") + " could not be read.\n";
     QTest::newRow("no file argument") << QStringList{"program"} << 2 << "" << "*";
     QTest::newRow("bad language") << QStringList{"program", kModel + "example.prg", "--language", "1500"} << 2 << ""
                                   << "*";

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -209,7 +210,7 @@ void TestEditorDialogs::valueListFileFailures()
     f.prompter.fileNames.enqueue(missing);
     window.loadList();
     QCOMPARE(f.prompter.messages.size(), 1);
-    QCOMPARE(f.prompter.messages[0].text, QStringLiteral("The value list file %1 could not be read.").arg(missing));
+    QCOMPARE(f.prompter.messages[0].text, QStringLiteral("The value list file %1 could not be read.").arg(QDir::toNativeSeparators(missing)));
     QCOMPARE(window.lineTexts()[0], QStringLiteral("Keep"));
     QCOMPARE(window.lineTexts()[1], QString());
 
@@ -218,7 +219,7 @@ void TestEditorDialogs::valueListFileFailures()
     window.saveList();
     QCOMPARE(f.prompter.messages.size(), 2);
     QVERIFY(f.prompter.messages[1].text.startsWith(
-        QStringLiteral("The value list could not be saved to %1: ").arg(unwritable)));
+        QStringLiteral("The value list could not be saved to %1: ").arg(QDir::toNativeSeparators(unwritable))));
     QCOMPARE(f.prompter.messages[1].icon, Prompter::Icon::Warning);
 }
 

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QDir>
 #include <QTest>
 #include <QUrl>
 
@@ -286,7 +287,7 @@ void TestEditorMain::unreadableFileKeepsProgramAndTitle()
     f.prompter.fileNames.enqueue(path);
     window.openProgram();
     QCOMPARE(f.prompter.messages.size(), 1);
-    QCOMPARE(f.prompter.messages[0].text, message.arg(path));
+    QCOMPARE(f.prompter.messages[0].text, message.arg(QDir::toNativeSeparators(path)));
     QCOMPARE(f.prompter.messages[0].icon, Prompter::Icon::Warning);
     QCOMPARE(window.program(), before);
     QCOMPARE(shownTitle(window), QStringLiteral("Kolvex Tablovane [%1]").arg(first));
@@ -403,7 +404,7 @@ void TestEditorMain::failedSaveTellsAndKeepsTitle_data()
     QTest::newRow("word file missing")
         << 4000 << "old.prg"
         << QString::fromUtf8("Program nebyl uložen: soubor slov %1 nelze přečíst.")
-               .arg(editorTestData(QStringLiteral("InterpreterWordsCZ.txt")));
+               .arg(QDir::toNativeSeparators(editorTestData(QStringLiteral("InterpreterWordsCZ.txt"))));
     QTest::newRow("cannot write") << 1000 << "no-such-folder/new.prg"
                                   << QStringLiteral("The program could not be saved to %1: ");
 }
@@ -424,7 +425,7 @@ void TestEditorMain::failedSaveTellsAndKeepsTitle()
     f.prompter.fileNames.enqueue(path);
     window.saveProgram();
     QCOMPARE(f.prompter.messages.size(), 1);
-    QVERIFY2(f.prompter.messages[0].text.startsWith(message.contains(u'%') ? message.arg(path) : message),
+    QVERIFY2(f.prompter.messages[0].text.startsWith(message.contains(u'%') ? message.arg(QDir::toNativeSeparators(path)) : message),
              qPrintable(f.prompter.messages[0].text));
     QCOMPARE(f.prompter.messages[0].icon, Prompter::Icon::Warning);
     QCOMPARE(shownTitle(window), kNonameTitle);

@@ -222,7 +222,7 @@ void TestStoreTransfer::writeFailures()
     QVERIFY(!storeTransfer(*m_context, prompter, nullptr, m_forest, storingType, baseName));
     QCOMPARE(baseName, "out");
     QCOMPARE(prompter.messages.size(), 1);
-    QVERIFY2(prompter.messages[0].text.startsWith(messageStart.arg(target)), qPrintable(prompter.messages[0].text));
+    QVERIFY2(prompter.messages[0].text.startsWith(messageStart.arg(QDir::toNativeSeparators(target))), qPrintable(prompter.messages[0].text));
     QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Critical);
     QCOMPARE(prompter.shownWindows.size(), windowsShown);
     QVERIFY(prompter.openedDocuments.isEmpty()); // nothing half-written is opened
