@@ -34,6 +34,11 @@ GCC_DIR=$(dirname "$(x86_64-w64-mingw32-gcc-posix -print-libgcc-file-name)")
 export WINEPATH="$(winpath "$PREFIX/bin");$(winpath "$GCC_DIR");$(winpath /usr/x86_64-w64-mingw32/lib)"
 export QT_PLUGIN_PATH=$(winpath "$PREFIX/plugins")
 export QT_QPA_PLATFORM=offscreen
+# Qt's offscreen platform on Windows reads its fonts from one folder (it has
+# no system font list); without one every letter is an empty box of one
+# width and the window tests' caption checks measure nothing real. The
+# DejaVu fonts are those the Linux tests measure with.
+export QT_QPA_FONTDIR=$(winpath /usr/share/fonts/truetype/dejavu)
 export LANG=en_US.UTF-8
 
 status=0
