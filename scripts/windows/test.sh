@@ -25,7 +25,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wine64 wineboot --init > /dev/null 2>&1 || true
   wineserver64 -w
 fi
-wineserver64 -p 60
+wineserver64 -p 60 2> /dev/null || true  # one may already serve this prefix
 
 # Qt, libpq and the MinGW runtime for the test programs; the shipped
 # programs carry their own copies (see build.sh).
