@@ -11,6 +11,10 @@ NATIVE=$2
 OUT=$3
 WORK=$(mktemp -d)
 source "$(dirname "$0")/wine-common.sh"
+for tool in Xvfb xdotool import; do
+  command -v "$tool" > /dev/null ||
+    fail "$tool is missing: sudo apt-get install xvfb xdotool imagemagick"
+done
 link_com5
 DISPLAY_NO=${SCREENSHOT_DISPLAY:-:77}
 Xvfb "$DISPLAY_NO" -screen 0 1280x800x24 > /dev/null 2>&1 &
@@ -31,10 +35,10 @@ sleep 1
 xdotool key --window "$window" r       # Receive table from caliper
 sleep 3
 # The port list sits under the storing choices; unfold it.
-combo=$(xdotool search --name "Send Program to Calliper" 2>/dev/null | head -1 || true)
+combo=$(xdotool search --name "Receive data from Caliper" 2>/dev/null | head -1 || true)
 if [ -n "$combo" ]; then
   eval "$(xdotool getwindowgeometry --shell "$combo")"
-  xdotool mousemove $((X + 250)) $((Y + 241)) click 1
+  xdotool mousemove $((X + 250)) $((Y + 303)) click 1
 else
   xdotool mousemove 663 453 click 1
 fi
