@@ -21,20 +21,8 @@ if [ ! -f "$PREFIX/.done-qtcharts" ]; then
   exit 1
 fi
 
-# The toolchain folder may outlive the packages that made it (a machine set up
-# again from the same disk): the compilers, packagers and Wine come back here.
-need=()
-command -v x86_64-w64-mingw32-g++-posix > /dev/null || need+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix)
-[ -f /usr/x86_64-w64-mingw32/lib/libz.a ] || need+=(libz-mingw-w64-dev)
-command -v makensis > /dev/null || need+=(nsis)
-command -v zip > /dev/null || need+=(zip)
-[ -x /usr/lib/wine/wine64 ] || need+=(wine64)
-if [ ${#need[@]} -gt 0 ]; then
-  SUDO=
-  [ "$(id -u)" = 0 ] || SUDO=sudo
-  $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${need[@]}"
-fi
+source scripts/windows/packages.sh
+install_missing "${WINDOWS_BUILD_PACKAGES[@]}"
 
 # The native build provides the generated files.
 BUILD_DIR=$NATIVE bash scripts/build.sh

@@ -26,6 +26,7 @@ export TABLOVANE_WIN_PREFIX=$PREFIX
 
 SUDO=
 if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
+source "$ROOT/scripts/windows/packages.sh"
 
 CURRENT_STEP=
 trap '[ -n "$CURRENT_STEP" ] && echo "== $CURRENT_STEP: FAILED (see the logs in $SRC)"' ERR
@@ -42,13 +43,7 @@ step() { # name, function; any failing command stops the whole script
 }
 
 install_packages() {
-  local packages=(cmake ninja-build pkg-config dpkg-dev xz-utils
-    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
-    wine64 nsis zip qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools bison flex)
-  local missing=()
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
+  local extra=(dpkg-dev xz-utils qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools bison flex)
   # apt-get source needs a deb-src entry for the archive the machine uses.
   if ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
     local uri suites
@@ -58,13 +53,10 @@ install_packages() {
     suites=${suites:-bookworm bookworm-updates}
     printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
       "$uri" "$suites" | $SUDO tee /etc/apt/sources.list.d/tablovane-deb-src.sources >/dev/null
-    missing+=(dpkg-dev)
-  fi
-  if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
+    # The new entry's package lists must be fetched even when nothing is missing.
     $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
+  install_missing "${WINDOWS_BUILD_PACKAGES[@]}" "${extra[@]}"
 }
 
 fetch_source() { # Debian source package -> echoes its unpacked folder
