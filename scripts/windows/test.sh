@@ -25,7 +25,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wine64 wineboot --init > /dev/null 2>&1 || true
   wineserver64 -w
 fi
-wineserver64 -p 60 2> /dev/null || true  # one may already serve this prefix
+# One may already serve this prefix. The server and the services the first
+# program starts keep their standard files open while they live: they get
+# none of the caller's (see wine-test-run.sh).
+wineserver64 -p 60 < /dev/null > /dev/null 2>&1 || true
+wine64 cmd /c exit < /dev/null > /dev/null 2>&1 || true
 
 # Qt, libpq and the MinGW runtime for the test programs; the shipped
 # programs carry their own copies (see build.sh).

@@ -15,6 +15,17 @@ export LANG=en_US.UTF-8
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# The first program a fresh wineserver runs starts Wine's own services, which
+# inherit its standard files and keep them open while the server lives; were
+# those the caller's (CTest's pipes), the caller would wait for them to close
+# long after the check ended. A program with no standard files of the
+# caller's starts them.
+start_wine_services() {
+  wineserver64 -p 60 < /dev/null > /dev/null 2>&1 || true  # one may serve the prefix already
+  "$WINE" cmd /c exit < /dev/null > /dev/null 2>&1 || true
+}
+start_wine_services
+
 sim_pid=
 stop_sim() { [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; wait 2>/dev/null || true; sim_pid=; }
 INTL='HKCU\Control Panel\International'
@@ -43,11 +54,8 @@ link_com5() {
   "$WINE" reg add 'HKLM\Software\Wine\Ports' /v COM5 /t REG_SZ /d "$SIM_LINK" /f > /dev/null
   wineserver64 -k 2> /dev/null || true
   wineserver64 -w 2> /dev/null || true
-  # Back to a lasting server, so later Wine runs start quickly; it must not
-  # hold the caller's output open (CTest waits for it to close).
-  wineserver64 -p 60 < /dev/null > /dev/null 2>&1
-  # The first Wine program after the restart starts Wine's own services,
-  # which keep its standard files open: give them none of the caller's.
+  # Back to a lasting server, so later Wine runs start quickly.
+  start_wine_services
   "$WINE" reg query 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' < /dev/null > "$WORK/serialcomm.txt" 2> /dev/null || true
   tr -d '\r' < "$WORK/serialcomm.txt" | grep -q 'COM5$' || fail "Wine did not list COM5 in the serial device map"
   [ "$(readlink "$COM5")" = "$SIM_LINK" ] || fail "Wine did not link COM5 to $SIM_LINK"
