@@ -490,7 +490,9 @@ void MainWindow::updateTitle()
 
 QString MainWindow::programBoxText() const
 {
-    return u'[' + m_currentFile + u']';
+    // Shown to the user only (the title and the caliper windows' program
+    // box), so in the platform's own form: backslashes on Windows.
+    return u'[' + QDir::toNativeSeparators(m_currentFile) + u']';
 }
 
 void MainWindow::updateMaxMeasurements(bool withNumber)

@@ -53,6 +53,12 @@ QString shownTitle(const QWidget &window)
     return title.replace(QStringLiteral("[*]"), window.isWindowModified() ? QStringLiteral("*") : QString());
 }
 
+QString fileTitle(const QString &path, bool modified)
+{
+    return QStringLiteral("Kolvex Tablovane [%1]%2")
+        .arg(QDir::toNativeSeparators(path), modified ? QStringLiteral("*") : QString());
+}
+
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);

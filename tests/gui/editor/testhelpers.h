@@ -44,6 +44,9 @@ void typeText(QWidget *widget, const QString &text);
 // The title as the window shows it: Qt's "[*]" place becomes "*" when the
 // window is modified and disappears otherwise.
 QString shownTitle(const QWidget &window);
+// The main window's title with a program file open, as shownTitle gives it:
+// "Kolvex Tablovane [PATH]", the path in the platform's form, "*" when modified.
+QString fileTitle(const QString &path, bool modified = false);
 
 // Reads a whole file, or an empty array.
 QByteArray fileBytes(const QString &path);

@@ -186,7 +186,7 @@ void TestEditorFiles::commandLineFileOpens()
     MainWindow window(f.context, f.prompter);
     const QString path = copyOfSample(f, QStringLiteral("double-clicked.prg"));
     QVERIFY(window.openProgramFile(MainWindow::programFileArgument({"tablovane", path})));
-    QCOMPARE(shownTitle(window), QStringLiteral("Kolvex Tablovane [%1]").arg(path));
+    QCOMPARE(shownTitle(window), fileTitle(path));
     QCOMPARE(window.program().programName, QStringLiteral("SPRUCE"));
     QVERIFY(f.prompter.fileRequests.isEmpty());
     // A file that cannot be read is reported and leaves the empty program.

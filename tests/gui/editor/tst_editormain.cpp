@@ -217,7 +217,7 @@ void TestEditorMain::openAndSaveRoundTrip()
     QCOMPARE(f.prompter.fileRequests[0].initialPath, f.tempPath(QStringLiteral("*.PRG")));
     QCOMPARE(f.prompter.fileRequests[0].filter, QStringLiteral("Calliper programs|*.prg"));
     QVERIFY(f.prompter.messages.isEmpty());
-    QCOMPARE(shownTitle(window), QStringLiteral("Kolvex Tablovane [%1]").arg(source));
+    QCOMPARE(shownTitle(window), fileTitle(source));
 
     // The controls show what was read, and the previews follow.
     HeaderEditor *h = window.headerEditor();
@@ -246,7 +246,7 @@ void TestEditorMain::openAndSaveRoundTrip()
     QCOMPARE(f.prompter.fileRequests.last().save, true);
     // The dialog starts in the folder the program was opened from.
     QCOMPARE(f.prompter.fileRequests.last().initialPath, editorTestData(QStringLiteral("*.PRG")));
-    QCOMPARE(shownTitle(window), QStringLiteral("Kolvex Tablovane [%1]").arg(target));
+    QCOMPARE(shownTitle(window), fileTitle(target));
     QCOMPARE(fileBytes(target), fileBytes(source));
 }
 
@@ -290,7 +290,7 @@ void TestEditorMain::unreadableFileKeepsProgramAndTitle()
     QCOMPARE(f.prompter.messages[0].text, message.arg(QDir::toNativeSeparators(path)));
     QCOMPARE(f.prompter.messages[0].icon, Prompter::Icon::Warning);
     QCOMPARE(window.program(), before);
-    QCOMPARE(shownTitle(window), QStringLiteral("Kolvex Tablovane [%1]").arg(first));
+    QCOMPARE(shownTitle(window), fileTitle(first));
     QCOMPARE(window.headerEditor()->nameBox(0)->text(), QStringLiteral("Plot"));
 }
 
@@ -466,7 +466,7 @@ void TestEditorMain::sendValidatesAndPassesProgramAndBox()
     window.saveProgram();
     window.sendProgram();
     QCOMPARE(calls, 2);
-    QCOMPARE(box, QStringLiteral("[%1]").arg(path));
+    QCOMPARE(box, QStringLiteral("[%1]").arg(QDir::toNativeSeparators(path)));
 }
 
 void TestEditorMain::commandsNotYetAvailableSaySo_data()

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -114,12 +115,12 @@ void TestEditorUndo::titleShowsUnsavedChanges()
     MainWindow window(f.context, f.prompter);
     QVERIFY(showActive(&window));
     openSample(f, window);
-    QCOMPARE(shownTitle(window), QStringLiteral("Kolvex Tablovane [%1]").arg(sample()));
+    QCOMPARE(shownTitle(window), fileTitle(sample()));
 
     window.programNameBox()->setFocus();
     QTest::keyClicks(window.programNameBox(), QStringLiteral("X"));
     QVERIFY(window.isWindowModified());
-    QCOMPARE(shownTitle(window), QStringLiteral("Kolvex Tablovane [%1]*").arg(sample()));
+    QCOMPARE(shownTitle(window), fileTitle(sample(), true));
 
     // Undone back to the file: nothing to save.
     action(window, "mnuEditUndo")->trigger();
@@ -132,14 +133,14 @@ void TestEditorUndo::titleShowsUnsavedChanges()
     f.prompter.fileNames.enqueue(target);
     QVERIFY(window.saveProgram());
     QVERIFY(!window.isWindowModified());
-    QCOMPARE(shownTitle(window), QStringLiteral("Kolvex Tablovane [%1]").arg(target));
+    QCOMPARE(shownTitle(window), fileTitle(target));
     QTest::keyClicks(window.programNameBox(), QStringLiteral("Z"));
     QString box;
     MainWindow::Commands commands;
     commands.send = [&](const CaliperProgram &, const QString &programBox) { box = programBox; };
     window.setCommands(commands);
     window.sendProgram();
-    QCOMPARE(box, QStringLiteral("[%1]").arg(target));
+    QCOMPARE(box, QStringLiteral("[%1]").arg(QDir::toNativeSeparators(target)));
 }
 
 void TestEditorUndo::saveChangesQuestion_data()
@@ -202,7 +203,7 @@ void TestEditorUndo::saveChangesQuestion()
         QCOMPARE(f.prompter.fileRequests.size(), requestsBefore);
         QCOMPARE(window.program(), edited);
         QVERIFY(window.isVisible());
-        QCOMPARE(shownTitle(window), QStringLiteral("Kolvex Tablovane [%1]*").arg(sample()));
+        QCOMPARE(shownTitle(window), fileTitle(sample(), true));
         QVERIFY(window.undoStack()->canUndo());
         return;
     }
@@ -211,7 +212,7 @@ void TestEditorUndo::saveChangesQuestion()
         QCOMPARE(shownTitle(window), QStringLiteral("Kolvex Tablovane [Noname.prg]"));
         QVERIFY(!window.undoStack()->canUndo());
     } else if (command == QLatin1String("open")) {
-        QCOMPARE(shownTitle(window), QStringLiteral("Kolvex Tablovane [%1]").arg(other));
+        QCOMPARE(shownTitle(window), fileTitle(other));
         QCOMPARE(window.program().programName, QStringLiteral("SPRUCE"));
     } else {
         QVERIFY(!window.isVisible());
