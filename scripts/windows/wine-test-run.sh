@@ -3,12 +3,12 @@
 # Under Wine a test program's standard output to a pipe can be lost, so
 # the test writes its log to a file that is shown afterwards; the exit code
 # is the test's.
+#   wine-test-run.sh TEST.exe [ARGUMENTS...]
 # The first program a fresh wineserver runs starts Wine's own services
 # (services.exe, winedevice.exe, rpcss.exe ...), which inherit that program's
 # standard files and keep them open as long as the server lives. Were those
 # CTest's pipes, CTest would wait for them to close and time the test out
 # although it had finished. So the program's standard files are files too.
-#   wine-test-run.sh TEST.exe [ARGUMENTS...]
 set -uo pipefail
 export PATH=/usr/lib/wine:$PATH
 # Wine hands no QT_ variable to a Windows program (so that the host's Qt
