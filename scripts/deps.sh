@@ -6,7 +6,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-qpa-plugins
   qt6-charts-dev libqt6opengl6-dev qt6-svg-dev gdal-bin
-  libgl1-mesa-dev libxlsxwriter-dev libzip-dev
+  libgl1-mesa-dev libxlsxwriter-dev libzip-dev libboost-dev
   libqt6sql6-sqlite libqt6sql6-psql postgresql-15
   xvfb xauth fonts-dejavu-core
 )
