@@ -1,6 +1,7 @@
 // tablovane-cli archive: the transfer archive from the command line: list,
 // import, export, show, stand and note, delete and restore, and the check.
 #include "command.h"
+#include "standcommand.h"
 
 #include "archive/archiveimport.h"
 #include "archive/transferarchive.h"
@@ -225,6 +226,11 @@ int runArchive(const QStringList &argList)
                      .arg(checked.transfers));
         return kExitOk;
     }
+
+    // "stand ID TEXT" names a transfer's stand; other arguments estimate the
+    // stand of the archived transfers ID....
+    if (command == QLatin1String("stand") && (rest.size() != 2 || rest[1].startsWith(QLatin1String("--"))))
+        return runArchiveStandEstimate(archive, rest);
 
     qint64 id = 0;
     const bool withText = command == QLatin1String("note") || command == QLatin1String("stand");
