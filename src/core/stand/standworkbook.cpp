@@ -71,7 +71,14 @@ private:
 class Workbook
 {
 public:
-    explicit Workbook(const QByteArray &path) : m_book(workbook_new(path.constData())) {}
+    // Each sheet is written row by row, one sheet after the other, so the
+    // library keeps only the current row in memory (50,000 trees included).
+    explicit Workbook(const QByteArray &path)
+    {
+        lxw_workbook_options options = {};
+        options.constant_memory = LXW_TRUE;
+        m_book = workbook_new_opt(path.constData(), &options);
+    }
     ~Workbook()
     {
         if (m_book)
