@@ -4,7 +4,7 @@
 #include "clirun.h"
 
 #include "calipersim.h"
-#include "testhelpers_xlsx.h"
+#include "../core/calc/testhelpers_xlsx.h"
 
 #include <QDir>
 #include <QTemporaryDir>
