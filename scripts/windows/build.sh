@@ -27,6 +27,13 @@ install_missing "${WINDOWS_BUILD_PACKAGES[@]}"
 # The native build provides the generated files.
 BUILD_DIR=$NATIVE bash scripts/build.sh
 
+# Boost's headers (header-only, from Debian's libboost-dev) reach the cross
+# compiler through a folder of their own, so that no other header of the
+# build machine can be picked up in place of MinGW's.
+mkdir -p "$BUILD/boost-include"
+ln -sfn /usr/include/boost "$BUILD/boost-include/boost"
+BOOST_ARG=-DTABLOVANE_BOOST_INCLUDE_DIR=$(cd "$BUILD/boost-include" && pwd)
+
 if [ ! -f "$BUILD/build.ninja" ]; then
   launcher=()  # a rebuild of the same sources is quick where ccache is installed
   command -v ccache > /dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -36,7 +43,11 @@ if [ ! -f "$BUILD/build.ninja" ]; then
     -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_BUILD_TYPE=Release \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DTABLOVANE_HOST_BIN_DIR="$ROOT/$NATIVE/bin" "${launcher[@]}" \
+    "$BOOST_ARG" \
     ${WIN_CMAKE_ARGS:-}
+elif ! grep -q '^TABLOVANE_BOOST_INCLUDE_DIR:.*boost-include' "$BUILD/CMakeCache.txt"; then
+  # A build folder configured before the stand estimate needed Boost.
+  PKG_CONFIG_LIBDIR=$PREFIX/lib/pkgconfig PKG_CONFIG_SYSROOT_DIR=/ cmake -S . -B "$BUILD" "$BOOST_ARG"
 fi
 PKG_CONFIG_LIBDIR=$PREFIX/lib/pkgconfig cmake --build "$BUILD" --parallel "$(nproc)"
 
