@@ -9,6 +9,7 @@ PACKAGES=(
   libgl1-mesa-dev libxlsxwriter-dev libzip-dev libboost-dev
   libqt6sql6-sqlite libqt6sql6-psql postgresql-15
   xvfb xauth fonts-dejavu-core
+  qt6-translations-l10n poppler-utils
 )
 if [ "${TABLOVANE_SANITIZE:-0}" = 1 ] || [ "${TABLOVANE_FUZZ:-0}" = 1 ]; then
   PACKAGES+=(clang libclang-rt-14-dev)

@@ -11,12 +11,14 @@
 #include "common/prompter.h"
 #include "editor/mainwindow.h"
 #include "i18n/stringids.h"
+#include "i18n/toolkittranslations.h"
 #include "link/receivewindow.h"
 #include "link/uploadwindow.h"
 #include "map/mapcommands.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QTranslator>
 #include <memory>
 
 int main(int argc, char *argv[])
@@ -32,6 +34,10 @@ int main(int argc, char *argv[])
     WidgetPrompter prompter;
     if (!context.loadSettings())
         prompter.message(nullptr, applicationTitle(), context.loadText(Msg::SettingsSaveError), Prompter::Icon::None);
+    // The file dialogs and the message boxes' buttons in the chosen language;
+    // without Qt's translations installed they stay English.
+    QTranslator toolkitTexts;
+    installToolkitTranslations(toolkitTexts, context.languageOffset());
 
     MainWindow window(context, prompter);
     CalculationCommands calculations(context, prompter, &window);

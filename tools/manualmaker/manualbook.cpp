@@ -18,7 +18,10 @@
 #include <QTextLayout>
 #include <QTextTable>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 
 namespace manualmaker {
 
@@ -27,7 +30,9 @@ namespace {
 // Pictures are measured in screen pixels (96 per inch); wider ones than
 // this would run past the right margin, so they are scaled down.
 constexpr qreal kMaxPictureWidth = 600;
-constexpr int kMaxLayoutPasses = 30;
+// Every pass mends one place (a heading, a lead-in or a table row that
+// would be parted from what follows it); a manual has a few dozen.
+constexpr int kMaxLayoutPasses = 1000;
 
 void shrinkWideImages(QTextDocument &doc)
 {
@@ -83,9 +88,9 @@ void ManualBook::load(const QString &markdown, const QString &baseDirectory)
     styleDocument();
     insertContents();
     for (int pass = 0; pass < kMaxLayoutPasses; ++pass) {
-        const bool moved = keepHeadingsWithText();
-        const bool renumbered = updateContents();
-        if (!moved && !renumbered)
+        if (keepTogether())
+            continue;
+        if (!updateContents())
             break;
     }
     collectHeadings();
@@ -177,6 +182,10 @@ void ManualBook::insertContents()
         format.setTopMargin(listed[i].second == 2 ? 5 : 0);
         QTextCharFormat text;
         text.setFontWeight(listed[i].second == 2 ? QFont::Bold : QFont::Normal);
+        // The whole line is a link to its heading: the PDF writer turns the
+        // anchor into a link area, which makeManual points at the page.
+        text.setAnchor(true);
+        text.setAnchorHref(contentsLink(int(i)));
         if (i == 0) {
             cursor.setBlockFormat(format);
             cursor.setCharFormat(text);
@@ -222,26 +231,183 @@ int ManualBook::pageCount() const
     return m_doc.pageCount();
 }
 
-bool ManualBook::keepHeadingsWithText()
+namespace {
+
+bool insideTable(const QTextBlock &block)
+{
+    return QTextCursor(block).currentTable() != nullptr;
+}
+
+// A paragraph that ends with a colon introduces what follows it (a list, a
+// table, a command); it belongs on the same page.
+bool isLeadIn(const QTextBlock &block)
+{
+    return block.text().trimmed().endsWith(QLatin1Char(':'));
+}
+
+void addBottomPadding(QTextTable *table, int row, qreal extra)
+{
+    for (int column = 0; column < table->columns(); ++column) {
+        QTextTableCell cell = table->cellAt(row, column);
+        QTextTableCellFormat format = cell.format().toTableCellFormat();
+        format.setBottomPadding(format.bottomPadding() + extra);
+        cell.setFormat(format);
+    }
+}
+
+} // namespace
+
+qreal ManualBook::lineTop(const QTextBlock &block, int line) const
+{
+    const QRectF rect = m_doc.documentLayout()->blockBoundingRect(block);
+    const QTextLayout *layout = block.layout();
+    if (layout && line < layout->lineCount())
+        return rect.top() + layout->lineAt(line).y();
+    return rect.top();
+}
+
+// The pages the lines of one table row are printed on, first and last.
+QPair<int, int> ManualBook::rowPages(QTextTable *table, int row, qreal *firstLine, qreal *bottom) const
+{
+    qreal lowest = 0;
+    int first = std::numeric_limits<int>::max();
+    int last = -1;
+    qreal top = std::numeric_limits<qreal>::max();
+    for (int column = 0; column < table->columns(); ++column) {
+        const QTextTableCell cell = table->cellAt(row, column);
+        if (cell.row() != row || cell.column() != column)
+            continue;
+        for (QTextBlock block = cell.firstCursorPosition().block();
+             block.isValid() && block.position() <= cell.lastPosition(); block = block.next()) {
+            const QTextLayout *layout = block.layout();
+            for (int line = 0; layout && line < layout->lineCount(); ++line) {
+                const qreal y = lineTop(block, line);
+                top = std::min(top, y);
+                lowest = std::max(lowest, y + layout->lineAt(line).height());
+                first = std::min(first, pageAt(y));
+                last = std::max(last, pageAt(y));
+            }
+        }
+    }
+    *firstLine = top;
+    *bottom = lowest;
+    return {first, last};
+}
+
+// Starts a new page at `block`. A break made earlier for what follows it
+// (the lead-in under a heading, the table under a lead-in) is taken back:
+// that now moves along with this block, and two breaks would leave this
+// block alone on a page.
+void ManualBook::breakBefore(const QTextBlock &block)
+{
+    QTextBlockFormat format = block.blockFormat();
+    format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    QTextCursor(block).setBlockFormat(format);
+    m_brokenBlocks.insert(block.blockNumber());
+    const QTextBlock next = block.next();
+    if (!next.isValid())
+        return;
+    if (QTextTable *table = QTextCursor(next).currentTable()) {
+        if (m_brokenTables.remove(table)) {
+            QTextTableFormat tableFormat = table->format();
+            tableFormat.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+            table->setFormat(tableFormat);
+        }
+    } else if (m_brokenBlocks.remove(next.blockNumber())) {
+        QTextBlockFormat nextFormat = next.blockFormat();
+        nextFormat.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+        QTextCursor(next).setBlockFormat(nextFormat);
+    }
+}
+
+bool ManualBook::keepTogether()
 {
     m_doc.documentLayout()->documentSize(); // lays the document out
-    bool moved = false;
-    for (QTextBlock block = m_doc.begin(); block.isValid(); block = block.next()) {
-        if (block.blockFormat().headingLevel() == 0)
+    const qreal pageHeight = m_doc.pageSize().height();
+    // The first place in document order where something is parted from what
+    // belongs with it is mended; the layout after it then changes, so the
+    // rest waits for the next pass.
+    int firstPosition = std::numeric_limits<int>::max();
+    std::function<void()> mend;
+
+    // A heading or a lead-in left at the foot of a page goes to the next one.
+    for (QTextBlock block = m_doc.begin(); block.isValid() && block.position() < firstPosition; block = block.next()) {
+        const bool heading = block.blockFormat().headingLevel() > 0;
+        if (!heading && !isLeadIn(block))
             continue;
         const QTextBlock next = block.next();
-        if (!next.isValid())
+        if (!next.isValid() || insideTable(block))
             continue;
-        if (pageAt(blockTop(block)) == pageAt(blockTop(next)))
+        const QTextLayout *layout = block.layout();
+        const int lastLine = layout && layout->lineCount() > 0 ? layout->lineCount() - 1 : 0;
+        if (pageAt(lineTop(block, lastLine)) == pageAt(lineTop(next, 0)))
             continue;
         QTextBlockFormat format = block.blockFormat();
         if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             continue;
-        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        QTextCursor(block).setBlockFormat(format);
-        moved = true; // the layout after it follows at once
+        // Already the first thing on its page: what follows it is too tall
+        // to join it, and a page break would only leave an empty page.
+        const qreal top = blockTop(block);
+        if (top - pageAt(top) * pageHeight < 2 * m_shortestLine)
+            continue;
+        firstPosition = block.position();
+        mend = [this, block] { breakBefore(block); };
+        break;
     }
-    return moved;
+
+    // A table row is printed whole on one page: the row above it is made
+    // taller down to the foot of the page, which moves the row to the next
+    // page below the repeated header. When the first row after the header
+    // would be parted, the whole table starts on the next page.
+    QList<QTextTable *> tables;
+    collectTables(m_doc.rootFrame(), tables);
+    for (QTextTable *table : tables) {
+        if (table->firstPosition() >= firstPosition)
+            break;
+        const int headerRows = std::max(1, table->format().headerRowCount());
+        for (int row = headerRows; row < table->rows(); ++row) {
+            qreal firstLine = 0;
+            qreal rowBottom = 0;
+            const QPair<int, int> pages = rowPages(table, row, &firstLine, &rowBottom);
+            if (pages.first >= pages.second)
+                continue;
+            const int position = table->cellAt(row, 0).firstPosition();
+            if (position >= firstPosition)
+                break;
+            if (row == headerRows) {
+                if (table->format().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+                    continue; // already on a page of its own: too tall to help
+                firstPosition = position;
+                // A heading or lead-in right above the table goes with it.
+                const QTextBlock above = table->firstCursorPosition().block().previous();
+                if (above.isValid() && !insideTable(above)
+                    && (above.blockFormat().headingLevel() > 0 || isLeadIn(above))
+                    && !(above.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)) {
+                    mend = [this, above] { breakBefore(above); };
+                } else {
+                    mend = [this, table] {
+                        QTextTableFormat format = table->format();
+                        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                        table->setFormat(format);
+                        m_brokenTables.insert(table);
+                    };
+                }
+            } else {
+                // A row that fills most of a page is left to break where it must.
+                if (pages.second - pages.first > 1 || rowBottom - firstLine > pageHeight / 2)
+                    continue;
+                const qreal pageEnd = (pages.first + 1) * pageHeight;
+                firstPosition = position;
+                const qreal extra = pageEnd - firstLine + 2 * m_shortestLine;
+                mend = [table, row, extra] { addBottomPadding(table, row - 1, extra); };
+            }
+            break;
+        }
+    }
+    if (!mend)
+        return false;
+    mend();
+    return true;
 }
 
 bool ManualBook::updateContents()
@@ -313,7 +479,8 @@ void ManualBook::print()
     painter.end();
 }
 
-bool makeManual(const QString &markdownPath, const QString &pdfPath, const QString &title, QString *error)
+bool makeManual(const QString &markdownPath, const QString &pdfPath, const QString &title, const QString &language,
+                QString *error)
 {
     QFile in(markdownPath);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -344,8 +511,13 @@ bool makeManual(const QString &markdownPath, const QString &pdfPath, const QStri
     for (const ManualHeading &heading : book.headings())
         entries.append({heading.title, heading.level - 1, heading.page,
                         pageHeight - marginTop - heading.top * pointsPerPixel + 6});
+    PdfUpdate update;
+    update.outline = entries;
+    for (qsizetype i = 0; i < book.contents().size(); ++i)
+        update.links.insert(ManualBook::contentsLink(int(i)), int(i));
+    update.language = language;
     QString why;
-    const QByteArray withOutline = addPdfOutline(buffer.data(), entries, &why);
+    const QByteArray withOutline = updatePdf(buffer.data(), update, &why);
     if (withOutline.isEmpty()) {
         *error = QStringLiteral("%1: cannot add bookmarks: %2").arg(pdfPath, why);
         return false;

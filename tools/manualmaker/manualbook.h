@@ -5,11 +5,14 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QTextDocument>
 #include <memory>
 
 class QPdfWriter;
+class QTextBlock;
+class QTextTable;
 
 namespace manualmaker {
 
@@ -27,6 +30,8 @@ public:
     // The paragraph that is replaced by the table of contents; headings
     // above it (the cover) are not listed.
     static constexpr const char *kContentsMarker = "[[contents]]";
+    // The link target of contents line `index` (the index of its heading).
+    static QString contentsLink(int index) { return QStringLiteral("#contents-%1").arg(index); }
 
     // Lays the book out for `writer`'s page size, margins and resolution.
     explicit ManualBook(QPdfWriter &writer);
@@ -56,24 +61,33 @@ public:
 private:
     void styleDocument();
     void insertContents();
-    bool keepHeadingsWithText();
+    bool keepTogether();
+    void breakBefore(const QTextBlock &block);
+    qreal lineTop(const QTextBlock &block, int line) const;
+    QPair<int, int> rowPages(QTextTable *table, int row, qreal *firstLine, qreal *bottom) const;
     bool updateContents();
     void collectHeadings();
-    qreal blockTop(const class QTextBlock &block) const;
+    qreal blockTop(const QTextBlock &block) const;
 
     QPdfWriter &m_writer;
     QTextDocument m_doc;
     QList<ManualHeading> m_headings;
     QList<int> m_headingBlocks;  // block numbers of the listed headings
     QList<int> m_contentsBlocks; // block numbers of the contents lines
+    QSet<int> m_brokenBlocks;        // blocks given a page break to keep them with what follows
+    QSet<QTextTable *> m_brokenTables; // tables given a page break to keep their first row whole
     qreal m_footer = 0;
     qreal m_shortestLine = 0;
     QString m_title;
 };
 
 // Builds the PDF book `pdfPath` from the Markdown file `markdownPath` (its
-// pictures relative to it): laid out, printed and bookmarked. An empty
-// `title` takes the book's own. False, with `error` set, on failure.
-bool makeManual(const QString &markdownPath, const QString &pdfPath, const QString &title, QString *error);
+// pictures relative to it): laid out, printed and bookmarked, its contents
+// lines linked to their headings. An empty `title` takes the book's own;
+// `language` (a tag such as "de") is stated in the PDF so that readers and
+// screen readers treat the text as that language. False, with `error` set,
+// on failure.
+bool makeManual(const QString &markdownPath, const QString &pdfPath, const QString &title, const QString &language,
+                QString *error);
 
 } // namespace manualmaker

@@ -14,13 +14,14 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = QGuiApplication::arguments();
-    if (args.size() != 4) {
-        std::fputs("usage: manualmaker INPUT.md OUTPUT.pdf TITLE\n"
-                   "A TITLE of \"-\" takes the book's first two headings.\n", stderr);
+    if (args.size() != 5) {
+        std::fputs("usage: manualmaker INPUT.md OUTPUT.pdf TITLE LANGUAGE\n"
+                   "A TITLE of \"-\" takes the book's first two headings; LANGUAGE is the\n"
+                   "text's language tag (en, de, ...).\n", stderr);
         return 2;
     }
     QString error;
-    if (!makeManual(args[1], args[2], args[3] == QLatin1String("-") ? QString() : args[3], &error)) {
+    if (!makeManual(args[1], args[2], args[3] == QLatin1String("-") ? QString() : args[3], args[4], &error)) {
         std::fprintf(stderr, "manualmaker: %s\n", qPrintable(error));
         return 1;
     }

@@ -164,6 +164,14 @@ QList<int> pdfPageObjects(const QByteArray &pdf)
 
 QByteArray addPdfOutline(const QByteArray &pdf, const QList<PdfOutlineEntry> &entries, QString *error)
 {
+    PdfUpdate update;
+    update.outline = entries;
+    return updatePdf(pdf, update, error);
+}
+
+QByteArray updatePdf(const QByteArray &pdf, const PdfUpdate &update, QString *error)
+{
+    const QList<PdfOutlineEntry> &entries = update.outline;
     auto fail = [error](const QString &why) {
         if (error)
             *error = why;
@@ -236,10 +244,47 @@ QByteArray addPdfOutline(const QByteArray &pdf, const QList<PdfOutlineEntry> &en
                 + QByteArray::number(entries[i].top, 'f', 1) + " null]\n>>";
         write(objectNumber(i), body);
     }
-    // The catalog again under its own number, now naming the outline.
+    // The writer's link areas whose target is a place in the document
+    // itself ("#name") go to that place instead of asking for a web address.
+    static const QRegularExpression uriAction(QStringLiteral("/A\\s*<<[^>]*/S\\s*/URI\\s*/URI\\s*\\(([^)]*)\\)\\s*>>"));
+    QList<int> annotations(objects.offsets.keyBegin(), objects.offsets.keyEnd());
+    std::sort(annotations.begin(), annotations.end());
+    bool linked = false;
+    for (const int number : annotations) {
+        if (update.links.isEmpty())
+            break;
+        const QByteArray body = objectText(pdf, objects, number).trimmed();
+        if (!body.contains("/Subtype /Link"))
+            continue;
+        const QString text = QString::fromLatin1(body);
+        const QRegularExpressionMatch m = uriAction.match(text);
+        if (!m.hasMatch() || !update.links.contains(m.captured(1)))
+            continue;
+        const int target = update.links.value(m.captured(1));
+        if (target < 0 || target >= n)
+            return fail(QStringLiteral("link %1 points to no bookmark").arg(m.captured(1)));
+        QString rewritten = text;
+        rewritten.replace(m.capturedStart(), m.capturedLength(),
+                          QStringLiteral("/Dest [%1 /XYZ 0 %2 null]")
+                              .arg(QString::fromLatin1(ref(pages[entries[target].page])))
+                              .arg(entries[target].top, 0, 'f', 1));
+        write(number, rewritten.toLatin1());
+        linked = true;
+    }
+    if (!update.links.isEmpty() && !linked)
+        return fail(QStringLiteral("the PDF has no link areas for the links"));
+
+    // The catalog again under its own number, now naming the outline and
+    // the language of the text.
     catalog.chop(2);
     catalog.replace("/PageMode /UseOutlines", "");
-    write(root, catalog.trimmed() + "\n/Outlines " + ref(outlineRoot) + "\n/PageMode /UseOutlines\n>>");
+    QByteArray additions = "\n/Outlines " + ref(outlineRoot) + "\n/PageMode /UseOutlines";
+    if (!update.language.isEmpty()) {
+        static const QRegularExpression lang(QStringLiteral("/Lang\\s*\\([^)]*\\)"));
+        catalog = QString::fromLatin1(catalog).remove(lang).toLatin1();
+        additions += "\n/Lang (" + update.language.toLatin1() + ')';
+    }
+    write(root, catalog.trimmed() + additions + "\n>>");
 
     const qsizetype xrefAt = out.size();
     std::sort(written.begin(), written.end());
@@ -291,6 +336,62 @@ QList<PdfOutlineEntry> readPdfOutline(const QByteArray &pdf)
     if (outline > 0)
         walk(refAfter(objectText(pdf, objects, outline), "/First"), 1);
     return entries;
+}
+
+QList<PdfLink> readPdfLinks(const QByteArray &pdf)
+{
+    PdfObjects objects;
+    if (!readXrefChain(pdf, objects))
+        return {};
+    const QList<int> pages = pdfPageObjects(pdf);
+    static const QRegularExpression reference(QStringLiteral("(\\d+)\\s+\\d+\\s+R"));
+    static const QRegularExpression dest(QStringLiteral("/Dest\\s*\\[\\s*(\\d+)\\s+\\d+\\s+R\\s*/XYZ\\s+[-\\d.]+\\s+([-\\d.]+)"));
+    static const QRegularExpression uri(QStringLiteral("/URI\\s*\\(([^)]*)\\)"));
+    QList<PdfLink> links;
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        const QByteArray page = objectText(pdf, objects, pages[p]);
+        const qsizetype at = page.indexOf("/Annots");
+        if (at < 0)
+            continue;
+        // Either an array right here or a reference to one.
+        QByteArray array;
+        qsizetype i = at + 7;
+        while (i < page.size() && QChar::isSpace(page[i]))
+            ++i;
+        if (i < page.size() && page[i] == '[') {
+            array = page.mid(i + 1, page.indexOf(']', i) - i - 1);
+        } else {
+            const int arrayObject = refAfter(page, "/Annots");
+            array = objectText(pdf, objects, arrayObject);
+        }
+        auto it = reference.globalMatch(QString::fromLatin1(array));
+        while (it.hasNext()) {
+            const QString annotation = QString::fromLatin1(objectText(pdf, objects, it.next().captured(1).toInt()));
+            if (!annotation.contains(QLatin1String("/Subtype /Link")))
+                continue;
+            PdfLink link;
+            link.page = int(p);
+            if (const QRegularExpressionMatch m = dest.match(annotation); m.hasMatch()) {
+                link.targetPage = int(pages.indexOf(m.captured(1).toInt()));
+                link.targetTop = m.captured(2).toDouble();
+            } else if (const QRegularExpressionMatch u = uri.match(annotation); u.hasMatch()) {
+                link.uri = u.captured(1);
+            }
+            links.append(link);
+        }
+    }
+    return links;
+}
+
+QString readPdfLanguage(const QByteArray &pdf)
+{
+    PdfObjects objects;
+    if (!readXrefChain(pdf, objects))
+        return {};
+    static const QRegularExpression lang(QStringLiteral("/Lang\\s*\\(([^)]*)\\)"));
+    const QRegularExpressionMatch m =
+        lang.match(QString::fromLatin1(objectText(pdf, objects, refAfter(objects.trailer, "/Root"))));
+    return m.hasMatch() ? m.captured(1) : QString();
 }
 
 } // namespace manualmaker

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -26,6 +27,33 @@ QList<int> pdfPageObjects(const QByteArray &pdf);
 // set) when the PDF cannot be read or an entry names a page it lacks.
 QByteArray addPdfOutline(const QByteArray &pdf, const QList<PdfOutlineEntry> &entries,
                          QString *error = nullptr);
+
+struct PdfUpdate
+{
+    QList<PdfOutlineEntry> outline;
+    // Link areas the writer made for an anchor "#name" (as a web address),
+    // by name: the outline entry whose place they are to open instead.
+    QHash<QString, int> links;
+    QString language; // the text's language tag ("de", "pt"); empty: not stated
+};
+
+// addPdfOutline with the links turned into jumps within the document and
+// the language stated in the catalog.
+QByteArray updatePdf(const QByteArray &pdf, const PdfUpdate &update, QString *error = nullptr);
+
+struct PdfLink
+{
+    int page = -1;       // the page the link area lies on
+    QString uri;         // a web address; empty for a jump within the document
+    int targetPage = -1; // where a jump goes
+    double targetTop = 0;
+};
+
+// Every link area of every page, in page order.
+QList<PdfLink> readPdfLinks(const QByteArray &pdf);
+
+// The language the catalog states; empty when none.
+QString readPdfLanguage(const QByteArray &pdf);
 
 // Reads the outline back: every entry in document order with its level and
 // the index of the page it points to (-1 when the page is unknown).

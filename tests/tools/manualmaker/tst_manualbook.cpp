@@ -1,7 +1,9 @@
 // The manuals as books: bookmarks and the table of contents point to the
-// pages the headings are printed on, no heading is left alone at the
-// bottom of a page, a table's header row is printed again on the next page,
-// and the built PC manual exists in every language with all its chapters.
+// pages the headings are printed on (the contents lines are links there),
+// no heading or lead-in line is left alone at the bottom of a page, no
+// table row is parted across two pages, a table's header row is printed
+// again on the next page, the PDF states its language, and the built PC
+// manual exists in every language with all its chapters.
 #include "manualbook.h"
 #include "pdfoutline.h"
 
@@ -14,13 +16,18 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextFrame>
+#include <QTextCursor>
 #include <QTextLayout>
 #include <QTextTable>
+#include <algorithm>
+#include <cmath>
 
 using namespace manualmaker;
 
@@ -57,6 +64,84 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+const QString kManualDir = QStringLiteral(TABLOVANE_TEST_DATA "/../../docs/manual");
+
+// The text of every page as poppler's pdftotext reads it from the PDF.
+QStringList pageTexts(const QString &pdfPath)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfPath, QStringLiteral("-")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+int pageOf(const QStringList &pages, const QString &text)
+{
+    for (qsizetype p = 0; p < pages.size(); ++p)
+        if (pages[p].contains(text))
+            return int(p);
+    return -1;
+}
+
+qreal lineTopOf(QTextDocument &doc, const QTextBlock &block, int line)
+{
+    return doc.documentLayout()->blockBoundingRect(block).top() + block.layout()->lineAt(line).y();
+}
+
+// The places where the laid-out book parts what belongs together: a table
+// row whose lines lie on two pages, a heading or a paragraph ending in a
+// colon whose last line is on another page than what follows it.
+QStringList partedPlaces(ManualBook &book)
+{
+    QTextDocument &doc = book.document();
+    const qreal pageHeight = book.pageSize().height();
+    auto page = [pageHeight](qreal y) { return int(std::floor(y / pageHeight)); };
+    QStringList parted;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QTextBlock next = block.next();
+        if (!next.isValid() || QTextCursor(block).currentTable() || block.layout()->lineCount() == 0
+            || next.layout()->lineCount() == 0)
+            continue;
+        const bool heading = block.blockFormat().headingLevel() > 0;
+        if (!heading && !block.text().trimmed().endsWith(QLatin1Char(':')))
+            continue;
+        const int at = page(lineTopOf(doc, block, block.layout()->lineCount() - 1));
+        if (at != page(lineTopOf(doc, next, 0)))
+            parted.append(QStringLiteral("%1 \"%2\" ends page %3").arg(heading ? QStringLiteral("heading") : QStringLiteral("lead-in"), block.text()).arg(at + 1));
+    }
+    QList<QTextFrame *> frames = {doc.rootFrame()};
+    while (!frames.isEmpty()) {
+        QTextFrame *frame = frames.takeFirst();
+        frames.append(frame->childFrames());
+        auto *table = qobject_cast<QTextTable *>(frame);
+        if (!table)
+            continue;
+        for (int row = 0; row < table->rows(); ++row) {
+            QSet<int> pages;
+            QString text;
+            for (int column = 0; column < table->columns(); ++column) {
+                const QTextTableCell cell = table->cellAt(row, column);
+                for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid() && b.position() <= cell.lastPosition();
+                     b = b.next()) {
+                    text += b.text() + QLatin1Char(' ');
+                    for (int line = 0; line < b.layout()->lineCount(); ++line)
+                        pages.insert(page(lineTopOf(doc, b, line)));
+                }
+            }
+            if (pages.size() > 1)
+                parted.append(QStringLiteral("table row \"%1\" on pages %2 and %3")
+                                  .arg(text.simplified().left(60))
+                                  .arg(*std::min_element(pages.begin(), pages.end()) + 1)
+                                  .arg(*std::max_element(pages.begin(), pages.end()) + 1));
+        }
+    }
+    return parted;
+}
+
 } // namespace
 
 class TestManualBook : public QObject
@@ -68,6 +153,10 @@ private slots:
     void headingNeverEndsAPage_data();
     void headingNeverEndsAPage();
     void tableHeaderRepeatsOnNextPage();
+    void rowsAndLeadInsStayOnOnePage_data();
+    void rowsAndLeadInsStayOnOnePage();
+    void manualsPartNothing_data();
+    void manualsPartNothing();
     void outlineNestsByLevel();
     void outlineRefusesWhatItCannotPlace_data();
     void outlineRefusesWhatItCannotPlace();
@@ -82,9 +171,11 @@ void TestManualBook::bookmarksAndContentsPointToTheHeadings()
     QTemporaryDir dir;
     const QString pdfPath = dir.filePath(QStringLiteral("book.pdf"));
     QString error;
-    QVERIFY2(makeManual(kDataDir + QStringLiteral("/book.md"), pdfPath, QString(), &error), qPrintable(error));
+    QVERIFY2(makeManual(kDataDir + QStringLiteral("/book.md"), pdfPath, QString(), QStringLiteral("en"), &error),
+             qPrintable(error));
 
     const QByteArray pdf = readFile(pdfPath);
+    QCOMPARE(readPdfLanguage(pdf), QStringLiteral("en"));
     const QList<PdfOutlineEntry> outline = readPdfOutline(pdf);
     const QStringList expectedTitles = {
         QStringLiteral("Quick start"),         QStringLiteral("Step 1: Design"),
@@ -125,6 +216,25 @@ void TestManualBook::bookmarksAndContentsPointToTheHeadings()
         QVERIFY(outline[i].top > 0 && outline[i].top < pageHeight);
     }
     QVERIFY2(pages.size() >= 3, "the fixture's headings lie on several pages");
+    // Each contents line (its title and its page number) is a link to the
+    // heading's page and place, as the bookmark is.
+    const QList<PdfLink> links = readPdfLinks(pdf);
+    QList<PdfLink> jumps;
+    for (const PdfLink &link : links)
+        if (link.uri.isEmpty())
+            jumps.append(link);
+    QVERIFY(jumps.size() >= headings.size());
+    QList<int> linksPerHeading(outline.size(), 0);
+    for (const PdfLink &jump : jumps) {
+        QCOMPARE(jump.page, 1); // the contents page
+        qsizetype target = 0;
+        while (target < outline.size()
+               && (outline[target].page != jump.targetPage || outline[target].top != jump.targetTop))
+            ++target;
+        QVERIFY2(target < outline.size(), "a contents link goes to a heading");
+        ++linksPerHeading[target];
+    }
+    QVERIFY2(!linksPerHeading.contains(0), "every contents line is a link");
     // Contents and quick start come after the cover, each on a page of its own.
     QVERIFY(headings[0].page >= 2);
 }
@@ -203,6 +313,77 @@ void TestManualBook::tableHeaderRepeatsOnNextPage()
         }
     }
     QVERIFY(found);
+}
+
+void TestManualBook::rowsAndLeadInsStayOnOnePage_data()
+{
+    QTest::addColumn<int>("paragraphs");
+    // The table and the list start at many heights of a page, so that
+    // page ends fall inside rows of three lines and after the lead-ins.
+    for (int n = 0; n <= 30; n += 5)
+        QTest::addRow("%d paragraphs before", n) << n;
+}
+
+void TestManualBook::rowsAndLeadInsStayOnOnePage()
+{
+    // Read back from the PDF itself: every row's first and last word, and
+    // each lead-in and the first thing it introduces, on one page.
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    QFETCH(int, paragraphs);
+    QString markdown = QStringLiteral("# Title\n\n## Subtitle\n\n**Contents**\n\n[[contents]]\n\n## Tables\n\n")
+                       + filler(paragraphs) + QStringLiteral("The rows of the table:\n\n| Key | Text |\n|---|---|\n");
+    for (int row = 1; row <= 36; ++row)
+        markdown += QStringLiteral("| K%1a | The text of row %1 runs on long enough to need three lines in its cell "
+                                   "when the table is laid out on an A4 page of the manual, then it ends "
+                                   "with K%1z |\n").arg(row, 2, 10, QLatin1Char('0'));
+    markdown += QStringLiteral("\n") + filler(paragraphs % 7)
+                + QStringLiteral("Follow these steps:\n\n1. First step of the list.\n2. Second step.\n\n") + filler(3);
+    QTemporaryDir dir;
+    QFile source(dir.filePath(QStringLiteral("rows.md")));
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write(markdown.toUtf8());
+    source.close();
+    const QString pdfPath = dir.filePath(QStringLiteral("rows.pdf"));
+    QString error;
+    QVERIFY2(makeManual(source.fileName(), pdfPath, QString(), QStringLiteral("en"), &error), qPrintable(error));
+    const QStringList pages = pageTexts(pdfPath);
+    QVERIFY2(pages.size() >= 4, "pdftotext reads the pages");
+    QSet<int> tablePages;
+    for (int row = 1; row <= 36; ++row) {
+        const int begins = pageOf(pages, QStringLiteral("K%1a").arg(row, 2, 10, QLatin1Char('0')));
+        const int ends = pageOf(pages, QStringLiteral("K%1z").arg(row, 2, 10, QLatin1Char('0')));
+        QVERIFY(begins >= 0);
+        QVERIFY2(begins == ends, qPrintable(QStringLiteral("row %1 begins on page %2 and ends on page %3")
+                                               .arg(row).arg(begins + 1).arg(ends + 1)));
+        tablePages.insert(begins);
+    }
+    QVERIFY2(tablePages.size() >= 2, "the table runs over a page end");
+    QCOMPARE(pageOf(pages, QStringLiteral("The rows of the table:")), pageOf(pages, QStringLiteral("K01a")));
+    QCOMPARE(pageOf(pages, QStringLiteral("Follow these steps:")), pageOf(pages, QStringLiteral("First step of the list.")));
+}
+
+void TestManualBook::manualsPartNothing_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const tablovane::Language &language : tablovane::kLanguages)
+        if (language.offset != 7000) // Latvian has the English manual
+            QTest::newRow(language.englishName) << QStringLiteral("pc-%1.md").arg(language.offset);
+    QTest::newRow("caliper manual") << QStringLiteral("caliper-1000.md");
+}
+
+void TestManualBook::manualsPartNothing()
+{
+    QFETCH(QString, file);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    setUpWriter(writer);
+    ManualBook book(writer);
+    book.load(QString::fromUtf8(readFile(kManualDir + QLatin1Char('/') + file)), kManualDir);
+    QVERIFY(book.pageCount() > 5);
+    const QStringList parted = partedPlaces(book);
+    QVERIFY2(parted.isEmpty(), qPrintable(parted.join(QLatin1String("; "))));
 }
 
 void TestManualBook::outlineNestsByLevel()
@@ -297,7 +478,11 @@ void TestManualBook::builtManualInEveryLanguage()
         QVERIFY2(sameTitles < outline.size() / 4, "the chapter titles are translated");
     // The quick start comes first, before the first numbered chapter.
     QVERIFY(!outline[0].title.startsWith(QLatin1Char('1')));
-    QVERIFY(outline[outline.size() - 1].title.startsWith(QStringLiteral("15")));
+    QVERIFY(outline[outline.size() - 1].title.startsWith(QStringLiteral("18")));
+    // The PDF says which language its text is in (Latvian is the English text).
+    const char *const codes[] = {"fi", "en", "es", "de", "cs", "ru", "fr", "en", "pt", "pl"};
+    const QString code = QString::fromLatin1(codes[offset / 1000]);
+    QCOMPARE(readPdfLanguage(readFile(name.arg(offset))), code);
 }
 
 QTEST_MAIN(TestManualBook)
