@@ -219,7 +219,8 @@ expect "tablovane-cli receive --format txt,c" txt,csv
 expect "tablovane-cli convert st" stand.RAW
 expect "tablovane-cli program --write=pl" plot.prg
 archive_usage=$("$BIN/tablovane-cli" archive --help | head -1)
-subcommands=$(echo "${archive_usage#*archive }" | sed 's/^\[--database URL\] //' | tr '|' '\n' | awk '{print $1}')
+# Its subcommands are the usage's alternatives, separated by " | ".
+subcommands=$(echo "${archive_usage#*archive }" | sed 's/^\[--database URL\] //; s/ | /\n/g' | awk '{print $1}')
 expect "tablovane-cli archive " $subcommands
 expect "tablovane-cli archive --database sqlite:x " $subcommands
 expect "tablovane-cli archive export 3 --format " txt csv xlsx raw
