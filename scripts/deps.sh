@@ -10,6 +10,9 @@ PACKAGES=(
   libqt6sql6-sqlite libqt6sql6-psql postgresql-15
   xvfb xauth fonts-dejavu-core
   qt6-translations-l10n poppler-utils
+  # The Debian package: manual pages, bash completion, CPack's dependency
+  # scan and the checks of the package test.
+  help2man python3 dpkg-dev lintian desktop-file-utils appstream man-db bash-completion
 )
 if [ "${TABLOVANE_SANITIZE:-0}" = 1 ] || [ "${TABLOVANE_FUZZ:-0}" = 1 ]; then
   PACKAGES+=(clang libclang-rt-14-dev)

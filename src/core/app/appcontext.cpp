@@ -60,8 +60,12 @@ QString AppContext::findProgramDirectory(const QString &executableDirectory)
 
 QString AppContext::findWritableDirectory(const QString &programDirectory)
 {
+    // The data folder of an installed copy (<prefix>/share/tablovane) is
+    // never written, not even by root: it holds what the package put there.
+    const bool installedData =
+        QDir::cleanPath(QDir(programDirectory).absolutePath()).endsWith(QLatin1String("/share/tablovane"));
     QTemporaryFile probe(QDir(programDirectory).filePath(QStringLiteral(".write-test-XXXXXX")));
-    if (probe.open())
+    if (!installedData && probe.open())
         return programDirectory;
     QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (dir.isEmpty())

@@ -48,8 +48,9 @@ public:
 
     // Directories for a run from an executable in `executableDirectory`: the
     // program directory is the executable's own (or, for an installed copy,
-    // the data folder beside it); a read-only one sends the writable files
-    // to the user's data directory.
+    // the data folder beside it); a read-only one, and an installed data
+    // folder even when it can be written, sends the writable files to the
+    // user's data directory.
     static QString findProgramDirectory(const QString &executableDirectory);
     static QString findWritableDirectory(const QString &programDirectory);
 

@@ -33,8 +33,17 @@ void TestAppContext::installedCopyUsesSharedData()
     QDir(prefix.path()).mkpath("bin");
     QDir(prefix.path()).mkpath("share/tablovane");
     QFile(prefix.filePath("share/tablovane/InterpreterWords.txt")).open(QIODevice::WriteOnly);
-    QCOMPARE(AppContext::findProgramDirectory(prefix.filePath("bin")),
-             QDir(prefix.filePath("share/tablovane")).absolutePath());
+    const QString shared = AppContext::findProgramDirectory(prefix.filePath("bin"));
+    QCOMPARE(shared, QDir(prefix.filePath("share/tablovane")).absolutePath());
+    // Installed data stays untouched even where it could be written (a
+    // package installed under /usr and the program run by root): the
+    // writable files go to the user's data folder.
+    QVERIFY(QFileInfo(shared).isWritable());
+    const QString writable = AppContext::findWritableDirectory(shared);
+    QVERIFY(writable != shared);
+    QVERIFY(!writable.startsWith(prefix.path()));
+    QVERIFY(QFileInfo(writable).isDir());
+    QVERIFY(QDir(shared).entryList(QDir::Files | QDir::Hidden) == QStringList{"InterpreterWords.txt"});
 }
 
 void TestAppContext::readOnlyProgramDirectoryWritesToUserData()
