@@ -57,12 +57,16 @@ int runChart(Invocation &call)
     if (!field("diameter", &options.diameterField) || !field("group", &options.groupField)
         || !field("y", &options.yField))
         return kExitFailure;
+    // Without a DIA or MDIA field another number is no diameter by itself:
+    // heights in metres would be drawn as millimetres.
     if (options.diameterField == kNoField) {
-        printErr(strings.text(language, Msg::NoDiameterField));
+        printErr(strings.text(language, Msg::NoDiameterTypeField));
         return kExitFailure;
     }
 
     const ChartTable table = computeChart(source.trees, options);
+    for (const QString &note : chartNotes(table, language))
+        printErr(note);
     const ChartFileResult written = writeChartFile(table, output, language);
     if (!written.ok) {
         printErr(written.message);
@@ -74,7 +78,7 @@ int runChart(Invocation &call)
         printOut(text);
     }
     printErr(strings.text(language, Msg::ChartTreeCount)
-                 .arg(table.total + table.withoutDiameter)
+                 .arg(table.treeCount())
                  .arg(table.withoutDiameter));
     return kExitOk;
 }

@@ -24,6 +24,8 @@ private slots:
     void scatterOfTheSample();
     void failures_data();
     void failures();
+    void absurdDiameter();
+    void noDiameterField();
 };
 
 void TestCliChart::tableCountsByHand()
@@ -119,6 +121,55 @@ void TestCliChart::failures()
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY(!run.err.isEmpty());
     QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+// One diameter of 99999999 mm made the tool run for minutes through five
+// million classes; it is told with its line and left out, and the counts
+// are those of the other trees.
+void TestCliChart::absurdDiameter()
+{
+    QTemporaryDir dir;
+    const QString transfer = dir.filePath(QStringLiteral("absurd.dat"));
+    QFile file(transfer);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(readFile(kStand) + "D,1,0,1,99999999,20.0,30.0\r\n");
+    file.close();
+    const QStringList options{QStringLiteral("--output"), dir.filePath(QStringLiteral("absurd.png")),
+                              QStringLiteral("--class-width"), QStringLiteral("50"), QStringLiteral("--table")};
+    const CliRun plain = runCli(QStringList{QStringLiteral("chart"), kStand} + options);
+    const CliRun run = runCli(QStringList{QStringLiteral("chart"), transfer} + options);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, plain.out);
+    // (Qt may warn about its runtime folder before.)
+    QVERIFY2(run.err.endsWith(QStringLiteral("Line 22: the diameter 99999999 is above 3000 mm and is left out of the "
+                                             "chart.\n10 trees, 1 without a diameter\n")),
+             qPrintable(run.err));
+    QCOMPARE(run.err.count(QStringLiteral("Line ")), 1);
+    QCOMPARE(QImage(dir.filePath(QStringLiteral("absurd.png"))).size(), QSize(1000, 650));
+}
+
+// Without a DIA or MDIA field the tool does not take another number (here
+// heights in metres) for the diameter, unless it is named.
+void TestCliChart::noDiameterField()
+{
+    QTemporaryDir dir;
+    const QString transfer = dir.filePath(QStringLiteral("heights.dat"));
+    QFile file(transfer);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("M,Height,0,1,0,0,0,0,m,0,0\r\nD,1,1,20.5\r\nD,1,1,31.0\r\n");
+    file.close();
+    const QString out = dir.filePath(QStringLiteral("heights.png"));
+    const CliRun refused = runCli({QStringLiteral("chart"), transfer, QStringLiteral("--output"), out});
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.endsWith(QStringLiteral("The transfer has no diameter field (DIA or MDIA). Choose the field "
+                                                 "that holds the diameter.\n")),
+             qPrintable(refused.err));
+    QVERIFY(!QFile::exists(out));
+    const CliRun chosen = runCli({QStringLiteral("chart"), transfer, QStringLiteral("--output"), out,
+                                  QStringLiteral("--diameter"), QStringLiteral("Height"), QStringLiteral("--table")});
+    QCOMPARE(chosen.exitCode, 0);
+    QVERIFY(chosen.out.startsWith(QStringLiteral("class_from_mm\tclass_to_mm\tTrees\ttotal\n20\t40\t2\t2\n")));
+    QVERIFY(QFile::exists(out));
 }
 
 QTEST_GUILESS_MAIN(TestCliChart)

@@ -92,6 +92,12 @@ void TestCliConvert::failures_data()
         << QByteArray("V,CAL25\r\n") << QStringList{"--format", "csv", "--language", "3000"} << 1
         << QString::fromUtf8("Fehler in der Übertragungsdatei\n");
     QTest::newRow("raw of a mismatch is stored") << mismatch << QStringList{"--format", "raw"} << 0 << "";
+    const QByteArray lfLines = "V,CAL 2.5.12\nM,Dia,2\nH,1,12\nD,1,1,254\n";
+    const QString noRecord = "No record was found in the transfer. Its lines end with LF alone instead of CR LF: "
+                             "the file may have been changed by another program.\n";
+    QTest::newRow("lines ending with LF alone, csv") << lfLines << QStringList{"--format", "csv"} << 1 << noRecord;
+    QTest::newRow("lines ending with LF alone, xlsx") << lfLines << QStringList{"--format", "xlsx"} << 1 << noRecord;
+    QTest::newRow("lines ending with LF alone, txt") << lfLines << QStringList{"--format", "txt"} << 1 << noRecord;
     QTest::newRow("no input file") << QByteArray() << QStringList{"--format", "txt"} << 1
                                    << "The transfer file %1 could not be read.\n";
     QTest::newRow("unknown format") << mismatch << QStringList{"--format", "xls"} << 2 << "*";

@@ -4,10 +4,12 @@
 #include "common/fields.h"
 #include "i18n/stringids.h"
 #include "i18n/stringtable.h"
+#include "common/failure.h"
 #include "transfer/plainnumber.h"
 #include "transfer/transferconversion.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -68,8 +70,9 @@ bool passes(const TreeRecord &tree, const ChartOptions &options)
 ChartSource loadChartSource(QByteArrayView transfer, int languageOffset)
 {
     ChartSource source;
+    // Only the verdict is needed: the rows are not kept.
     const TransferConversion conversion =
-        convertTransfer(transfer, TransferLayout::Flat, languageOffset, QStringLiteral("yyyy-MM-dd"));
+        checkTransfer(transfer, TransferLayout::Flat, languageOffset, QStringLiteral("yyyy-MM-dd"));
     if (!conversion.ok()) {
         source.message = conversion.message;
         return source;
@@ -86,8 +89,7 @@ int defaultDiameterField(const TransferTrees &trees)
         if (code == fieldcode::Diameter || code == fieldcode::MeanDiameter)
             return i;
     }
-    const QList<int> numeric = numericMeasureFields(trees);
-    return numeric.isEmpty() ? kNoField : numeric.first();
+    return kNoField;
 }
 
 int defaultGroupField(const TransferTrees &trees)
@@ -118,20 +120,29 @@ QList<int> numericMeasureFields(const TransferTrees &trees)
 QStringList chartBatches(const TransferTrees &trees)
 {
     QStringList keys;
-    for (const TreeRecord &tree : trees.trees)
-        if (!keys.contains(tree.batchKey.trimmed()))
-            keys.append(tree.batchKey.trimmed());
+    QSet<QString> seen;
+    for (const TreeRecord &tree : trees.trees) {
+        const QString key = tree.batchKey.trimmed();
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            keys.append(key);
+        }
+    }
     return keys;
 }
 
 QStringList chartLots(const TransferTrees &trees, const QString &batch)
 {
     QStringList keys;
+    QSet<QString> seen;
     for (const TreeRecord &tree : trees.trees) {
         if (!batch.isEmpty() && tree.batchKey.trimmed() != batch)
             continue;
-        if (!keys.contains(tree.lotKey.trimmed()))
-            keys.append(tree.lotKey.trimmed());
+        const QString key = tree.lotKey.trimmed();
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            keys.append(key);
+        }
     }
     return keys;
 }
@@ -149,10 +160,30 @@ int findMeasureField(const TransferTrees &trees, const QString &nameOrNumber)
     return kNoField;
 }
 
+int boundedClassWidth(int requestedMm, double lowestMm, double highestMm)
+{
+    const auto classCount = [lowestMm, highestMm](int width) {
+        return std::floor(highestMm / width + 1e-9) - std::floor(lowestMm / width + 1e-9) + 1;
+    };
+    int width = std::max(1, requestedMm);
+    if (classCount(width) <= kMostClasses)
+        return width;
+    // The diameters are at most kLargestDiameterMm, so a few steps will do.
+    for (int decade = 1; decade <= 100000000; decade *= 10) {
+        for (int step : {1, 2, 5}) {
+            const int round = step * decade;
+            if (round > width && classCount(round) <= kMostClasses)
+                return round;
+        }
+    }
+    return 1000000000;
+}
+
 ChartTable computeChart(const TransferTrees &trees, const ChartOptions &options)
 {
     ChartTable table;
-    table.classWidthMm = std::max(1, options.classWidthMm);
+    table.requestedWidthMm = std::max(1, options.classWidthMm);
+    table.classWidthMm = table.requestedWidthMm;
     const bool hasDiameter = options.diameterField >= 0 && options.diameterField < trees.measureFields.size();
     table.grouped = options.groupField >= 0 && options.groupField < trees.measureFields.size();
     const bool hasY = options.yField >= 0 && options.yField < trees.measureFields.size();
@@ -183,6 +214,10 @@ ChartTable computeChart(const TransferTrees &trees, const ChartOptions &options)
             ++table.withoutDiameter;
             continue;
         }
+        if (diameter > kLargestDiameterMm) {
+            table.leftOut.append({tree.line, tree.values.value(options.diameterField).trimmed(), diameter});
+            continue;
+        }
         counted.append({diameter, table.grouped ? groupValue(trees, tree, options.groupField) : QString(),
                         hasY ? measureValue(tree, options.yField) : 0});
     }
@@ -190,16 +225,28 @@ ChartTable computeChart(const TransferTrees &trees, const ChartOptions &options)
     // Groups: a value list in its own order, other values in numeric or
     // text order; trees without a value last.
     QStringList present;
+    QSet<QString> seen;
     bool noValue = false;
     for (const Counted &c : counted) {
-        if (c.group.isEmpty())
+        if (c.group.isEmpty()) {
             noValue = true;
-        else if (!present.contains(c.group))
+        } else if (!seen.contains(c.group)) {
+            seen.insert(c.group);
             present.append(c.group);
+        }
+    }
+    if (table.grouped && present.size() > kMostGroups) {
+        // More bars in a stack and legend entries than anyone can tell apart.
+        table.ungroupedValues = int(present.size());
+        table.grouped = false;
+        present.clear();
+        noValue = false;
+        for (Counted &c : counted)
+            c.group.clear();
     }
     if (table.grouped && trees.measureFields[options.groupField].hasValueList()) {
         for (const QString &entry : trees.measureFields[options.groupField].valueList)
-            if (present.contains(entry.trimmed()) && !table.groups.contains(entry.trimmed()))
+            if (seen.contains(entry.trimmed()) && !table.groups.contains(entry.trimmed()))
                 table.groups.append(entry.trimmed());
     } else {
         table.groups = present;
@@ -215,6 +262,11 @@ ChartTable computeChart(const TransferTrees &trees, const ChartOptions &options)
     for (int g = 0; g < table.groups.size(); ++g)
         groupIndex.insert(table.groups[g], g);
 
+    if (!counted.isEmpty()) {
+        const auto [smallest, largest] = std::minmax_element(
+            counted.begin(), counted.end(), [](const Counted &a, const Counted &b) { return a.diameter < b.diameter; });
+        table.classWidthMm = boundedClassWidth(table.requestedWidthMm, smallest->diameter, largest->diameter);
+    }
     const int width = table.classWidthMm;
     auto classOf = [width](double diameter) {
         // A tiny allowance keeps 40.0 from falling to 39.99999 by rounding.
@@ -244,6 +296,27 @@ ChartTable computeChart(const TransferTrees &trees, const ChartOptions &options)
             table.scatter.append({c.diameter, c.y, group});
     }
     return table;
+}
+
+QStringList chartNotes(const ChartTable &table, int languageOffset)
+{
+    constexpr int kListed = 10;
+    const QString limit = QString::number(kLargestDiameterMm, 'f', 0);
+    QStringList notes;
+    for (int i = 0; i < table.leftOut.size() && i < kListed; ++i)
+        notes.append(fillMessage(languageOffset, Msg::DiameterLeftOut,
+                                 {QString::number(table.leftOut[i].line), table.leftOut[i].value, limit}));
+    if (table.leftOut.size() > kListed)
+        notes.append(fillMessage(languageOffset, Msg::MoreDiametersLeftOut,
+                                 {QString::number(table.leftOut.size() - kListed), limit}));
+    if (table.classWidthMm != table.requestedWidthMm)
+        notes.append(fillMessage(languageOffset, Msg::ClassWidthRaised,
+                                 {QString::number(table.classWidthMm), QString::number(kMostClasses)}));
+    if (table.ungroupedValues > 0)
+        notes.append(fillMessage(languageOffset, Msg::TooManyGroups,
+                                 {table.groupName, QString::number(table.ungroupedValues),
+                                  QString::number(kMostGroups)}));
+    return notes;
 }
 
 QStringList chartGroupLabels(const ChartTable &table, int languageOffset)

@@ -34,7 +34,8 @@ struct ChartOptions
     QString lot;                  // empty: every lot; else the lot key
 };
 
-// The first DIA or MDIA measure field, else the first numeric one; kNoField when none.
+// The first DIA or MDIA measure field; kNoField when there is none (then the
+// user chooses the field: another number is no diameter by itself).
 int defaultDiameterField(const TransferTrees &trees);
 // The first measure field with a value list (the species, as a rule); kNoField when none.
 int defaultGroupField(const TransferTrees &trees);
@@ -50,6 +51,22 @@ QStringList chartLots(const TransferTrees &trees, const QString &batch);
 
 // A measure field by its name (case-insensitive) or its number from 1; kNoField when none matches.
 int findMeasureField(const TransferTrees &trees, const QString &nameOrNumber);
+
+// Limits that keep a chart quick and readable whatever the transfer holds:
+// no tree is 3 m thick, so a larger diameter is a typing or unit error and
+// is left out; a class width that would give more classes is raised; a
+// grouping field with more values than a legend can show is not used.
+inline constexpr double kLargestDiameterMm = 3000;
+inline constexpr int kMostClasses = 200;
+inline constexpr int kMostGroups = 30;
+
+// A diameter above kLargestDiameterMm, with the tree's line in the file.
+struct LeftOutDiameter
+{
+    int line = 0;
+    QString value; // as written in the transfer
+    double diameterMm = 0;
+};
 
 struct ScatterPoint
 {
@@ -69,16 +86,32 @@ struct ChartTable
     QList<int> groupTotals;
     int total = 0;
     int withoutDiameter = 0;    // trees that passed the filters but have no diameter
+    QList<LeftOutDiameter> leftOut; // diameters above kLargestDiameterMm, in file order
+    int requestedWidthMm = 20;  // the width asked for; classWidthMm is larger when it was raised
+    int ungroupedValues = 0;    // the grouping field's values when there were too many to group by
     QList<ScatterPoint> scatter;
     QString diameterName, groupName, yName;
 
     int classToMm(int classIndex) const { return classFromMm[classIndex] + classWidthMm; }
+    // Every tree that passed the filters, counted or not.
+    int treeCount() const { return total + withoutDiameter + int(leftOut.size()); }
 };
 
 // Diameters are read in millimetres, decimals as written; a field whose
 // unit is "cm" is converted. A class runs from its lower limit (a multiple
 // of the class width) up to, not including, the next one.
 ChartTable computeChart(const TransferTrees &trees, const ChartOptions &options);
+
+// A class width, from the one asked for, that gives at most kMostClasses
+// classes from `lowestMm` to `highestMm`: the asked width itself, or the
+// smallest round width (1, 2, 5, 10, 20, 25, 50, 100 ... mm) that does.
+int boundedClassWidth(int requestedMm, double lowestMm, double highestMm);
+
+// What the chart left out or changed, one line each, for the window and the
+// tool alike: the diameters above the limit with their lines (the first ten,
+// then how many more), a class width that was raised, a grouping field with
+// too many values.
+QStringList chartNotes(const ChartTable &table, int languageOffset);
 
 // The labels shown for the groups: the empty group is "No value", a chart
 // without grouping has the one group "Trees".

@@ -143,6 +143,9 @@ private:
     QString m_lastKey1 = QStringLiteral("X");
     QString m_lastKey2 = QStringLiteral("X");
     bool m_afterHeader = false;
+    // Flat: the last row already holds a tree, so a tree that begins a new
+    // group needs a row of its own rather than that one.
+    bool m_rowHasTree = false;
     // Header and lot definitions read so far, as the layout counts them.
     int m_nT = 0;
     int m_nE = 0;
@@ -160,6 +163,15 @@ private:
 
 TransferConversion Converter::run(QByteArrayView transfer)
 {
+    if (linesEndWithLfAlone(transfer)) {
+        // Read by the caliper's line rule it is one line: no record can be
+        // found, and an empty table would look like a transfer without trees.
+        TransferConversion failed;
+        failed.outcome = TransferConversion::Outcome::NoRecords;
+        failed.failure = Failure(Msg::TransferLinesChanged);
+        failed.message = failed.failure.text(m_languageOffset);
+        return failed;
+    }
     TransferFile file(transfer, m_languageOffset);
     TransferFile::Record record;
     QByteArrayView bytes;
@@ -336,6 +348,7 @@ bool Converter::header(QStringView line)
     m_rowCount += m_report ? 2 : 1;
     int r = m_rowCount;
     m_afterHeader = true;
+    m_rowHasTree = false;
     TransferFields fields(line);
     const QStringView key = fields.nextView();
     if (m_report ? key != m_lastKey1 : m_rowCount == 1) {
@@ -373,6 +386,7 @@ bool Converter::lot(QStringView line)
     } else {
         r = ++m_rowCount;
         copyCells(r - 1, r, m_nT);
+        m_rowHasTree = false;
     }
     const int firstColumn = m_report ? 1 : m_nT + 1;
     if (m_report || m_rowCount == 2) {
@@ -414,6 +428,13 @@ bool Converter::tree(QStringView line)
             m_rowCount = 2;
             r = 2;
             m_nT = 0;
+        } else if (m_rowHasTree) {
+            // New keys straight after another tree: the last row is that
+            // tree's, so this one gets the next row with the same header
+            // and lot values.
+            r = ++m_rowCount;
+            copyCells(r - 1, r, m_nT + m_nE);
+            c = m_nT + m_nE + 1;
         } else {
             r = m_rowCount;
             c = m_nT + m_nE + 1;
@@ -426,6 +447,7 @@ bool Converter::tree(QStringView line)
         r = ++m_rowCount;
         copyCells(r - 1, r, m_nT + m_nE);
     }
+    m_rowHasTree = true;
     const int firstColumn = m_report ? 1 : m_nT + m_nE + 1;
     const QList<TransferFieldDef> &defs = m_table.measureFields;
     int position = 0;

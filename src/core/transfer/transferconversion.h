@@ -26,6 +26,7 @@ struct TransferConversion
         Converted,
         VersionMismatch, // Msg::VersionsIncompatible with both versions (error icon)
         Malformed,       // Msg::TransferFileError (information icon)
+        NoRecords,       // Msg::TransferLinesChanged: lines end with LF alone (information icon)
     };
     Outcome outcome = Outcome::Converted;
     QString message; // the user-visible text when the conversion failed

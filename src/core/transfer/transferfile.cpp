@@ -79,6 +79,11 @@ QStringView TransferFields::nextView()
     return field;
 }
 
+bool linesEndWithLfAlone(QByteArrayView transfer)
+{
+    return transfer.contains('\n') && !transfer.contains('\r');
+}
+
 QByteArray receivedPart(QByteArray bytes)
 {
     constexpr char kDC3 = 0x13;

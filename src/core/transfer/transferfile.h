@@ -71,6 +71,12 @@ private:
     qsizetype m_position = TransferFile::kFirstFieldPosition;
 };
 
+// Whether the transfer's lines end with LF alone: it holds line feeds but
+// not one CR. The caliper ends every line with CR LF and a lone LF belongs
+// to its line, so such a transfer reads as a single line; its line ends were
+// changed by another program (an editor, a copy between systems).
+bool linesEndWithLfAlone(QByteArrayView transfer);
+
 // A transfer as a reception keeps it: up to its first DC3, the caliper's end
 // mark, if it holds one.
 QByteArray receivedPart(QByteArray bytes);

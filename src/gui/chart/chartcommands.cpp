@@ -21,7 +21,9 @@ void showStandChart(AppContext &context, Prompter &prompter, QWidget *parent, co
         prompter.message(parent, title, source.message, Prompter::Icon::Critical);
         return;
     }
-    if (defaultDiameterField(source.trees) == kNoField) {
+    // Without any number there is nothing to choose as the diameter; with
+    // numbers but no diameter field the window asks for the field.
+    if (numericMeasureFields(source.trees).isEmpty()) {
         prompter.message(parent, title, context.loadText(Msg::NoDiameterField), Prompter::Icon::Information);
         return;
     }

@@ -7,14 +7,16 @@
 #include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 
-#include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QBuffer>
 #include <QChart>
 #include <QChartView>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QGraphicsObject>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QLegend>
@@ -48,14 +50,134 @@ QColor groupColour(int group)
     return kGroupColours[group % int(std::size(kGroupColours))];
 }
 
-// A top for the count axis that ends on a whole tick.
-int niceTop(int largest)
+// The smallest of 1, 2, 5, 10, 20, 50 ... that is at least `atLeast`.
+int roundStep(double atLeast)
+{
+    for (int decade = 1; decade <= 100000000; decade *= 10)
+        for (int step : {1, 2, 5})
+            if (step * decade >= atLeast)
+                return step * decade;
+    return 1000000000;
+}
+
+// The count axis: a round step, at most ten of them, and a top on a tick.
+struct CountScale
+{
+    int top = 5;
+    int step = 1;
+};
+
+CountScale countScale(int largest)
 {
     if (largest <= 5)
-        return 5;
-    const int step = largest <= 20 ? 2 : largest <= 50 ? 5 : largest <= 100 ? 10 : largest <= 250 ? 25 : 50;
-    return (largest + step - 1) / step * step;
+        return {};
+    const int step = roundStep(largest / 10.0);
+    return {(largest + step - 1) / step * step, step};
 }
+
+// The class axis labels every n-th class (n of 1, 2, 5, 10 ...), so that
+// the labels stand apart at the width the chart is drawn at and are never
+// shortened; a label stands under the middle of its class's bar.
+class ClassLabels : public QObject
+{
+public:
+    ClassLabels(QCategoryAxis *axis, QList<int> classFromMm)
+        : QObject(axis), m_axis(axis), m_classFromMm(std::move(classFromMm))
+    {
+    }
+
+    void fit(qreal plotWidth)
+    {
+        const int classes = int(m_classFromMm.size());
+        if (classes == 0 || plotWidth <= 0)
+            return;
+        const QFontMetricsF metrics(m_axis->labelsFont());
+        qreal widest = 0;
+        for (int from : m_classFromMm)
+            widest = std::max(widest, metrics.horizontalAdvance(QString::number(from)));
+        // A gap of two digits between neighbouring labels.
+        const qreal room = widest + metrics.horizontalAdvance(QStringLiteral("00"));
+        const int every = roundStep(room / (plotWidth / classes));
+        if (every == m_every)
+            return;
+        m_every = every;
+        const QStringList old = m_axis->categoriesLabels();
+        for (const QString &label : old)
+            m_axis->remove(label);
+        m_axis->setStartValue(-0.5);
+        for (int c = 0; c < classes; c += every)
+            m_axis->append(QString::number(m_classFromMm[c]), c);
+        m_axis->setRange(-0.5, classes - 0.5);
+    }
+
+private:
+    QCategoryAxis *m_axis;
+    const QList<int> m_classFromMm;
+    int m_every = 0;
+};
+
+// The points of a scatter, drawn in one pass over the plot area: a series
+// item per point (as a scatter series makes) takes seconds for a stand's
+// hundred thousand trees. The groups' legend entries are empty scatter
+// series of the same colours.
+class ScatterPoints : public QGraphicsObject
+{
+public:
+    struct Group
+    {
+        QColor colour;
+        QList<QPointF> points;
+    };
+
+    ScatterPoints(QChart *chart, QValueAxis *x, QValueAxis *y, QList<Group> groups, qreal markerSize)
+        : QGraphicsObject(chart), m_chart(chart), m_x(x), m_y(y), m_groups(std::move(groups)),
+          m_markerSize(markerSize)
+    {
+        setObjectName(QStringLiteral("scatterPoints"));
+        int count = 0;
+        for (const Group &group : m_groups)
+            count += int(group.points.size());
+        setProperty("pointCount", count);
+        setZValue(10);
+        connect(chart, &QChart::plotAreaChanged, this, [this] {
+            prepareGeometryChange();
+            update();
+        });
+    }
+
+    QRectF boundingRect() const override { return m_chart->plotArea(); }
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        const QRectF plot = m_chart->plotArea();
+        const qreal xSpan = m_x->max() - m_x->min();
+        const qreal ySpan = m_y->max() - m_y->min();
+        if (plot.isEmpty() || !(xSpan > 0) || !(ySpan > 0))
+            return;
+        const qreal xScale = plot.width() / xSpan;
+        const qreal yScale = plot.height() / ySpan;
+        const qreal radius = m_markerSize / 2;
+        painter->save();
+        painter->setClipRect(plot);
+        for (const Group &group : m_groups) {
+            painter->setBrush(group.colour);
+            painter->setPen(QPen(group.colour.darker(130), 1));
+            for (const QPointF &p : group.points) {
+                const QPointF at(plot.left() + (p.x() - m_x->min()) * xScale,
+                                 plot.bottom() - (p.y() - m_y->min()) * yScale);
+                painter->drawEllipse(at, radius, radius);
+            }
+        }
+        painter->restore();
+    }
+
+private:
+    QChart *m_chart;
+    QValueAxis *m_x;
+    QValueAxis *m_y;
+    const QList<Group> m_groups;
+    const qreal m_markerSize;
+};
 
 } // namespace
 
@@ -110,6 +232,12 @@ QChart *buildStandChart(const ChartTable &table, int languageOffset)
     chart->setTheme(QChart::ChartThemeLight);
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->legend()->setVisible(table.grouped);
+    if (table.diameterName.isEmpty()) {
+        // No diameter field chosen: the chart says so instead of guessing one.
+        chart->setTitle(strings.text(languageOffset, Msg::NoDiameterTypeField));
+        chart->legend()->setVisible(false);
+        return chart;
+    }
     const QStringList labels = chartGroupLabels(table, languageOffset);
     QString title = strings.text(languageOffset, Msg::DiameterDistribution);
     if (!table.diameterName.isEmpty())
@@ -129,27 +257,34 @@ QChart *buildStandChart(const ChartTable &table, int languageOffset)
         chart->addAxis(y, Qt::AlignLeft);
         double xMax = 0, yMin = 0, yMax = 0;
         bool first = true;
+        constexpr qreal kMarkerSize = 9;
+        QList<ScatterPoints::Group> groups(table.groups.size());
+        for (int g = 0; g < table.groups.size(); ++g)
+            groups[g].colour = groupColour(g);
+        for (const ScatterPoint &p : table.scatter) {
+            groups[p.group].points.append(QPointF(p.diameterMm, p.y));
+            xMax = std::max(xMax, p.diameterMm);
+            yMin = first ? p.y : std::min(yMin, p.y);
+            yMax = first ? p.y : std::max(yMax, p.y);
+            first = false;
+        }
         for (int g = 0; g < table.groups.size(); ++g) {
+            // Empty: the legend's entry of the group; the points are drawn below.
             auto *series = new QScatterSeries;
             series->setName(labels[g]);
-            series->setMarkerSize(9);
+            series->setMarkerSize(kMarkerSize);
             series->setColor(groupColour(g));
             series->setBorderColor(groupColour(g).darker(130));
-            for (const ScatterPoint &p : table.scatter) {
-                if (p.group != g)
-                    continue;
-                series->append(p.diameterMm, p.y);
-                xMax = std::max(xMax, p.diameterMm);
-                yMin = first ? p.y : std::min(yMin, p.y);
-                yMax = first ? p.y : std::max(yMax, p.y);
-                first = false;
-            }
             chart->addSeries(series);
             series->attachAxis(x);
             series->attachAxis(y);
         }
+        new ScatterPoints(chart, x, y, std::move(groups), kMarkerSize);
         x->setRange(0, std::max(10.0, std::ceil(xMax / 50.0) * 50.0));
-        y->setRange(std::min(0.0, std::floor(yMin)), std::max(1.0, std::ceil(yMax * 1.05)));
+        // Finite whatever the values: the axis cannot span past the doubles.
+        constexpr double kFar = 1e300;
+        y->setRange(std::clamp(std::min(0.0, std::floor(yMin)), -kFar, 0.0),
+                    std::clamp(std::ceil(yMax + std::abs(yMax) * 0.05), 1.0, kFar));
         x->applyNiceNumbers();
         y->applyNiceNumbers();
         chart->legend()->setVisible(table.grouped);
@@ -168,25 +303,26 @@ QChart *buildStandChart(const ChartTable &table, int languageOffset)
         series->append(set);
     }
     chart->addSeries(series);
-    auto *classes = new QBarCategoryAxis;
-    QStringList categories;
-    for (int from : table.classFromMm)
-        categories.append(QString::number(from));
-    classes->append(categories);
+    auto *classes = new QCategoryAxis;
+    classes->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    classes->setTruncateLabels(false);
+    classes->setGridLineVisible(false);
     classes->setTitleText(strings.text(languageOffset, Msg::ClassFrom));
+    auto *labelsFit = new ClassLabels(classes, table.classFromMm);
+    // Fitted first to the size files are drawn at, then to the plot area
+    // whenever the chart is laid out again.
+    labelsFit->fit(kChartImageSize.width() * 0.85);
+    QObject::connect(chart, &QChart::plotAreaChanged, labelsFit,
+                     [labelsFit](const QRectF &plot) { labelsFit->fit(plot.width()); });
     auto *counts = new QValueAxis;
     counts->setTitleText(strings.text(languageOffset, Msg::Trees));
     counts->setLabelFormat(QStringLiteral("%d"));
     const int largest = table.classTotals.isEmpty() ? 0 : *std::max_element(table.classTotals.begin(), table.classTotals.end());
-    const int top = niceTop(largest);
-    counts->setRange(0, top);
-    // Whole numbers on every tick.
-    int step = 1;
-    while (top / step > 10)
-        step = step == 1 ? 2 : step == 2 ? 5 : step * 2;
+    const CountScale scale = countScale(largest);
+    counts->setRange(0, scale.top);
     counts->setTickType(QValueAxis::TicksDynamic);
     counts->setTickAnchor(0);
-    counts->setTickInterval(step);
+    counts->setTickInterval(scale.step);
     chart->addAxis(classes, Qt::AlignBottom);
     chart->addAxis(counts, Qt::AlignLeft);
     series->attachAxis(classes);

@@ -62,6 +62,9 @@ ChartWindow::ChartWindow(AppContext &context, Prompter &prompter, TransferTrees 
     m_width->setRange(1, kLargestClassWidth);
 
     const QString none = context.loadText(Msg::NoField);
+    // "(none)" stays the choice while the transfer has no diameter field
+    // and the user has not named one: the chart then says so.
+    m_diameter->addItem(none, kNoField);
     for (int field : numericMeasureFields(m_trees)) {
         m_diameter->addItem(m_trees.measureFields[field].name, field);
     }
@@ -102,6 +105,10 @@ ChartWindow::ChartWindow(AppContext &context, Prompter &prompter, TransferTrees 
 
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("lblSummary"));
+    m_notes = new QLabel(this);
+    m_notes->setObjectName(QStringLiteral("lblNotes"));
+    m_notes->setWordWrap(true);
+    m_notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto button = [this](const char *name, int textId) {
         auto *b = new QPushButton(m_context.loadText(textId), this);
@@ -112,6 +119,7 @@ ChartWindow::ChartWindow(AppContext &context, Prompter &prompter, TransferTrees 
     QPushButton *exportButton = button("cmdExport", Msg::Export);
     QPushButton *printButton = button("cmdPrint", Msg::PrintChart);
     QPushButton *copyChartButton = button("cmdCopyChart", Msg::CopyChart);
+    m_chartButtons = {exportButton, printButton, copyChartButton};
     QPushButton *copyTableButton = button("cmdCopyTable", Msg::CopyTable);
     QPushButton *closeButton = button("cmdClose", Msg::Close);
     auto *buttons = new QHBoxLayout;
@@ -127,6 +135,7 @@ ChartWindow::ChartWindow(AppContext &context, Prompter &prompter, TransferTrees 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(choices);
     layout->addWidget(m_view, 3);
+    layout->addWidget(m_notes);
     layout->addWidget(m_counts, 1);
     layout->addLayout(buttons);
     resize(kWindowWidth, kWindowHeight);
@@ -206,8 +215,13 @@ void ChartWindow::refresh()
     const QStringList labels = chartGroupLabels(m_table, language);
     fillCountTable(labels);
     m_summary->setText(m_context.loadText(Msg::ChartTreeCount)
-                           .arg(m_table.total + m_table.withoutDiameter)
+                           .arg(m_table.treeCount())
                            .arg(m_table.withoutDiameter));
+    const QStringList notes = chartNotes(m_table, language);
+    m_notes->setText(notes.join(u'\n'));
+    m_notes->setVisible(!notes.isEmpty());
+    for (QPushButton *button : m_chartButtons)
+        button->setEnabled(m_options.diameterField != kNoField);
 }
 
 void ChartWindow::fillCountTable(const QStringList &labels)

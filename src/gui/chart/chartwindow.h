@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QSpinBox;
 class QTableWidget;
 
@@ -37,6 +38,7 @@ public:
 
     QWidget *chartView() const { return m_view; } // a QChartView
     QTableWidget *countTable() const { return m_counts; }
+    QLabel *notes() const { return m_notes; }
 
 private:
     void readControls();
@@ -61,6 +63,8 @@ private:
     QWidget *m_view = nullptr;
     QTableWidget *m_counts = nullptr;
     QLabel *m_summary = nullptr;
+    QLabel *m_notes = nullptr; // what the chart left out or changed
+    QList<QPushButton *> m_chartButtons; // export, print and copy of the chart
 };
 
 } // namespace tablovane

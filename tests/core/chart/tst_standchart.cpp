@@ -9,12 +9,27 @@ using namespace tablovane;
 
 namespace {
 
-ChartSource source()
+QByteArray standBytes()
 {
     QFile file(QStringLiteral(TABLOVANE_TEST_DATA "/chart/stand.dat"));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing fixture");
-    return loadChartSource(file.readAll(), 1000);
+    return file.readAll();
+}
+
+ChartSource source()
+{
+    return loadChartSource(standBytes(), 1000);
+}
+
+// A transfer of one batch and lot whose trees have these diameters (field
+// 1, millimetres) and heights (field 2, metres).
+QByteArray treesOf(const QList<QByteArray> &diameters)
+{
+    QByteArray out = "M,Dia,2,0,0,0,0,0,mm,0,0\r\nM,Height,0,1,0,0,0,0,m,0,0\r\n";
+    for (const QByteArray &d : diameters)
+        out += "D,1,1," + d + ",20.5\r\n";
+    return out;
 }
 
 using Counts = QList<QList<int>>;
@@ -33,6 +48,12 @@ private slots:
     void groupsWithoutValueList();
     void findFields();
     void refusedTransfer();
+    void noDiameterField();
+    void diametersAboveTheLimit_data();
+    void diametersAboveTheLimit();
+    void classCountIsBounded_data();
+    void classCountIsBounded();
+    void groupCountIsBounded();
 };
 
 void TestStandChart::defaults()
@@ -182,6 +203,143 @@ void TestStandChart::refusedTransfer()
     const ChartSource s = loadChartSource("V,CAL 2.4.0\r\n", 1000);
     QVERIFY(!s.ok);
     QVERIFY(s.message.contains(QStringLiteral("Pc v.2.5")));
+}
+
+// A height or another number is no diameter by itself: without a DIA or
+// MDIA field no field is chosen.
+void TestStandChart::noDiameterField()
+{
+    const ChartSource s = loadChartSource("M,Height,0,1,0,0,0,0,m,0,0\r\nM,Length,0,0\r\nD,1,1,20.5,12\r\n", 1000);
+    QVERIFY(s.ok);
+    QCOMPARE(numericMeasureFields(s.trees), (QList<int>{0, 1}));
+    QCOMPARE(defaultDiameterField(s.trees), kNoField);
+    QCOMPARE(defaultChartOptions(s.trees).diameterField, kNoField);
+    const ChartTable table = computeChart(s.trees, defaultChartOptions(s.trees));
+    QCOMPARE(table.total, 0);
+    QCOMPARE(table.withoutDiameter, 1);
+    QVERIFY(table.classFromMm.isEmpty());
+    // A mean diameter is a diameter.
+    const ChartSource mean = loadChartSource("M,Height,0,1\r\nM,Md,3,0\r\nD,1,1,20.5,250\r\n", 1000);
+    QCOMPARE(defaultDiameterField(mean.trees), 1);
+}
+
+// No tree is 3 m thick: a larger diameter is told with its line and left
+// out, and cannot stretch the classes (99999999 mm made five million).
+void TestStandChart::diametersAboveTheLimit_data()
+{
+    QTest::addColumn<QByteArray>("transfer");
+    QTest::addColumn<QList<int>>("classes");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<QStringList>("notes");
+    const QString above = QStringLiteral("Line %1: the diameter %2 is above 3000 mm and is left out of the chart.");
+    QTest::newRow("one absurd diameter among others")
+        << treesOf({"200", "99999999", "250"}) << QList<int>{200, 220, 240} << 2
+        << QStringList{above.arg(4).arg("99999999")};
+    QTest::newRow("3000 mm is kept, 3000.5 is not")
+        << treesOf({"2990", "3000", "3000.5"}) << QList<int>{2980, 3000} << 2
+        << QStringList{above.arg(5).arg("3000.5")};
+    QTest::newRow("centimetres: 300.1 cm is above")
+        << QByteArray("M,Dia,2,0,0,0,0,0,cm,0,0\r\nD,1,1,30.5\r\nD,1,1,300.1\r\n") << QList<int>{300} << 1
+        << QStringList{above.arg(3).arg("300.1")};
+    QList<QByteArray> many{"210"};
+    for (int i = 0; i < 12; ++i)
+        many.append("1e" + QByteArray::number(6 + i));
+    QStringList manyNotes;
+    for (int i = 0; i < 10; ++i)
+        manyNotes.append(above.arg(i + 4).arg("1e" + QString::number(6 + i)));
+    manyNotes.append(QStringLiteral("2 more diameters above 3000 mm are left out of the chart."));
+    QTest::newRow("the first ten are listed") << treesOf(many) << QList<int>{200} << 1 << manyNotes;
+    QTest::newRow("only absurd diameters") << treesOf({"1e300"}) << QList<int>{} << 0
+                                           << QStringList{above.arg(3).arg("1e300")};
+}
+
+void TestStandChart::diametersAboveTheLimit()
+{
+    QFETCH(QByteArray, transfer);
+    QFETCH(QList<int>, classes);
+    QFETCH(int, total);
+    QFETCH(QStringList, notes);
+    const ChartSource s = loadChartSource(transfer, 1000);
+    QVERIFY(s.ok);
+    ChartOptions options = defaultChartOptions(s.trees);
+    options.yField = findMeasureField(s.trees, QStringLiteral("Height"));
+    const ChartTable table = computeChart(s.trees, options);
+    QCOMPARE(table.classFromMm, classes);
+    QCOMPARE(table.total, total);
+    QCOMPARE(table.leftOut.size(), s.trees.trees.size() - total);
+    QCOMPARE(table.treeCount(), int(s.trees.trees.size()));
+    QCOMPARE(chartNotes(table, 1000), notes);
+    // Nor do they reach the scatter.
+    for (const ScatterPoint &p : table.scatter)
+        QVERIFY(p.diameterMm <= kLargestDiameterMm);
+    QCOMPARE(table.scatter.size(), options.yField == kNoField ? 0 : total);
+}
+
+// Whatever width is asked for, a chart has at most kMostClasses classes: a
+// width that would give more is raised to a round one, and the chart says so.
+void TestStandChart::classCountIsBounded_data()
+{
+    QTest::addColumn<QList<QByteArray>>("diameters");
+    QTest::addColumn<int>("requested");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("classes");
+    QTest::newRow("1 mm over 10 to 2990 mm") << QList<QByteArray>{"10", "2990"} << 1 << 20 << 150;
+    QTest::newRow("3 mm over 0.5 to 3000 mm") << QList<QByteArray>{"0.5", "3000"} << 3 << 20 << 151;
+    QTest::newRow("1 mm over 100 to 299 mm: kept") << QList<QByteArray>{"100", "299"} << 1 << 1 << 200;
+    QTest::newRow("1 mm over 100 to 300 mm: 2 mm") << QList<QByteArray>{"100", "300"} << 1 << 2 << 101;
+}
+
+void TestStandChart::classCountIsBounded()
+{
+    QFETCH(QList<QByteArray>, diameters);
+    QFETCH(int, requested);
+    QFETCH(int, width);
+    QFETCH(int, classes);
+    const ChartSource s = loadChartSource(treesOf(diameters), 1000);
+    ChartOptions options = defaultChartOptions(s.trees);
+    options.classWidthMm = requested;
+    const ChartTable table = computeChart(s.trees, options);
+    QCOMPARE(table.classWidthMm, width);
+    QCOMPARE(table.requestedWidthMm, requested);
+    QCOMPARE(table.classFromMm.size(), classes);
+    QVERIFY(table.classFromMm.size() <= kMostClasses);
+    QCOMPARE(table.total, int(diameters.size()));
+    const QStringList notes = chartNotes(table, 1000);
+    if (width == requested)
+        QVERIFY(notes.isEmpty());
+    else
+        QCOMPARE(notes, QStringList{QStringLiteral("The class width was raised to %1 mm so that the chart has at "
+                                                   "most 200 classes.").arg(width)});
+}
+
+// Grouping by a field of many values (a height, say) would give a bar set
+// and a legend entry for each: beyond kMostGroups the trees are not grouped.
+void TestStandChart::groupCountIsBounded()
+{
+    QByteArray transfer = "M,Dia,2,0\r\nM,Height,0,1\r\n";
+    for (int i = 0; i < 5000; ++i)
+        transfer += "D," + QByteArray::number(i) + ",1,200," + QByteArray::number(10 + i * 0.01) + "\r\n";
+    const ChartSource s = loadChartSource(transfer, 1000);
+    QCOMPARE(chartBatches(s.trees).size(), 5000);
+    ChartOptions options = defaultChartOptions(s.trees);
+    options.groupField = 1;
+    ChartTable table = computeChart(s.trees, options);
+    QVERIFY(!table.grouped);
+    QCOMPARE(table.groups, QStringList{QString()});
+    QCOMPARE(table.counts, (QList<QList<int>>{{5000}}));
+    QCOMPARE(chartNotes(table, 1000),
+             QStringList{"Height has 5000 different values, more than the 30 groups a chart can show; the trees are "
+                         "not grouped."});
+    QCOMPARE(chartGroupLabels(table, 1000), QStringList{"Trees"});
+    // Thirty values are still groups.
+    QByteArray thirty = "M,Dia,2,0\r\nM,Height,0,1\r\n";
+    for (int i = 0; i < 30; ++i)
+        thirty += "D,1,1,200," + QByteArray::number(10 + i) + "\r\n";
+    const ChartSource few = loadChartSource(thirty, 1000);
+    table = computeChart(few.trees, options);
+    QVERIFY(table.grouped);
+    QCOMPARE(table.groups.size(), 30);
+    QVERIFY(chartNotes(table, 1000).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestStandChart)

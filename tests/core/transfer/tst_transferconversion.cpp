@@ -59,6 +59,7 @@ private slots:
     void fixtureLayouts_data();
     void fixtureLayouts();
     void fixtureDefinitions();
+    void treeAfterTreeFixture();
     void shapes_data();
     void shapes();
     void rendering_data();
@@ -67,6 +68,8 @@ private slots:
     void versions();
     void failures_data();
     void failures();
+    void linesEndingWithLfAlone_data();
+    void linesEndingWithLfAlone();
 };
 
 // The forest transfer holds two headers (the second with the key of the
@@ -122,6 +125,37 @@ void TestTransferConversion::fixtureDefinitions()
     QCOMPARE(table.lastDate, QDate(2015, 1, 1));
 }
 
+// Trees whose lot key goes back from 1 to 0 without a lot record between
+// them: every tree keeps a row of its own in the flat layout, as in the
+// report, with the header and lot values of the row above.
+void TestTransferConversion::treeAfterTreeFixture()
+{
+    const QByteArray transfer = readFile(kData + "lot-key-back.dat");
+    const TransferConversion flat = convert(transfer, TransferLayout::Flat);
+    QVERIFY2(flat.ok(), qPrintable(flat.message));
+    QTemporaryDir dir;
+    const QString out = dir.filePath("out");
+    QVERIFY(writeTabSeparated(flat.table.cells, out, kEnglish).ok);
+    QCOMPARE(readFile(out), readFile(kData + "lot-key-back-flat.csv"));
+
+    // The report holds the same four trees: the rows under each row of
+    // measure names, up to the next empty row.
+    const TransferConversion report = convert(transfer, TransferLayout::Report);
+    QVERIFY(report.ok());
+    QStringList trees;
+    bool underNames = false;
+    for (const QString &row : rowsOf(report.table.cells)) {
+        const QString first = row.section(u'|', 0, 0);
+        if (first.isEmpty())
+            underNames = false;
+        else if (underNames)
+            trees.append(first);
+        else if (first == u"Dia")
+            underNames = true;
+    }
+    QCOMPARE(trees, (QStringList{"254", "310", "199", "205"}));
+}
+
 void TestTransferConversion::shapes_data()
 {
     QTest::addColumn<QByteArray>("transfer");
@@ -149,6 +183,17 @@ void TestTransferConversion::shapes_data()
     QTest::newRow("flat: trees without a header")
         << QByteArray("M,Dia,0\r\nD,1,1,5\r\nD,1,1,6\r\n") << TransferLayout::Flat << kEnglish
         << QStringList{"KOLVEX TABLOVANE|", "Dia|", "5|", "6|"};
+    // A tree whose keys differ from the tree before it, with no header or
+    // lot between them, gets the next row, not the last tree's.
+    QTest::newRow("flat: new batch key after a tree")
+        << QByteArray("T,A,0\r\nM,X,0\r\nH,k,a\r\nD,1,1,5\r\nD,2,1,6\r\nD,2,1,7\r\n") << TransferLayout::Flat
+        << kEnglish << QStringList{"KOLVEX TABLOVANE||", "A|X|", "a|5|", "a|6|", "a|7|"};
+    QTest::newRow("flat: new keys, trees without a header")
+        << QByteArray("M,X,0\r\nD,1,1,5\r\nD,2,1,6\r\n") << TransferLayout::Flat << kEnglish
+        << QStringList{"KOLVEX TABLOVANE|", "X|", "5|", "6|"};
+    QTest::newRow("flat: a lot after the header's first tree")
+        << QByteArray("T,A,0\r\nE,L,0\r\nM,X,0\r\nH,k,a\r\nD,1,0,5\r\nW,0,0,l\r\nD,1,1,6\r\n")
+        << TransferLayout::Flat << kEnglish << QStringList{"KOLVEX TABLOVANE||", "A|L|X", "a|l|5", "a|l|6"};
     QTest::newRow("a lone CR ends a line, a lone LF does not")
         << QByteArray("T,A,0\rH,k,x\ny\r\n") << TransferLayout::Report << kEnglish
         << QStringList{"KOLVEX TABLOVANE|", "|", "A|", "x\ny|"};
@@ -316,6 +361,41 @@ void TestTransferConversion::failures()
         QCOMPARE(result.ok(), !fails);
         QCOMPARE(result.message, fails ? QStringLiteral("Error on transferfile") : QString());
         QCOMPARE(result.outcome, fails ? TransferConversion::Outcome::Malformed : TransferConversion::Outcome::Converted);
+    }
+}
+
+// A transfer whose CR LF line ends another program turned into LF reads as
+// one line: it is refused as holding no record, in both layouts, rather
+// than converted into an empty table. A lone LF inside the caliper's lines
+// stays data.
+void TestTransferConversion::linesEndingWithLfAlone_data()
+{
+    QTest::addColumn<QByteArray>("transfer");
+    QTest::addColumn<bool>("refused");
+    QByteArray forest = readFile(kData + "forest.dat");
+    QVERIFY(forest.contains("\r\n"));
+    QTest::newRow("the forest transfer with LF line ends") << forest.replace("\r\n", "\n") << true;
+    QTest::newRow("one header line ended by LF") << QByteArray("H,k,v\n") << true;
+    QTest::newRow("a lone LF inside a CR LF line") << QByteArray("H,k,a\nb\r\nD,1,1,5\r\n") << false;
+    QTest::newRow("CR line ends with a lone LF") << QByteArray("H,k,a\nb\rD,1,1,5") << false;
+    QTest::newRow("one line without an end") << QByteArray("D,1,1,5") << false;
+    QTest::newRow("empty transfer") << QByteArray() << false;
+}
+
+void TestTransferConversion::linesEndingWithLfAlone()
+{
+    QFETCH(QByteArray, transfer);
+    QFETCH(bool, refused);
+    for (TransferLayout layout : {TransferLayout::Report, TransferLayout::Flat}) {
+        const TransferConversion result = convert(transfer, layout);
+        QCOMPARE(result.ok(), !refused);
+        QCOMPARE(result.outcome, refused ? TransferConversion::Outcome::NoRecords
+                                         : TransferConversion::Outcome::Converted);
+        QCOMPARE(result.message, refused ? QStringLiteral("No record was found in the transfer. Its lines end with "
+                                                          "LF alone instead of CR LF: the file may have been changed "
+                                                          "by another program.")
+                                         : QString());
+        QCOMPARE(result.failure.isEmpty(), !refused);
     }
 }
 

@@ -222,6 +222,8 @@ private slots:
     void workbookFailures();
     void workbookDatesPerCell_data();
     void workbookDatesPerCell();
+    void workbookTreeAfterTree_data();
+    void workbookTreeAfterTree();
     void headerTextsAsTyped_data();
     void headerTextsAsTyped();
     void dateColumns_data();
@@ -460,6 +462,40 @@ void TestTransferWriters::workbookDatesPerCell()
     QCOMPARE(earlySheet.cells.value("A3").value, QStringLiteral("15.3.14"));
     QCOMPARE(earlySheet.cells.value("A4").type, QStringLiteral("n"));
     QCOMPARE(earlySheet.cells.value("A4").value, y2014);
+}
+
+void TestTransferWriters::workbookTreeAfterTree_data()
+{
+    QTest::addColumn<bool>("streamed");
+    QTest::newRow("whole table") << false;
+    QTest::newRow("streamed") << true;
+}
+
+// A tree whose lot key goes back from 1 to 0 straight after another tree
+// has a sheet row of its own with its header and lot values.
+void TestTransferWriters::workbookTreeAfterTree()
+{
+    QFETCH(bool, streamed);
+    const QByteArray transfer = readFile(kData + "lot-key-back.dat");
+    const QString path = m_dir.filePath("trees.xlsx");
+    if (streamed) {
+        QVERIFY(storeWorkbook(transfer, path, kEnglish, "d.M.yyyy").ok);
+    } else {
+        const TransferConversion conversion = convertTransfer(transfer, TransferLayout::Flat, kEnglish, "d.M.yyyy");
+        QVERIFY(conversion.ok());
+        QVERIFY(MakeExcelFile(conversion.table, path, kEnglish).ok);
+    }
+    const Sheet sheet = readSheet(path);
+    QVERIFY(sheet.parsed);
+    const QStringList plots{"7", "7", "8", "8"};
+    const QStringList diameters{"254", "310", "199", "205"};
+    for (int i = 0; i < 4; ++i) {
+        const QString row = QString::number(3 + i);
+        QCOMPARE(sheet.cells.value("A" + row).value, QStringLiteral("12"));
+        QCOMPARE(sheet.cells.value("B" + row).value, plots[i]);
+        QCOMPARE(sheet.cells.value("C" + row).value, diameters[i]);
+    }
+    QVERIFY(!sheet.cells.contains("A7"));
 }
 
 void TestTransferWriters::headerTextsAsTyped_data()

@@ -2,6 +2,7 @@
 // the Report menu and Settings > GPS, driven headless.
 #include "app/appcontext.h"
 #include "chart/chartcommands.h"
+#include "chart/chartrenderer.h"
 #include "chart/chartwindow.h"
 #include "map/mapcommands.h"
 #include "map/mapsettings.h"
@@ -9,13 +10,17 @@
 #include "scriptedprompter.h"
 
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QGraphicsTextItem>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
+#include <QPainter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,12 +29,17 @@
 #include <QScatterSeries>
 #include <QSpinBox>
 #include <QStackedBarSeries>
+#include <QValueAxis>
 #ifdef TABLOVANE_HAVE_QTSVG
 #include <QSvgRenderer>
 #endif
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
 
 using namespace tablovane;
 
@@ -50,6 +60,65 @@ TransferTrees standTrees()
     if (!source.ok)
         qFatal("fixture refused");
     return source.trees;
+}
+
+// The points the chart draws in its scatter layer.
+int scatterPointCount(QChart *chart)
+{
+    for (QGraphicsItem *item : chart->childItems())
+        if (QGraphicsObject *object = item->toGraphicsObject(); object && object->objectName() == u"scatterPoints")
+            return object->property("pointCount").toInt();
+    return -1;
+}
+
+// A table of `classes` classes of 20 mm from 100 mm, one group, with
+// `largest` trees in the first class.
+ChartTable syntheticTable(int classes, int largest = 9)
+{
+    ChartTable table;
+    table.diameterName = QStringLiteral("Dia");
+    table.groups = QStringList{QString()};
+    table.groupTotals = {0};
+    for (int c = 0; c < classes; ++c) {
+        const int count = c == 0 ? largest : 1 + c % 7;
+        table.classFromMm.append(100 + 20 * c);
+        table.counts.append(QList<int>{count});
+        table.classTotals.append(count);
+        table.groupTotals[0] += count;
+    }
+    table.total = table.groupTotals[0];
+    return table;
+}
+
+// The chart drawn at `size`, as the files and the window draw it.
+QImage drawn(QChart &chart, QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paintChart(chart, painter, QRectF(QPointF(0, 0), size));
+    painter.end();
+    return image;
+}
+
+// The texts the chart shows under its plot area (the class axis), with
+// where they stand, left to right.
+QList<std::pair<QString, QRectF>> classAxisTexts(QChart &chart)
+{
+    QList<std::pair<QString, QRectF>> texts;
+    QList<QGraphicsItem *> items = chart.childItems();
+    while (!items.isEmpty()) {
+        QGraphicsItem *item = items.takeFirst();
+        items += item->childItems();
+        auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+        if (!text || !text->isVisible() || text->toPlainText().isEmpty())
+            continue;
+        const QRectF at = text->mapRectToItem(&chart, text->boundingRect());
+        if (at.top() >= chart.plotArea().bottom() - 1 && text->toPlainText() != u"Class from (mm)")
+            texts.append({text->toPlainText(), at});
+    }
+    std::sort(texts.begin(), texts.end(), [](const auto &a, const auto &b) { return a.second.left() < b.second.left(); });
+    return texts;
 }
 
 QString cellText(QTableWidget *table, int row, int column)
@@ -75,6 +144,13 @@ private slots:
     void resultsWindowOffersChartAndMap();
     void reportMenuChartOfAStoredTransfer();
     void hemisphereWindowStoresTheChoice();
+    void classLabelsReadable_data();
+    void classLabelsReadable();
+    void countAxisRoundSteps_data();
+    void countAxisRoundSteps();
+    void scatterPointsWhereTheAxesSay();
+    void windowWithoutDiameterField();
+    void windowTellsWhatWasLeftOut();
 
 private:
     QTemporaryDir *m_dir = nullptr;
@@ -144,14 +220,11 @@ void TestChartWindow::controlsChangeChartAndTable()
     auto *second = window.findChild<QComboBox *>("cmbSecond");
     second->setCurrentIndex(second->findText(QStringLiteral("Height")));
     const QList<QAbstractSeries *> series = qobject_cast<QChartView *>(window.chartView())->chart()->series();
-    QCOMPARE(series.size(), 4); // a scatter series per group
-    int points = 0;
-    for (QAbstractSeries *s : series) {
-        auto *scatter = qobject_cast<QScatterSeries *>(s);
-        QVERIFY(scatter);
-        points += scatter->count();
-    }
-    QCOMPARE(points, 7);
+    QCOMPARE(series.size(), 4); // a scatter series per group, for the legend
+    for (QAbstractSeries *s : series)
+        QVERIFY(qobject_cast<QScatterSeries *>(s));
+    // The points are drawn in one layer.
+    QCOMPARE(scatterPointCount(qobject_cast<QChartView *>(window.chartView())->chart()), 7);
 
     auto *group = window.findChild<QComboBox *>("cmbGroup");
     group->setCurrentIndex(group->findText(QStringLiteral("(none)")));
@@ -341,6 +414,141 @@ void TestChartWindow::hemisphereWindowStoresTheChoice()
     };
     chooseHemisphere(*m_context, prompter, nullptr);
     QCOMPARE(loadHemisphere(m_context->settingsStore()), (Hemisphere{true, false}));
+}
+
+// Class labels stay whole and apart at any class count and size: every
+// n-th class is labelled (they turned into "..." from 27 classes on).
+void TestChartWindow::classLabelsReadable_data()
+{
+    QTest::addColumn<int>("classes");
+    QTest::addColumn<QSize>("size");
+    for (int classes : {7, 26, 27, 40, 200}) {
+        QTest::addRow("%d classes, files' size", classes) << classes << kChartImageSize;
+        QTest::addRow("%d classes, small window", classes) << classes << QSize(520, 380);
+    }
+}
+
+void TestChartWindow::classLabelsReadable()
+{
+    QFETCH(int, classes);
+    QFETCH(QSize, size);
+    const ChartTable table = syntheticTable(classes);
+    std::unique_ptr<QChart> chart(buildStandChart(table, 1000));
+    drawn(*chart, size);
+    const QList<std::pair<QString, QRectF>> texts = classAxisTexts(*chart);
+    QVERIFY(texts.size() >= std::min(classes, 3));
+    QCOMPARE(texts.first().first, QStringLiteral("100"));
+    QStringList froms;
+    for (int from : table.classFromMm)
+        froms.append(QString::number(from));
+    for (int i = 0; i < texts.size(); ++i) {
+        QVERIFY2(froms.contains(texts[i].first), qPrintable(texts[i].first)); // whole, no "..."
+        if (i > 0)
+            QVERIFY2(texts[i - 1].second.right() <= texts[i].second.left(),
+                     qPrintable(texts[i - 1].first + " overlaps " + texts[i].first));
+    }
+    if (classes <= 7)
+        QCOMPARE(texts.size(), classes);
+}
+
+// The count axis runs in steps of 1, 2 or 5 times a power of ten, at most
+// ten of them, up to a tick at or above the largest class.
+void TestChartWindow::countAxisRoundSteps_data()
+{
+    QTest::addColumn<int>("largest");
+    for (int largest : {1, 3, 7, 23, 180, 230, 1234, 99999})
+        QTest::addRow("%d", largest) << largest;
+}
+
+void TestChartWindow::countAxisRoundSteps()
+{
+    QFETCH(int, largest);
+    std::unique_ptr<QChart> chart(buildStandChart(syntheticTable(3, largest), 1000));
+    const QList<QAbstractAxis *> axes = chart->axes(Qt::Vertical);
+    QCOMPARE(axes.size(), 1);
+    auto *counts = qobject_cast<QValueAxis *>(axes.first());
+    QVERIFY(counts);
+    const double step = counts->tickInterval();
+    const double decade = std::pow(10.0, std::floor(std::log10(step)));
+    QVERIFY2(step / decade == 1 || step / decade == 2 || step / decade == 5, qPrintable(QString::number(step)));
+    QCOMPARE(counts->min(), 0.0);
+    QVERIFY(counts->max() >= largest);
+    QCOMPARE(std::fmod(counts->max(), step), 0.0);
+    QVERIFY(counts->max() / step <= 10);
+    QVERIFY(counts->max() - step < largest || counts->max() == 5);
+}
+
+// The scatter layer puts each point where the chart's own axes map it.
+void TestChartWindow::scatterPointsWhereTheAxesSay()
+{
+    ChartTable table = syntheticTable(1);
+    table.grouped = true;
+    table.groups = QStringList{QStringLiteral("Pine"), QStringLiteral("Spruce")};
+    table.yName = QStringLiteral("Height (m)");
+    table.scatter = {{200, 20, 0}, {400, 5, 1}, {2900, 35, 1}};
+    std::unique_ptr<QChart> chart(buildStandChart(table, 1000));
+    QCOMPARE(scatterPointCount(chart.get()), 3);
+    const QImage image = drawn(*chart, kChartImageSize);
+    const QList<QAbstractSeries *> series = chart->series();
+    QCOMPARE(series.size(), 2);
+    const QColor pine(0x2e, 0x7d, 0x32);
+    const QColor spruce(0x1f, 0x5f, 0xa8);
+    const struct { QPointF value; QColor colour; } points[] = {
+        {{200, 20}, pine}, {{400, 5}, spruce}, {{2900, 35}, spruce}};
+    for (const auto &p : points) {
+        const QPoint at = chart->mapToPosition(p.value, series.first()).toPoint();
+        QVERIFY(QRect(QPoint(0, 0), kChartImageSize).contains(at));
+        QCOMPARE(QColor(image.pixel(at)), p.colour);
+    }
+    // Nothing is drawn halfway between them.
+    const QPoint between = chart->mapToPosition(QPointF(300, 12.5), series.first()).toPoint();
+    QVERIFY(QColor(image.pixel(between)) != pine && QColor(image.pixel(between)) != spruce);
+}
+
+// Numbers but no DIA or MDIA field: the window opens without a diameter,
+// says so in the chart, and charts the field the user then chooses.
+void TestChartWindow::windowWithoutDiameterField()
+{
+    ScriptedPrompter prompter;
+    bool shown = false;
+    prompter.onShowModal = [&](QDialog &dialog) {
+        shown = true;
+        auto *window = qobject_cast<ChartWindow *>(&dialog);
+        QVERIFY(window);
+        auto *diameter = window->findChild<QComboBox *>("cmbDiameter");
+        QCOMPARE(diameter->currentText(), QStringLiteral("(none)"));
+        QChart *chart = qobject_cast<QChartView *>(window->chartView())->chart();
+        QCOMPARE(chart->title(), QStringLiteral("The transfer has no diameter field (DIA or MDIA). Choose the field "
+                                                "that holds the diameter."));
+        QVERIFY(chart->series().isEmpty());
+        QVERIFY(!window->findChild<QPushButton *>("cmdExport")->isEnabled());
+        QCOMPARE(window->table().total, 0);
+
+        diameter->setCurrentIndex(diameter->findText(QStringLiteral("Height")));
+        QCOMPARE(window->table().total, 2);
+        QVERIFY(window->findChild<QPushButton *>("cmdExport")->isEnabled());
+        QVERIFY(qobject_cast<QChartView *>(window->chartView())->chart()->title().startsWith(
+            QStringLiteral("Diameter distribution")));
+    };
+    showStandChart(*m_context, prompter, nullptr, "M,Height,0,1,0,0,0,0,m,0,0\r\nD,1,1,20.5\r\nD,1,1,31.0\r\n");
+    QVERIFY(shown);
+    QVERIFY(prompter.messages.isEmpty());
+}
+
+void TestChartWindow::windowTellsWhatWasLeftOut()
+{
+    ScriptedPrompter prompter;
+    const QByteArray transfer = readFile(kStand) + "D,1,0,1,99999999,20.0,30.0\r\n";
+    ChartSource source = loadChartSource(transfer, 1000);
+    QVERIFY(source.ok);
+    ChartWindow window(*m_context, prompter, source.trees);
+    QCOMPARE(window.table().total, 8);
+    QVERIFY(!window.notes()->isHidden());
+    QCOMPARE(window.notes()->text(),
+             QStringLiteral("Line 22: the diameter 99999999 is above 3000 mm and is left out of the chart."));
+    QCOMPARE(window.findChild<QLabel *>("lblSummary")->text(), QStringLiteral("10 trees, 1 without a diameter"));
+    ChartWindow plain(*m_context, prompter, standTrees());
+    QVERIFY(plain.notes()->isHidden());
 }
 
 QTEST_MAIN(TestChartWindow)

@@ -157,6 +157,11 @@ void TestStoreTransfer::conversionFailures_data()
     QTest::newRow("malformed record, tab-separated")
         << QByteArray("T,F,3\r\nH,k,2014") << int(storingtype::TabSeparated) << "Error on transferfile"
         << Prompter::Icon::Information;
+    QTest::newRow("lines ending with LF alone, text report")
+        << QByteArray("V,CAL 2.5.12\nM,Dia,2\nH,1,12\nD,1,1,254\n") << int(storingtype::Text)
+        << "No record was found in the transfer. Its lines end with LF alone instead of CR LF: the file may have "
+           "been changed by another program."
+        << Prompter::Icon::Information;
 }
 
 // A transfer that cannot be laid out asks for no file and leaves input.dat;
