@@ -278,8 +278,17 @@ QString TransferArchive::damage(bool *empty)
         report << q.value(0).toString();
     if (q.lastError().isValid())
         return q.lastError().text();
-    if (report != QStringList{QStringLiteral("ok")})
-        return strings.text(m_language, Msg::IntegrityFault).arg(report.join(u'\n'));
+    if (report != QStringList{QStringLiteral("ok")}) {
+        // The first fault is enough for the message; archive check lists them all.
+        QString first = report.value(0);
+        const QStringList lines = report.join(u'\n').split(u'\n', Qt::SkipEmptyParts);
+        for (const QString &line : lines)
+            if (!line.startsWith(QLatin1String("***"))) {
+                first = line;
+                break;
+            }
+        return strings.text(m_language, Msg::IntegrityFault).arg(first);
+    }
 
     QStringList tables;
     if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
