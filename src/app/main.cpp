@@ -89,9 +89,9 @@ int main(int argc, char *argv[])
     auto archive = std::make_unique<ArchiveService>(ArchiveSettings::load(), ArchiveLocation::defaultLocalPath(),
                                                     context.languageOffset());
     auto openArchive = [&] {
-        if (!archive->open())
+        if (!archive->open() || !archive->openMessage().isEmpty()) // failed, or opened for reading only
             prompter.message(nullptr, title, archive->openMessage(), Prompter::Icon::Warning);
-        else if (archive->sentAtOpen() > 0)
+        if (archive->sentAtOpen() > 0)
             prompter.message(nullptr, title, context.loadText(Msg::SentToTeam).arg(archive->sentAtOpen()),
                              Prompter::Icon::Information);
     };

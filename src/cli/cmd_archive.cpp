@@ -92,7 +92,10 @@ int runImport(TransferArchive &archive, const QStringList &files, int language)
             printOut(QStringLiteral("%1\t%2").arg(stored.id).arg(file));
             break;
         case ArchiveStoreResult::Status::Duplicate:
-            printOut(QStringLiteral("duplicate of %1\t%2").arg(stored.id).arg(file));
+            printOut(QStringLiteral("%1 %2\t%3")
+                         .arg(stored.restored ? QStringLiteral("restored") : QStringLiteral("duplicate of"))
+                         .arg(stored.id)
+                         .arg(file));
             break;
         case ArchiveStoreResult::Status::Failed:
             printErr(stored.message);
@@ -200,11 +203,19 @@ int runArchive(const QStringList &argList)
             && !languageOption(scan, &language))
             return usage();
     }
+    // The check reads the file as it is, however damaged; every other
+    // command needs a sound archive.
+    const bool checking = command == QLatin1String("check");
     TransferArchive archive(language);
-    if (!archive.open(location)) {
+    if (!archive.open(location, checking ? TransferArchive::Purpose::Check : TransferArchive::Purpose::Use)) {
         printErr(archive.lastError());
         return kExitFailure;
     }
+    // Reading works on an archive that cannot be written; the user learns why
+    // a change would not.
+    static const QStringList reading = {"list", "export", "show"};
+    if (archive.isReadOnly() && reading.contains(command))
+        printErr(archive.readOnlyMessage());
 
     if (command == QLatin1String("list"))
         return runList(archive, rest);
@@ -212,7 +223,7 @@ int runArchive(const QStringList &argList)
         return runImport(archive, rest, language);
     if (command == QLatin1String("export"))
         return runExport(archive, rest);
-    if (command == QLatin1String("check")) {
+    if (checking) {
         if (!rest.isEmpty())
             return usage();
         const ArchiveCheckResult checked = archive.check();

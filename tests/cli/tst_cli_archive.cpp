@@ -9,10 +9,15 @@
 #include "postgresserver.h"
 #include "workbookentries.h"
 
+#include "archive/archivelocation.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 #include <csignal>
 
@@ -62,6 +67,9 @@ private slots:
     void killedImportLeavesSoundArchive_data() { backends(); }
     void killedImportLeavesSoundArchive();
     void damagedArchiveFile();
+    void damagedPagesAreNeverWritten();
+    void changedBytesAreNotExported_data() { backends(); }
+    void changedBytesAreNotExported();
     void receiveArchives_data() { backends(); }
     void receiveArchives();
     void usage_data();
@@ -319,6 +327,91 @@ void TestCliArchive::killedImportLeavesSoundArchive()
 
 // A damaged archive file is named, never written, and the other commands
 // go on without it.
+// A sound header over damaged pages: every command but the check refuses
+// the file with its name, the check reports the fault, and the file is as
+// it was.
+void TestCliArchive::damagedPagesAreNeverWritten()
+{
+    const QString path = m_dir.filePath("pages.sqlite");
+    const QString url = "sqlite:" + path;
+    QStringList files;
+    for (int n = 1; n <= 100; ++n) {
+        files << m_dir.filePath(QStringLiteral("plot-%1.RAW").arg(n, 3, 10, QLatin1Char('0')));
+        writeFile(files.last(), bigTransfer(n, 2));
+    }
+    QCOMPARE(archive(url, QStringList{"import"} + files).exitCode, 0);
+    QByteArray file = readFile(path);
+    const qint64 pageSize = qFromBigEndian<quint16>(file.constData() + 16);
+    const qint64 page = file.indexOf("plot-001.RAW") / pageSize * pageSize;
+    QVERIFY(page > 0);
+    QCOMPARE(file.at(page), char(0x0D)); // a leaf page of the transfers
+    for (int i = 0; i < 2000; ++i)
+        file[page + 24 + i] = char((i * 131 + 7) % 251);
+    writeFile(path, file);
+
+    for (const QStringList &command : {QStringList{"list"}, QStringList{"show", "1"},
+                                       QStringList{"export", "2", "--format", "raw", "--output", m_dir.filePath("x.raw")},
+                                       QStringList{"import", kData + "/transfer/forest.dat"}}) {
+        const CliRun run = archive(url, command);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(path) && run.err.contains("damaged"), qPrintable(run.err));
+        QCOMPARE(run.out, QString());
+    }
+    const CliRun checked = archive(url, {"check"});
+    QCOMPARE(checked.exitCode, 1);
+    QVERIFY2(checked.err.contains("The archive check found a fault"), qPrintable(checked.err));
+    QCOMPARE(readFile(path), file);
+    QVERIFY(!QFile::exists(path + "-wal"));
+    QVERIFY(!QFile::exists(m_dir.filePath("x.raw")));
+}
+
+// Bytes changed inside a stored transfer: export refuses them in every
+// form, naming the transfer; the others export as before.
+void TestCliArchive::changedBytesAreNotExported()
+{
+    QFETCH(bool, postgres);
+    const QString url = freshDatabase();
+    const QString forest = kData + "/transfer/forest.dat";
+    const QString other = m_dir.filePath(QStringLiteral("other-%1.RAW").arg(postgres));
+    writeFile(other, bigTransfer(7, 4));
+    QCOMPARE(archive(url, {"import", forest, other}).exitCode, 0);
+    QByteArray changed = readFile(forest);
+    for (int i = 0; i < 40; ++i)
+        changed[120 + i] = char(changed[120 + i] ^ 0x21);
+    {
+        QString error;
+        const auto location = ArchiveLocation::fromUrl(url, &error).value();
+        QSqlDatabase db = QSqlDatabase::addDatabase(postgres ? "QPSQL" : "QSQLITE", "behind");
+        if (postgres) {
+            db.setHostName(location.host);
+            db.setPort(location.port);
+            db.setDatabaseName(location.database);
+            db.setUserName(location.user);
+        } else {
+            db.setDatabaseName(location.path);
+        }
+        QVERIFY(db.open());
+        {
+            QSqlQuery q(db);
+            q.prepare("UPDATE transfer_bytes SET bytes = ? WHERE transfer_id = 1");
+            q.addBindValue(changed);
+            QVERIFY(q.exec());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("behind");
+    for (const char *format : {"raw", "txt"}) {
+        const QString output = m_dir.filePath(QStringLiteral("changed-%1.%2").arg(postgres).arg(format));
+        const CliRun run = archive(url, {"export", "1", "--format", format, "--output", output});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("Transfer 1 in the archive") && run.err.contains("damaged"), qPrintable(run.err));
+        QVERIFY(!QFile::exists(output));
+    }
+    const QString sound = m_dir.filePath(QStringLiteral("sound-%1.raw").arg(postgres));
+    QCOMPARE(archive(url, {"export", "2", "--format", "raw", "--output", sound}).exitCode, 0);
+    QCOMPARE(readFile(sound), bigTransfer(7, 4));
+}
+
 void TestCliArchive::damagedArchiveFile()
 {
     const QString path = m_dir.filePath("damaged.sqlite");

@@ -61,11 +61,19 @@ public:
             *why = QStringLiteral("initdb failed: ") + output;
             return false;
         }
+        return startAgain(why);
+    }
+
+    // Starts the server stopped by stop() again, on the same port with the
+    // same databases (as a server restarted under a running program).
+    bool startAgain(QString *why)
+    {
         const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off")
                                     .arg(m_port)
                                     .arg(m_dir.path());
+        QString output;
         if (!run(m_bin + QStringLiteral("/pg_ctl"),
-                 {QStringLiteral("-D"), data, QStringLiteral("-l"), m_dir.filePath(QStringLiteral("server.log")),
+                 {QStringLiteral("-D"), dataDir(), QStringLiteral("-l"), m_dir.filePath(QStringLiteral("server.log")),
                   QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-o"), options,
                   QStringLiteral("start")},
                  &output)) {

@@ -22,6 +22,15 @@ ArchiveStoreResult importTransferFile(TransferArchive &archive, const QString &p
         return failed;
     }
     const QByteArray bytes = receivedPart(std::move(read.bytes));
+    // An empty file (or one that starts with its end mark) is no transfer;
+    // a reception with no data is not kept either.
+    if (bytes.isEmpty()) {
+        ArchiveStoreResult failed;
+        const StringTable &strings = StringTable::builtIn();
+        failed.message = strings.text(languageOffset, Msg::ImportFailed)
+                             .arg(QDir::toNativeSeparators(path), strings.text(languageOffset, Msg::ImportEmpty));
+        return failed;
+    }
     const QFileInfo info(path);
     return archive.store({bytes, info.lastModified().toUTC(), info.fileName(), true});
 }

@@ -5,6 +5,9 @@
 #include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+
 namespace tablovane {
 
 ArchiveService::ArchiveService(const ArchiveSettings &settings, const QString &localPath, int languageOffset)
@@ -16,7 +19,8 @@ ArchiveService::~ArchiveService() = default;
 
 bool ArchiveService::openTeam()
 {
-    if (m_team && m_team->isOpen())
+    // A connection outlives a server that restarted; it never works again.
+    if (m_team && m_team->isOpen() && m_team->answers())
         return true;
     m_team = std::make_unique<TransferArchive>(m_language);
     if (m_team->open(m_settings.teamLocation()))
@@ -29,11 +33,23 @@ TransferArchive *ArchiveService::localArchive()
 {
     if (m_local && m_local->isOpen())
         return m_local.get();
-    m_local = std::make_unique<TransferArchive>(m_language);
-    if (m_local->open(ArchiveLocation::sqlite(m_localPath)))
-        return m_local.get();
+    // A file that failed is looked at again only once it changed: the check
+    // reads all of it.
+    const QFileInfo file(m_localPath);
+    const QString stamp = file.exists()
+                              ? QStringLiteral("%1 %2").arg(file.size()).arg(file.lastModified().toMSecsSinceEpoch())
+                              : QString();
+    if (m_localError.isEmpty() || stamp != m_localFailedStamp) {
+        m_local = std::make_unique<TransferArchive>(m_language);
+        if (m_local->open(ArchiveLocation::sqlite(m_localPath))) {
+            m_localError.clear();
+            return m_local.get();
+        }
+        m_localError = m_local->lastError();
+        m_localFailedStamp = stamp;
+    }
     if (m_openMessage.isEmpty() || !m_settings.useTeamDatabase)
-        m_openMessage = m_local->lastError();
+        m_openMessage = m_localError;
     return nullptr;
 }
 
@@ -41,8 +57,12 @@ bool ArchiveService::open()
 {
     m_openMessage.clear();
     m_sentAtOpen = 0;
-    if (!m_settings.useTeamDatabase)
-        return localArchive() != nullptr;
+    if (!m_settings.useTeamDatabase) {
+        TransferArchive *local = localArchive();
+        if (local && local->isReadOnly())
+            m_openMessage = local->readOnlyMessage();
+        return local != nullptr;
+    }
     if (!openTeam())
         return false;
     // Transfers that arrived while the team database was away go now.
@@ -58,6 +78,23 @@ TransferArchive *ArchiveService::archive()
     return localArchive();
 }
 
+TransferArchive *ArchiveService::reach()
+{
+    if (!m_settings.useTeamDatabase)
+        return localArchive();
+    return openTeam() ? m_team.get() : nullptr;
+}
+
+TransferArchive *ArchiveService::waitingRoom()
+{
+    if (!m_settings.useTeamDatabase || (m_team && m_team->isOpen()))
+        return nullptr;
+    const QString teamMessage = m_openMessage;
+    TransferArchive *local = localArchive();
+    m_openMessage = teamMessage; // the team database's reason stays the one to tell
+    return local;
+}
+
 ArchiveService::KeepResult ArchiveService::keep(const IncomingTransfer &transfer)
 {
     const StringTable &strings = StringTable::builtIn();
@@ -71,9 +108,11 @@ ArchiveService::KeepResult ArchiveService::keep(const IncomingTransfer &transfer
                 kept.kept = true;
                 kept.id = stored.id;
                 kept.duplicate = stored.status == ArchiveStoreResult::Status::Duplicate;
+                kept.restored = stored.restored;
                 return kept;
             }
             teamReason = stored.message;
+            m_openMessage = teamReason; // the archive window tells it
             // The connection may be gone; the next attempt opens it anew.
             m_team->close();
         } else {
@@ -93,6 +132,7 @@ ArchiveService::KeepResult ArchiveService::keep(const IncomingTransfer &transfer
     kept.kept = true;
     kept.id = stored.id;
     kept.duplicate = stored.status == ArchiveStoreResult::Status::Duplicate;
+    kept.restored = stored.restored;
     if (m_settings.useTeamDatabase) {
         // A transfer already kept locally (and perhaps already sent) waits again.
         local->setNotYetSent(stored.id, true);

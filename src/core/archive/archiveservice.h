@@ -19,7 +19,8 @@ public:
     ~ArchiveService();
 
     // Opens the chosen archive. On failure the program goes on without it;
-    // the message says why. Transfers waiting locally are sent when the team
+    // the message says why. An archive that opens for reading only opens,
+    // and the message says so. Transfers waiting locally are sent when the team
     // archive opens (their count in sentAtOpen()).
     bool open();
     QString openMessage() const { return m_openMessage; }
@@ -29,6 +30,13 @@ public:
     // null. (While the team database is away, the local file keeps the
     // transfers; the window shows the team archive once it is back.)
     TransferArchive *archive();
+    // The same, but a team database whose connection no longer answers (a
+    // restarted server) is connected anew first; openMessage() says why
+    // when it is not there.
+    TransferArchive *reach();
+    // While the team database is away: the local archive, where transfers
+    // wait for it (null without a team database or when it cannot be opened).
+    TransferArchive *waitingRoom();
     bool usesTeamDatabase() const { return m_settings.useTeamDatabase; }
     const ArchiveSettings &settings() const { return m_settings; }
     QString localPath() const { return m_localPath; }
@@ -38,11 +46,13 @@ public:
         bool kept = false;
         qint64 id = 0;
         bool duplicate = false;
+        bool restored = false;   // the same bytes as a deleted transfer, which is back
         bool notYetSent = false; // kept in the local archive, waiting for the team archive
         QString message;         // for the user: why it was kept locally, or why not at all
     };
     // Keeps a received transfer: in the chosen archive, or, when the team
-    // database cannot be reached, in the local archive marked "not yet sent".
+    // database cannot be reached (a connection that fails is made anew once
+    // first), in the local archive marked "not yet sent".
     KeepResult keep(const IncomingTransfer &transfer);
 
     struct SendResult
@@ -66,6 +76,8 @@ private:
     int m_language;
     std::unique_ptr<TransferArchive> m_team;
     std::unique_ptr<TransferArchive> m_local;
+    QString m_localError;       // why the local archive did not open
+    QString m_localFailedStamp; // its file's size and time then
     QString m_openMessage;
     int m_sentAtOpen = 0;
 };

@@ -12,8 +12,14 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QVariant>
 #include <atomic>
+#include <cerrno>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 namespace tablovane {
 
@@ -188,11 +194,139 @@ bool TransferArchive::fail(const QString &reason)
     return false;
 }
 
-bool TransferArchive::open(const ArchiveLocation &location)
+QString TransferArchive::writeBlocker(const QString &path, int languageOffset)
+{
+    const StringTable &strings = StringTable::builtIn();
+    const QFileInfo info(path);
+    // The file, and its folder where SQLite creates its log files. A check by
+    // the system, not by permission bits: a read-only file system stops even
+    // the administrator.
+    for (const QString &target : {info.absoluteFilePath(), info.absolutePath()}) {
+        if (!QFileInfo::exists(target))
+            continue;
+#ifdef Q_OS_WIN
+        if (!QFileInfo(target).isWritable())
+            return strings.text(languageOffset, Msg::NoWritePermission);
+#else
+        if (::access(QFile::encodeName(target).constData(), W_OK) != 0) {
+            const int error = errno;
+            if (error == EROFS)
+                return strings.text(languageOffset, Msg::ReadOnlyFileSystem);
+            if (error == EACCES || error == EPERM)
+                return strings.text(languageOffset, Msg::NoWritePermission);
+            return qt_error_string(error);
+        }
+#endif
+    }
+    return QString();
+}
+
+bool TransferArchive::connectDatabase(bool readOnly, bool immutable)
+{
+    const StringTable &strings = StringTable::builtIn();
+    const QString name = m_location.displayName();
+    const bool sqlite = m_location.kind == ArchiveLocation::Kind::SQLite;
+    m_connection = QStringLiteral("tablovane-archive-%1").arg(++g_connectionCounter);
+    QSqlDatabase db = QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"),
+                                                m_connection);
+    if (!db.isValid()) {
+        const QString reason = db.lastError().text();
+        db = QSqlDatabase();
+        close();
+        return fail(strings.text(m_language, Msg::CannotOpenArchive).arg(name, reason));
+    }
+    if (sqlite && readOnly) {
+        QUrl uri = QUrl::fromLocalFile(QFileInfo(m_location.path).absoluteFilePath());
+        uri.setQuery(immutable ? QStringLiteral("immutable=1") : QStringLiteral("mode=ro"));
+        db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=30000"));
+    } else if (sqlite) {
+        db.setDatabaseName(m_location.path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+    } else {
+        QStringList options{QStringLiteral("connect_timeout=5")};
+        if (!m_location.service.isEmpty()) {
+            options << QStringLiteral("service=%1").arg(m_location.service);
+        } else {
+            db.setHostName(m_location.host);
+            db.setPort(m_location.port);
+            db.setDatabaseName(m_location.database);
+            if (!m_location.user.isEmpty())
+                db.setUserName(m_location.user);
+        }
+        db.setConnectOptions(options.join(QLatin1Char(';')));
+    }
+    if (!db.open()) {
+        const QString reason = db.lastError().text();
+        db = QSqlDatabase();
+        close();
+        return fail(strings.text(m_language, Msg::CannotOpenArchive).arg(name, reason));
+    }
+    return true;
+}
+
+QString TransferArchive::damage(bool *empty)
+{
+    const StringTable &strings = StringTable::builtIn();
+    *empty = false;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("PRAGMA quick_check(5)")))
+        return q.lastError().text();
+    QStringList report;
+    while (q.next())
+        report << q.value(0).toString();
+    if (q.lastError().isValid())
+        return q.lastError().text();
+    if (report != QStringList{QStringLiteral("ok")}) {
+        // The first fault is enough for the message; archive check lists them all.
+        QString first = report.value(0);
+        const QStringList lines = report.join(u'\n').split(u'\n', Qt::SkipEmptyParts);
+        for (const QString &line : lines)
+            if (!line.startsWith(QLatin1String("***"))) {
+                first = line;
+                break;
+            }
+        return strings.text(m_language, Msg::IntegrityFault).arg(first);
+    }
+
+    QStringList tables;
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+        return q.lastError().text();
+    while (q.next())
+        tables << q.value(0).toString();
+    if (tables.isEmpty()) {
+        *empty = true;
+        return QString();
+    }
+    // Another program's database: no detail, it is simply not ours.
+    if (!tables.contains(QStringLiteral("schema_version")))
+        return QStringLiteral(" ");
+    QList<int> versions;
+    if (!q.exec(QStringLiteral("SELECT version FROM schema_version")))
+        return q.lastError().text();
+    while (q.next())
+        versions << q.value(0).toInt();
+    const int version = versions.size() == 1 ? versions.first() : 0;
+    if (version > kCurrentVersion)
+        return QString(); // open() says the archive is too new
+    if (version < 1
+        || !(tables.contains(QStringLiteral("transfers")) && tables.contains(QStringLiteral("transfer_bytes"))))
+        return strings.text(m_language, Msg::SchemaMismatch).arg(version).arg(kCurrentVersion);
+    return QString();
+}
+
+bool TransferArchive::failReadOnly()
+{
+    return fail(m_readOnlyMessage);
+}
+
+bool TransferArchive::open(const ArchiveLocation &location, Purpose purpose)
 {
     close();
     m_location = location;
     m_lastError.clear();
+    m_readOnlyMessage.clear();
     const StringTable &strings = StringTable::builtIn();
     const QString name = location.displayName();
     const bool sqlite = location.kind == ArchiveLocation::Kind::SQLite;
@@ -211,6 +345,8 @@ bool TransferArchive::open(const ArchiveLocation &location)
                 const QByteArray header = file.read(16);
                 if (header != QByteArray(kSqliteHeader, sizeof kSqliteHeader))
                     return fail(strings.text(m_language, Msg::NotAnArchive).arg(name));
+                file.close();
+                return openExistingSqlite(purpose);
             }
         } else if (!QDir().mkpath(info.absolutePath())) {
             return fail(strings.text(m_language, Msg::CannotOpenArchive)
@@ -218,40 +354,59 @@ bool TransferArchive::open(const ArchiveLocation &location)
                                            .arg(QDir::toNativeSeparators(info.absolutePath()))));
         }
     }
-
-    m_connection = QStringLiteral("tablovane-archive-%1").arg(++g_connectionCounter);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"),
-                                                    m_connection);
-        if (!db.isValid()) {
-            const QString reason = db.lastError().text();
-            db = QSqlDatabase();
-            close();
-            return fail(strings.text(m_language, Msg::CannotOpenArchive).arg(name, reason));
-        }
-        if (sqlite) {
-            db.setDatabaseName(location.path);
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
-        } else {
-            QStringList options{QStringLiteral("connect_timeout=5")};
-            if (!location.service.isEmpty()) {
-                options << QStringLiteral("service=%1").arg(location.service);
-            } else {
-                db.setHostName(location.host);
-                db.setPort(location.port);
-                db.setDatabaseName(location.database);
-                if (!location.user.isEmpty())
-                    db.setUserName(location.user);
-            }
-            db.setConnectOptions(options.join(QLatin1Char(';')));
-        }
-        if (!db.open()) {
-            const QString reason = db.lastError().text();
-            db = QSqlDatabase();
-            close();
-            return fail(strings.text(m_language, Msg::CannotOpenArchive).arg(name, reason));
-        }
+    if (!connectDatabase(false, false))
+        return false;
+    if (!migrate()) {
+        close();
+        return false;
     }
+    return true;
+}
+
+bool TransferArchive::openExistingSqlite(Purpose purpose)
+{
+    const StringTable &strings = StringTable::builtIn();
+    const QString name = m_location.displayName();
+    const QString blocker = writeBlocker(m_location.path, m_language);
+    // Looked at without a lock or a log file of its own unless another
+    // connection has changes in the write-ahead log that the file itself
+    // does not hold yet.
+    const QFileInfo wal(m_location.path + QStringLiteral("-wal"));
+    const bool immutable = !(wal.exists() && wal.size() > 0);
+    if (!connectDatabase(true, immutable))
+        return false;
+    if (purpose == Purpose::Check) {
+        // A file SQLite cannot read at all has nothing to check.
+        QSqlQuery q(QSqlDatabase::database(m_connection, false));
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !q.next()) {
+            const QString reason = q.lastError().text();
+            q = QSqlQuery();
+            close();
+            return fail(strings.text(m_language, Msg::NotAnArchive).arg(name) + u'\n' + reason);
+        }
+        m_readOnlyMessage = strings.text(m_language, Msg::ArchiveReadOnly)
+                                .arg(name, strings.text(m_language, Msg::OpenForCheck));
+        return true;
+    }
+    bool empty = false;
+    const QString fault = damage(&empty);
+    if (!fault.isEmpty()) {
+        close();
+        return fail(strings.text(m_language, Msg::NotAnArchive).arg(name)
+                    + (fault.trimmed().isEmpty() ? QString() : u'\n' + fault));
+    }
+    if (!blocker.isEmpty()) {
+        // Sound, but it cannot be written: it is read as it is.
+        if (empty || schemaVersion() != kCurrentVersion) {
+            close();
+            return fail(strings.text(m_language, Msg::CannotOpenArchive).arg(name, blocker));
+        }
+        m_readOnlyMessage = strings.text(m_language, Msg::ArchiveReadOnly).arg(name, blocker);
+        return true;
+    }
+    close();
+    if (!connectDatabase(false, false))
+        return false;
     if (!migrate()) {
         close();
         return false;
@@ -387,6 +542,11 @@ ArchiveStoreResult TransferArchive::store(const IncomingTransfer &transfer, cons
         result.message = strings.text(m_language, Msg::ArchiveStoreFailed).arg(name, m_lastError);
         return result;
     }
+    if (isReadOnly()) {
+        result.message = m_readOnlyMessage;
+        m_lastError = result.message;
+        return result;
+    }
     const QString sha256 =
         QString::fromLatin1(QCryptographicHash::hash(transfer.bytes, QCryptographicHash::Sha256).toHex());
     const bool sqlite = m_location.kind == ArchiveLocation::Kind::SQLite;
@@ -445,12 +605,24 @@ ArchiveStoreResult TransferArchive::store(const IncomingTransfer &transfer, cons
     } else {
         q.finish();
         QSqlQuery known(db);
-        known.prepare(QStringLiteral("SELECT id FROM transfers WHERE sha256 = ?"));
+        known.prepare(QStringLiteral("SELECT id, deleted FROM transfers WHERE sha256 = ?"));
         known.addBindValue(sha256);
         if (!known.exec() || !known.next())
             return failWith(known.lastError().text());
         result.status = ArchiveStoreResult::Status::Duplicate;
         result.id = known.value(0).toLongLong();
+        const bool wasDeleted = known.value(1).toInt() != 0;
+        known.finish();
+        // The same bytes came in again: a deleted copy is wanted after all,
+        // and must not be emptied away with the deleted ones.
+        if (wasDeleted) {
+            QSqlQuery restore(db);
+            restore.prepare(QStringLiteral("UPDATE transfers SET deleted = 0 WHERE id = ?"));
+            restore.addBindValue(result.id);
+            if (!restore.exec())
+                return failWith(restore.lastError().text());
+            result.restored = true;
+        }
     }
     if (sqlite ? !q.exec(QStringLiteral("COMMIT")) : !db.commit())
         return failWith(sqlite ? q.lastError().text() : db.lastError().text());
@@ -479,11 +651,21 @@ bool TransferArchive::selectById(QSqlQuery &q, const QString &sql, qint64 id)
 std::optional<QByteArray> TransferArchive::rawBytes(qint64 id)
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    if (!selectById(q, QStringLiteral("SELECT bytes FROM transfer_bytes WHERE transfer_id = ?"), id))
+    if (!selectById(q,
+                    QStringLiteral("SELECT b.bytes, t.sha256 FROM transfer_bytes b"
+                                   " JOIN transfers t ON t.id = b.transfer_id WHERE b.transfer_id = ?"),
+                    id))
         return std::nullopt;
     QByteArray bytes = q.value(0).toByteArray();
     if (bytes.isNull())
         bytes = QByteArray("");
+    // Changed bytes are never handed on as the transfer that came in.
+    const QString sha256 =
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    if (sha256 != q.value(1).toString()) {
+        fail(StringTable::builtIn().text(m_language, Msg::TransferDamaged).arg(id).arg(m_location.displayName()));
+        return std::nullopt;
+    }
     return bytes;
 }
 
@@ -556,6 +738,10 @@ bool TransferArchive::failQuery(const QString &reason)
 
 int TransferArchive::updateColumn(qint64 id, const char *column, const QVariant &value)
 {
+    if (isReadOnly()) {
+        failReadOnly();
+        return -1;
+    }
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.prepare(QStringLiteral("UPDATE transfers SET %1 = ? WHERE id = ?").arg(QLatin1String(column)));
     q.addBindValue(value);
@@ -611,6 +797,10 @@ QList<qint64> TransferArchive::notYetSent()
 
 int TransferArchive::emptyDeleted()
 {
+    if (isReadOnly()) {
+        failReadOnly();
+        return -1;
+    }
     const bool sqlite = m_location.kind == ArchiveLocation::Kind::SQLite;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery q(db);
@@ -633,6 +823,14 @@ int TransferArchive::emptyDeleted()
     if (sqlite ? !q.exec(QStringLiteral("COMMIT")) : !db.commit())
         return failed(sqlite ? q.lastError().text() : db.lastError().text());
     return removed;
+}
+
+bool TransferArchive::answers()
+{
+    if (!isOpen())
+        return false;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    return q.exec(QStringLiteral("SELECT 1")) && q.next();
 }
 
 ArchiveCheckResult TransferArchive::check()
@@ -661,7 +859,11 @@ ArchiveCheckResult TransferArchive::check()
             fault(strings.text(m_language, Msg::IntegrityFault)
                       .arg(QStringLiteral("foreign_key_check: %1").arg(q.value(0).toString())));
     }
-    const int version = schemaVersion();
+    // Exactly one version row: two would leave the version to chance.
+    int version = 0;
+    if (q.exec(QStringLiteral("SELECT COUNT(*), MAX(version) FROM schema_version")) && q.next()
+        && q.value(0).toInt() == 1)
+        version = q.value(1).toInt();
     if (version != kCurrentVersion)
         fault(strings.text(m_language, Msg::SchemaMismatch).arg(version).arg(kCurrentVersion));
 

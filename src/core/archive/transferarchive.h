@@ -46,6 +46,7 @@ struct ArchiveStoreResult
     enum class Status { Stored, Duplicate, Failed };
     Status status = Status::Failed;
     qint64 id = 0;   // the new transfer, or the one with the same bytes
+    bool restored = false; // Duplicate of a deleted transfer, which is now back in the list
     QString message; // Failed: the user-visible reason
     bool ok() const { return status != Status::Failed; }
 };
@@ -78,22 +79,38 @@ public:
     TransferArchive(const TransferArchive &) = delete;
     TransferArchive &operator=(const TransferArchive &) = delete;
 
-    // Opens (creating or bringing up to date) the archive. A SQLite file that
-    // is not an archive of this program is left untouched. False with the
-    // reason in lastError().
-    bool open(const ArchiveLocation &location);
+    // Use: the archive as the program works with it. Check: an existing
+    // SQLite file opened for reading only and as it is, for check().
+    enum class Purpose { Use, Check };
+
+    // Opens (creating or bringing up to date) the archive. An existing SQLite
+    // file is first looked at through a read-only connection: one that is not
+    // an archive of this program, or fails SQLite's quick check, or has no
+    // valid schema version, is never written. A sound archive that cannot be
+    // written (a read-only file or folder) opens for reading only. False with
+    // the reason in lastError().
+    bool open(const ArchiveLocation &location, Purpose purpose = Purpose::Use);
     void close();
     bool isOpen() const;
+    // Open for reading only; readOnlyMessage() says why, for the user.
+    bool isReadOnly() const { return !m_readOnlyMessage.isEmpty(); }
+    QString readOnlyMessage() const { return m_readOnlyMessage; }
+    // Why the SQLite file `path` (or its folder, which holds SQLite's log
+    // files) cannot be written: empty when it can.
+    static QString writeBlocker(const QString &path, int languageOffset);
     const ArchiveLocation &location() const { return m_location; }
     QString lastError() const { return m_lastError; }
 
     // Stores a transfer in one transaction; a transfer whose bytes are already
-    // in the archive is not stored again (Duplicate with that one's id).
+    // in the archive is not stored again (Duplicate with that one's id). When
+    // that one was deleted, it is restored (and `restored` says so).
     ArchiveStoreResult store(const IncomingTransfer &transfer, bool notYetSent = false);
     // The same with a summary made beforehand.
     ArchiveStoreResult store(const IncomingTransfer &transfer, const TransferSummary &summary, bool notYetSent);
 
     std::optional<ArchivedTransfer> transfer(qint64 id);
+    // The stored bytes, checked against their SHA-256: a transfer whose bytes
+    // no longer match is refused with a message naming it.
     std::optional<QByteArray> rawBytes(qint64 id);
     QList<ArchivedTransfer> list(const ListQuery &query);
     qint64 count(const ListQuery &query);
@@ -107,6 +124,9 @@ public:
     QList<qint64> notYetSent();
 
     ArchiveCheckResult check();
+    // Whether the server still answers (a connection can outlive the server
+    // it was made to).
+    bool answers();
 
     int schemaVersion();
     static int currentSchemaVersion();
@@ -114,6 +134,14 @@ public:
 private:
     struct Private;
     bool migrate();
+    // Opens the Qt SQL connection; for SQLite read-only (and, with
+    // `immutable`, without any lock or log file) when asked.
+    bool connectDatabase(bool readOnly, bool immutable);
+    // What makes an existing SQLite file unusable as an archive, read before
+    // anything is written: empty when it is sound (or still empty).
+    QString damage(bool *empty);
+    bool failReadOnly();
+    bool openExistingSqlite(Purpose purpose);
     bool fail(const QString &reason);
     // Runs a one-row query by transfer id; false (and the reason kept) when
     // it fails or finds no such transfer.
@@ -130,6 +158,7 @@ private:
     ArchiveLocation m_location;
     QString m_connection;
     QString m_lastError;
+    QString m_readOnlyMessage;
 };
 
 } // namespace tablovane

@@ -113,9 +113,20 @@ ArchiveWindow::ArchiveWindow(AppContext &context, Prompter &prompter, ArchiveSer
     layout->addWidget(m_location);
     resize(1000, 560);
 
-    TransferArchive *open = archive.archive();
-    m_location->setText(open ? open->location().displayName()
-                             : context.loadText(Msg::ArchiveNotAvailable).arg(archive.openMessage()));
+    // A team database that went away since the start is tried once more.
+    TransferArchive *open = archive.reach();
+    QString where;
+    if (open) {
+        where = open->isReadOnly() ? open->readOnlyMessage() : open->location().displayName();
+    } else {
+        where = context.loadText(Msg::ArchiveNotAvailable).arg(archive.openMessage());
+        if (TransferArchive *local = archive.waitingRoom()) {
+            open = local;
+            m_waitingRoom = true;
+            where += u'\n' + context.loadText(Msg::ShowingLocal).arg(local->location().displayName());
+        }
+    }
+    m_location->setText(where);
     m_model->setArchive(open);
     m_view->resizeColumnsToContents();
 
@@ -169,6 +180,17 @@ bool ArchiveWindow::selectTransfer(qint64 id)
     return true;
 }
 
+TransferArchive *ArchiveWindow::shown()
+{
+    return m_waitingRoom ? m_archive.waitingRoom() : m_archive.archive();
+}
+
+bool ArchiveWindow::canWrite()
+{
+    const TransferArchive *archive = shown();
+    return archive && !archive->isReadOnly() && !m_waitingRoom;
+}
+
 const ArchivedTransfer *ArchiveWindow::selected() const
 {
     const QModelIndexList rows = m_view->selectionModel()->selectedRows();
@@ -178,7 +200,7 @@ const ArchivedTransfer *ArchiveWindow::selected() const
 std::optional<QByteArray> ArchiveWindow::selectedBytes()
 {
     const ArchivedTransfer *t = selected();
-    TransferArchive *archive = m_archive.archive();
+    TransferArchive *archive = shown();
     if (!t || !archive)
         return std::nullopt;
     std::optional<QByteArray> bytes = archive->rawBytes(t->id);
@@ -189,14 +211,17 @@ std::optional<QByteArray> ArchiveWindow::selectedBytes()
 
 void ArchiveWindow::updateButtons()
 {
-    const bool open = m_archive.archive() != nullptr;
+    const bool writable = canWrite();
     const bool one = selected() != nullptr;
-    m_import->setEnabled(open);
-    for (QPushButton *b : {m_storeAs, m_showResults, m_chart, m_mapData, m_exportRaw, m_standNote, m_delete})
+    m_import->setEnabled(writable);
+    for (QPushButton *b : {m_storeAs, m_showResults, m_chart, m_mapData, m_exportRaw})
         b->setEnabled(one);
+    // Stand and note travel with a waiting transfer to the team archive.
+    m_standNote->setEnabled(one && shown() && !shown()->isReadOnly());
+    m_delete->setEnabled(one && writable);
     m_stock->setEnabled(one && m_calculations);
     m_trozal->setEnabled(one && m_calculations);
-    m_emptyDeleted->setEnabled(open);
+    m_emptyDeleted->setEnabled(writable);
 }
 
 void ArchiveWindow::reloadKeeping(qint64 id)
@@ -209,10 +234,10 @@ void ArchiveWindow::reloadKeeping(qint64 id)
 
 void ArchiveWindow::importFiles(const QStringList &paths)
 {
-    TransferArchive *archive = m_archive.archive();
-    if (!archive || paths.isEmpty())
+    TransferArchive *archive = shown();
+    if (!archive || !canWrite() || paths.isEmpty())
         return;
-    int stored = 0, known = 0;
+    int stored = 0, known = 0, restored = 0;
     QStringList failures;
     qint64 last = 0;
     for (const QString &path : paths) {
@@ -220,14 +245,16 @@ void ArchiveWindow::importFiles(const QStringList &paths)
         if (result.status == ArchiveStoreResult::Status::Stored)
             ++stored;
         else if (result.status == ArchiveStoreResult::Status::Duplicate)
-            ++known;
+            ++(result.restored ? restored : known);
         else
             failures << result.message;
         if (result.ok())
             last = result.id;
     }
     reloadKeeping(last);
-    QString report = m_context.loadText(Msg::ImportReport).arg(stored).arg(known).arg(failures.size());
+    QString report = m_context.loadText(Msg::ImportReport).arg(stored).arg(known + restored).arg(failures.size());
+    if (restored > 0)
+        report += u' ' + m_context.loadText(Msg::ImportRestored).arg(restored);
     if (!failures.isEmpty())
         report += u'\n' + failures.join(u'\n');
     m_prompter.message(this, applicationTitle(), report,
@@ -242,7 +269,7 @@ void ArchiveWindow::importByDialog()
 
 void ArchiveWindow::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (m_archive.archive() && event->mimeData()->hasUrls())
+    if (canWrite() && event->mimeData()->hasUrls())
         event->acceptProposedAction();
 }
 
@@ -357,7 +384,7 @@ void ArchiveWindow::exportRaw()
 void ArchiveWindow::editStandAndNote()
 {
     const ArchivedTransfer *t = selected();
-    TransferArchive *archive = m_archive.archive();
+    TransferArchive *archive = shown();
     if (!t || !archive)
         return;
     const qint64 id = t->id;
@@ -373,7 +400,7 @@ void ArchiveWindow::editStandAndNote()
 void ArchiveWindow::deleteOrRestore()
 {
     const ArchivedTransfer *t = selected();
-    TransferArchive *archive = m_archive.archive();
+    TransferArchive *archive = shown();
     if (!t || !archive)
         return;
     const qint64 id = t->id;
@@ -390,8 +417,8 @@ void ArchiveWindow::deleteOrRestore()
 
 void ArchiveWindow::emptyDeleted()
 {
-    TransferArchive *archive = m_archive.archive();
-    if (!archive)
+    TransferArchive *archive = shown();
+    if (!archive || !canWrite())
         return;
     TransferArchive::ListQuery deleted;
     deleted.deleted = TransferArchive::Deleted::Only;

@@ -22,6 +22,7 @@ class ArchiveService;
 class CalculationCommands;
 class Prompter;
 struct ArchivedTransfer;
+class TransferArchive;
 
 class ArchiveWindow : public QDialog
 {
@@ -58,6 +59,11 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // The archive the window shows: the chosen one, or while the team
+    // database is away the local archive where transfers wait for it.
+    TransferArchive *shown();
+    // New transfers and changes can go into the shown archive.
+    bool canWrite();
     const ArchivedTransfer *selected() const;
     std::optional<QByteArray> selectedBytes();
     // Runs a calculation on the selected transfer, named after its source.
@@ -69,6 +75,7 @@ private:
     Prompter &m_prompter;
     ArchiveService &m_archive;
     CalculationCommands *m_calculations = nullptr;
+    bool m_waitingRoom = false; // showing the local archive while the team database is away
     ArchiveModel *m_model = nullptr;
     QTableView *m_view = nullptr;
     QLineEdit *m_filter = nullptr;

@@ -243,7 +243,9 @@ void ReceiveWindow::keepInArchive(bool complete)
         return;
     }
     m_archivedId = kept.id;
-    QString text = m_context.loadText(kept.duplicate ? Msg::AlreadyKept : Msg::KeptAsTransfer)
+    QString text = m_context.loadText(kept.restored    ? Msg::RestoredInArchive
+                                      : kept.duplicate ? Msg::AlreadyKept
+                                                       : Msg::KeptAsTransfer)
                        .arg(kept.id);
     if (kept.notYetSent)
         text += QStringLiteral(" (%1)").arg(m_context.loadText(Msg::NotYetSent));

@@ -2,6 +2,7 @@
 // server started by the test: storing, duplicates, summaries, the list
 // with its filter and order, soft deletion, the check, migrations, damaged
 // files and the team archive's waiting room.
+#include "archive/archiveimport.h"
 #include "archive/archiveservice.h"
 #include "archive/transferarchive.h"
 #include "i18n/stringtable.h"
@@ -10,11 +11,15 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 #include <memory>
+#include <unistd.h>
 
 using namespace tablovane;
 
@@ -42,6 +47,31 @@ QByteArray numbered(int n)
         .arg(n)
         .arg(100 + n)
         .toLatin1();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Writes `bytes` at `offset` into the file, as a failing disk or a stray
+// program would, behind SQLite's back.
+void overwrite(const QString &path, qint64 offset, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek(offset));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Whether `path` and its folder hold nothing but the file itself: no log or
+// lock file of SQLite's was made.
+bool aloneInFolder(const QString &path)
+{
+    return !QFileInfo::exists(path + QStringLiteral("-wal")) && !QFileInfo::exists(path + QStringLiteral("-shm"))
+           && !QFileInfo::exists(path + QStringLiteral("-journal"));
 }
 
 } // namespace
@@ -74,9 +104,20 @@ private slots:
     void damagedFileIsNeverTouched_data();
     void damagedFileIsNeverTouched();
 
+    void damagedPagesAreNeverWritten_data();
+    void damagedPagesAreNeverWritten();
+    void changedBytesAreRefused_data() { backends(); }
+    void changedBytesAreRefused();
+    void sameBytesRestoreDeletedTransfer_data() { backends(); }
+    void sameBytesRestoreDeletedTransfer();
+    void readOnlyArchiveIsReadNotWritten();
+    void importKeepsUpToEndMarkAndRefusesEmpty_data();
+    void importKeepsUpToEndMarkAndRefusesEmpty();
+
     void parsesUrls_data();
     void parsesUrls();
     void unreachableTeamArchiveKeepsLocallyAndSendsLater();
+    void teamDatabaseComesBackAfterRestart();
 
 private:
     void backends();
@@ -516,6 +557,255 @@ void TestArchive::damagedFileIsNeverTouched()
     }
 }
 
+void TestArchive::damagedPagesAreNeverWritten_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("random bytes in a page of the transfers") << "page";
+    QTest::newRow("schema version 0") << "UPDATE schema_version SET version = 0";
+    QTest::newRow("two schema versions") << "INSERT INTO schema_version (version) VALUES (2)";
+    QTest::newRow("no schema version") << "DELETE FROM schema_version";
+}
+
+// A SQLite file whose header is sound but whose inside is not: the archive
+// refuses it with a message naming it, and the file stays byte for byte as
+// it was (nothing stored, no log file), while the full check still reads it.
+void TestArchive::damagedPagesAreNeverWritten()
+{
+    QFETCH(QString, damage);
+    const QString path =
+        m_dir.filePath(QStringLiteral("pages-%1.sqlite").arg(QTest::currentDataTag()).replace(u' ', u'-'));
+    {
+        TransferArchive archive(kEnglish);
+        QVERIFY(archive.open(ArchiveLocation::sqlite(path)));
+        for (int n = 1; n <= 100; ++n)
+            QVERIFY(archive.store(incoming(numbered(n), QStringLiteral("port-%1").arg(n, 4, 10, QLatin1Char('0')))).ok());
+    }
+    QVERIFY(aloneInFolder(path));
+    if (damage == QLatin1String("page")) {
+        // The leaf page that holds transfer 1 gets 2,000 random bytes.
+        const QByteArray file = readFile(path);
+        const qint64 pageSize = qFromBigEndian<quint16>(file.constData() + 16);
+        const qint64 at = file.indexOf("port-0001");
+        QVERIFY(at > 0);
+        const qint64 page = at / pageSize * pageSize;
+        QCOMPARE(file.at(page), char(0x0D)); // a leaf page of a table
+        QByteArray noise(2000, '\0');
+        QRandomGenerator random(20261217);
+        for (char &c : noise)
+            c = char(random.bounded(256));
+        overwrite(path, page + 24, noise);
+    } else {
+        m_lastUrl = QStringLiteral("sqlite:") + path;
+        directSql(damage);
+    }
+    QVERIFY(aloneInFolder(path));
+    const QByteArray before = readFile(path);
+
+    TransferArchive archive(kEnglish);
+    QVERIFY(!archive.open(ArchiveLocation::sqlite(path)));
+    QVERIFY(!archive.isOpen());
+    QVERIFY2(archive.lastError().contains(QDir::toNativeSeparators(path))
+                 && archive.lastError().contains(QStringLiteral("damaged")),
+             qPrintable(archive.lastError()));
+    QVERIFY(!archive.store(incoming(numbered(500))).ok());
+
+    // The program's own way in: no archive, the reason, nothing kept.
+    ArchiveService service(ArchiveSettings(), path, kEnglish);
+    QVERIFY(!service.open());
+    QVERIFY2(service.openMessage().contains(QDir::toNativeSeparators(path)), qPrintable(service.openMessage()));
+    QVERIFY(!service.archive());
+    const ArchiveService::KeepResult kept = service.keep(incoming(numbered(501)));
+    QVERIFY(!kept.kept);
+    QVERIFY2(kept.message.contains(QDir::toNativeSeparators(path)), qPrintable(kept.message));
+
+    // The full check reads it as it is and finds the fault.
+    TransferArchive checking(kEnglish);
+    QVERIFY2(checking.open(ArchiveLocation::sqlite(path), TransferArchive::Purpose::Check),
+             qPrintable(checking.lastError()));
+    QVERIFY(checking.isReadOnly());
+    const ArchiveCheckResult checked = checking.check();
+    QVERIFY(!checked.ok);
+    QVERIFY(!checked.faults.isEmpty());
+    checking.close();
+
+    QCOMPARE(readFile(path), before);
+    QVERIFY(aloneInFolder(path));
+}
+
+// Bytes changed inside a stored transfer pass the database's own check but
+// are never handed out: the read is refused with a message naming it.
+void TestArchive::changedBytesAreRefused()
+{
+    QFETCH(bool, postgres);
+    auto archive = freshArchive();
+    QVERIFY2(archive->isOpen(), qPrintable(archive->lastError()));
+    const QByteArray original = readFile(kData + QStringLiteral("/transfer/forest.dat"));
+    const qint64 changed = archive->store(incoming(original)).id;
+    const qint64 sound = archive->store(incoming(numbered(2))).id;
+    QByteArray flipped = original;
+    for (int i = 0; i < 40; ++i)
+        flipped[100 + i] = char(flipped[100 + i] ^ 0x21);
+    QVERIFY(flipped != original);
+    if (postgres) {
+        directSql(QStringLiteral("UPDATE transfer_bytes SET bytes = ? WHERE transfer_id = ?"), {flipped, changed});
+    } else {
+        archive->close();
+        QString error;
+        const ArchiveLocation location = ArchiveLocation::fromUrl(m_lastUrl, &error).value();
+        const QString path = location.path;
+        const QByteArray file = readFile(path);
+        const qint64 at = file.indexOf(original);
+        QVERIFY(at > 0);
+        QCOMPARE(file.indexOf(original, at + 1), -1);
+        overwrite(path, at + 100, flipped.mid(100, 40));
+        QCOMPARE(directSql(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QVERIFY2(archive->open(location), qPrintable(archive->lastError()));
+    }
+    QVERIFY(!archive->rawBytes(changed));
+    const QString message = archive->lastError();
+    QVERIFY2(message.contains(QStringLiteral("Transfer %1 ").arg(changed)) && message.contains(QStringLiteral("damaged"))
+                 && message.contains(archive->location().displayName()),
+             qPrintable(message));
+    QCOMPARE(archive->rawBytes(sound).value(), numbered(2));
+    QVERIFY(archive->transfer(changed)); // its row is still listed
+    QVERIFY(!archive->check().ok);
+}
+
+// The bytes of a deleted transfer come in again: it is back in the list,
+// and emptying the deleted transfers no longer removes it.
+void TestArchive::sameBytesRestoreDeletedTransfer()
+{
+    auto archive = freshArchive();
+    QVERIFY2(archive->isOpen(), qPrintable(archive->lastError()));
+    const qint64 a = archive->store(incoming(numbered(1))).id;
+    const qint64 b = archive->store(incoming(numbered(2))).id;
+    QVERIFY(archive->setDeleted(a, true));
+    QVERIFY(archive->setDeleted(b, true));
+
+    const ArchiveStoreResult again = archive->store(incoming(numbered(1), QStringLiteral("again.RAW")));
+    QCOMPARE(again.status, ArchiveStoreResult::Status::Duplicate);
+    QCOMPARE(again.id, a);
+    QVERIFY(again.restored);
+    QVERIFY(!archive->transfer(a)->deleted);
+    QCOMPARE(archive->count({}), 1);
+
+    // Not deleted: a plain duplicate.
+    const ArchiveStoreResult known = archive->store(incoming(numbered(1)));
+    QCOMPARE(known.status, ArchiveStoreResult::Status::Duplicate);
+    QVERIFY(!known.restored);
+
+    QCOMPARE(archive->emptyDeleted(), 1); // b only
+    QCOMPARE(archive->rawBytes(a).value(), numbered(1));
+    QVERIFY(!archive->transfer(b));
+}
+
+// A sound archive on a file system mounted read-only (or, for a user who is
+// not the administrator, in a folder without write permission) opens for
+// reading: list, show and raw bytes work, every change is refused with the
+// reason, and the file is not changed.
+void TestArchive::readOnlyArchiveIsReadNotWritten()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("readonly"));
+    QVERIFY(QDir().mkpath(folder));
+    const bool administrator = ::geteuid() == 0;
+    auto mount = [&](const QStringList &args) {
+        return QProcess::execute(QStringLiteral("mount"), args) == 0;
+    };
+    if (administrator && !mount({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                 QStringLiteral("size=4m"), QStringLiteral("tmpfs"), folder}))
+        QSKIP("the administrator cannot mount a file system here");
+    const auto unmount = qScopeGuard([&] {
+        if (administrator)
+            QProcess::execute(QStringLiteral("umount"), {folder});
+        else
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    const QString path = folder + QStringLiteral("/archive.sqlite");
+    qint64 a = 0;
+    {
+        TransferArchive archive(kEnglish);
+        QVERIFY(archive.open(ArchiveLocation::sqlite(path)));
+        a = archive.store(incoming(numbered(1))).id;
+        QVERIFY(archive.store(incoming(numbered(2))).ok());
+        QVERIFY(archive.setNote(a, QStringLiteral("kept")));
+    }
+    QCOMPARE(TransferArchive::writeBlocker(path, kEnglish), QString());
+    if (administrator) {
+        QVERIFY(mount({QStringLiteral("-o"), QStringLiteral("remount,ro"), folder}));
+    } else {
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const QString reason = administrator ? QStringLiteral("the file system is mounted read-only")
+                                         : QStringLiteral("there is no permission to write");
+    QVERIFY2(TransferArchive::writeBlocker(path, kEnglish).startsWith(reason),
+             qPrintable(TransferArchive::writeBlocker(path, kEnglish)));
+    const QByteArray before = readFile(path);
+
+    TransferArchive archive(kEnglish);
+    QVERIFY2(archive.open(ArchiveLocation::sqlite(path)), qPrintable(archive.lastError()));
+    QVERIFY(archive.isReadOnly());
+    QVERIFY2(archive.readOnlyMessage().contains(QDir::toNativeSeparators(path))
+                 && archive.readOnlyMessage().contains(reason),
+             qPrintable(archive.readOnlyMessage()));
+    QCOMPARE(archive.count({}), 2);
+    QCOMPARE(archive.transfer(a)->note, QStringLiteral("kept"));
+    QCOMPARE(archive.rawBytes(a).value(), numbered(1));
+
+    const ArchiveStoreResult stored = archive.store(incoming(numbered(3)));
+    QCOMPARE(stored.status, ArchiveStoreResult::Status::Failed);
+    QVERIFY2(stored.message.contains(reason), qPrintable(stored.message));
+    QVERIFY(!archive.setNote(a, QStringLiteral("changed")));
+    QVERIFY2(archive.lastError().contains(reason), qPrintable(archive.lastError()));
+    QVERIFY(!archive.setDeleted(a, true));
+    QCOMPARE(archive.emptyDeleted(), -1);
+
+    // The program opens it and says why nothing new goes in.
+    ArchiveService service(ArchiveSettings(), path, kEnglish);
+    QVERIFY(service.open());
+    QVERIFY2(service.openMessage().contains(reason), qPrintable(service.openMessage()));
+    QCOMPARE(service.archive()->count({}), 2);
+    const ArchiveService::KeepResult kept = service.keep(incoming(numbered(4)));
+    QVERIFY(!kept.kept);
+    QVERIFY2(kept.message.contains(reason), qPrintable(kept.message));
+    archive.close();
+    QCOMPARE(readFile(path), before);
+}
+
+void TestArchive::importKeepsUpToEndMarkAndRefusesEmpty_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("kept"); // empty: refused
+    QTest::newRow("up to the end mark") << numbered(3) + "\x13" + "junk after the end\r\n" << numbered(3);
+    QTest::newRow("no end mark") << numbered(4) << numbered(4);
+    QTest::newRow("empty file") << QByteArray() << QByteArray();
+    QTest::newRow("nothing before the end mark") << QByteArray("\x13" "D,0,0,1\r\n") << QByteArray();
+}
+
+// An imported file is kept as a reception keeps it, up to its end mark; a
+// file with nothing before it is no transfer and is not stored.
+void TestArchive::importKeepsUpToEndMarkAndRefusesEmpty()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, kept);
+    const QString path = m_dir.filePath(QStringLiteral("import-%1.RAW").arg(QTest::currentDataTag()).replace(u' ', u'-'));
+    writeFile(path, content);
+    TransferArchive archive(kEnglish);
+    QVERIFY(archive.open(ArchiveLocation::sqlite(m_dir.filePath(QStringLiteral("import-%1.sqlite").arg(++m_databases)))));
+    const ArchiveStoreResult stored = importTransferFile(archive, path, kEnglish);
+    if (kept.isEmpty()) {
+        QCOMPARE(stored.status, ArchiveStoreResult::Status::Failed);
+        QVERIFY2(stored.message.contains(QDir::toNativeSeparators(path))
+                     && stored.message.contains(QStringLiteral("no transfer")),
+                 qPrintable(stored.message));
+        QCOMPARE(archive.count({}), 0);
+    } else {
+        QCOMPARE(stored.status, ArchiveStoreResult::Status::Stored);
+        QCOMPARE(archive.rawBytes(stored.id).value(), kept);
+        QCOMPARE(archive.transfer(stored.id)->size, kept.size());
+    }
+}
+
 void TestArchive::parsesUrls_data()
 {
     QTest::addColumn<QString>("url");
@@ -595,6 +885,52 @@ void TestArchive::unreachableTeamArchiveKeepsLocallyAndSendsLater()
     QVERIFY(direct.kept);
     QVERIFY(!direct.notYetSent);
     QCOMPARE(team->count({}), 2);
+}
+
+// The team database's server restarts under the running program: the next
+// transfer goes to it (one new connection), not to the local archive. While
+// it is away, the reason is known and the local archive shows what waits.
+void TestArchive::teamDatabaseComesBackAfterRestart()
+{
+    QString why;
+    QVERIFY2(m_server.createDatabase(QStringLiteral("team_restart"), &why), qPrintable(why));
+    ArchiveSettings settings;
+    settings.useTeamDatabase = true;
+    settings.host = QStringLiteral("127.0.0.1");
+    settings.port = m_server.port();
+    settings.user = QLatin1String(tablovane::test::PostgresServer::kUser);
+    settings.database = QStringLiteral("team_restart");
+    ArchiveService service(settings, m_dir.filePath(QStringLiteral("restart-local.sqlite")), kEnglish);
+    QVERIFY2(service.open(), qPrintable(service.openMessage()));
+    QVERIFY(service.keep(incoming(numbered(20))).kept);
+
+    m_server.stop();
+    QVERIFY2(m_server.startAgain(&why), qPrintable(why));
+    const ArchiveService::KeepResult afterRestart = service.keep(incoming(numbered(21)));
+    QVERIFY(afterRestart.kept);
+    QVERIFY2(!afterRestart.notYetSent, qPrintable(afterRestart.message));
+    QCOMPARE(service.reach()->count({}), 2);
+    QCOMPARE(service.waitingCount(), 0);
+
+    m_server.stop();
+    const auto restart = qScopeGuard([&] { m_server.startAgain(&why); });
+    QVERIFY(!service.reach());
+    QVERIFY(!service.openMessage().isEmpty());
+    QVERIFY2(service.openMessage().contains(settings.teamLocation().displayName()), qPrintable(service.openMessage()));
+    const ArchiveService::KeepResult away = service.keep(incoming(numbered(22)));
+    QVERIFY(away.kept);
+    QVERIFY(away.notYetSent);
+    TransferArchive *local = service.waitingRoom();
+    QVERIFY(local);
+    QCOMPARE(local->notYetSent(), QList<qint64>{away.id});
+    QCOMPARE(local->rawBytes(away.id).value(), numbered(22));
+    QVERIFY(!service.openMessage().isEmpty());
+
+    QVERIFY2(m_server.startAgain(&why), qPrintable(why));
+    QVERIFY(service.reach());
+    QVERIFY(!service.waitingRoom());
+    QCOMPARE(service.sendNotYetSent().sent, 1);
+    QCOMPARE(service.reach()->count({}), 3);
 }
 
 QTEST_GUILESS_MAIN(TestArchive)

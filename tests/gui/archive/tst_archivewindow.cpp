@@ -27,6 +27,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -67,6 +69,26 @@ public:
     }
 };
 
+// Replaces the stored bytes of a transfer behind the archive's back.
+bool changeStoredBytes(const QString &path, qint64 id, const QByteArray &bytes)
+{
+    bool changed = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("behind"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("UPDATE transfer_bytes SET bytes = ? WHERE transfer_id = ?"));
+            q.addBindValue(bytes);
+            q.addBindValue(id);
+            changed = q.exec() && q.numRowsAffected() == 1;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("behind"));
+    return changed;
+}
+
 } // namespace
 
 class TestArchiveWindow : public QObject
@@ -82,6 +104,9 @@ private slots:
     void receptionWithTeamAwayKeepsLocally();
     void receptionWithDamagedArchiveStillStores();
     void receptionWithFullDiskStillStores();
+    void receptionRestoresDeletedTransfer();
+    void changedBytesAreNotHandedOut();
+    void teamAwayShowsReasonAndLocalTransfers();
 
     void tableFetchesSortsAndFilters();
     void importsByCommandAndDrop();
@@ -274,6 +299,114 @@ void TestArchiveWindow::receptionWithFullDiskStillStores()
     const ArchiveStoreResult again = kept->store({readFile(kTransfer), QDateTime::currentDateTimeUtc(), "x", true});
     QCOMPARE(again.status, ArchiveStoreResult::Status::Stored);
     QCOMPARE(kept->rawBytes(again.id).value(), readFile(kTransfer));
+}
+
+// The bytes of a deleted transfer arrive again: it is back (and the window
+// says so), so emptying the deleted transfers keeps it; importing it again
+// restores it too.
+void TestArchiveWindow::receptionRestoresDeletedTransfer()
+{
+    context(100);
+    ArchiveService archive(ArchiveSettings(), m_case->filePath("local.sqlite"), 1000);
+    QVERIFY(archive.open());
+    m_prompter.fileNames.enqueue(m_case->filePath("plot.RAW"));
+    const qint64 id = archive.archive()->store({readFile(kTransfer), QDateTime::currentDateTimeUtc(), "x", true}).id;
+    const qint64 other = archive.archive()->store({numbered(1), QDateTime::currentDateTimeUtc(), "y", true}).id;
+    QVERIFY(archive.archive()->setDeleted(id, true));
+    QVERIFY(archive.archive()->setDeleted(other, true));
+
+    QCOMPARE(receive(&archive, kTransfer),
+             QStringLiteral("Restored in the archive as transfer %1 (it had been deleted)").arg(id));
+    QVERIFY(!archive.archive()->transfer(id)->deleted);
+    ArchiveWindow window(*m_context, m_prompter, archive);
+    QVERIFY(window.selectTransfer(id));
+    m_prompter.answers << Prompter::Answer::Yes;
+    window.emptyDeleted();
+    QCOMPARE(archive.archive()->rawBytes(id).value(), readFile(kTransfer));
+    QVERIFY(!archive.archive()->transfer(other));
+
+    // Imported again after deletion: restored, and the report says so.
+    QVERIFY(archive.archive()->setDeleted(id, true));
+    window.importFiles({kTransfer});
+    QVERIFY2(m_prompter.messages.last().text.startsWith(
+                 "0 stored, 1 already in the archive, 0 failed. 1 deleted transfers were restored"),
+             qPrintable(m_prompter.messages.last().text));
+    QVERIFY(!archive.archive()->transfer(id)->deleted);
+    QVERIFY(window.selectTransfer(id));
+}
+
+// Bytes changed behind the archive's back: none of the commands that use
+// them hands them on; the message names the transfer.
+void TestArchiveWindow::changedBytesAreNotHandedOut()
+{
+    context(1111);
+    const QString path = m_case->filePath("local.sqlite");
+    ArchiveService archive(ArchiveSettings(), path, 1000);
+    QVERIFY(archive.open());
+    const qint64 id = archive.archive()->store({readFile(kForest), QDateTime::currentDateTimeUtc(), "f", true}).id;
+    QByteArray changed = readFile(kForest);
+    for (int i = 0; i < 40; ++i)
+        changed[60 + i] = char(changed[60 + i] ^ 0x21);
+    QVERIFY(changeStoredBytes(path, id, changed));
+    ArchiveWindow window(*m_context, m_prompter, archive);
+
+    const QList<std::pair<const char *, void (ArchiveWindow::*)()>> commands = {
+        {"Export raw", &ArchiveWindow::exportRaw}, {"Store as", &ArchiveWindow::storeAs},
+        {"Show", &ArchiveWindow::showResults}, {"Chart", &ArchiveWindow::showChart},
+        {"Map data", &ArchiveWindow::saveMapData}};
+    for (const auto &[name, command] : commands) {
+        m_prompter.messages.clear();
+        m_prompter.fileNames << m_case->filePath("out.raw");
+        QVERIFY(window.selectTransfer(id));
+        (window.*command)();
+        QCOMPARE(m_prompter.messages.size(), 1);
+        QVERIFY2(m_prompter.messages[0].text.contains(QStringLiteral("Transfer %1 in the archive").arg(id))
+                     && m_prompter.messages[0].text.contains("damaged"),
+                 name);
+        m_prompter.fileNames.clear();
+    }
+    QVERIFY(m_prompter.fileRequests.isEmpty());
+    QVERIFY(m_prompter.shownWindows.isEmpty());
+    QVERIFY(!QFile::exists(m_case->filePath("out.raw")));
+}
+
+// The team database's server stops after the start: the window tells why it
+// cannot show the team archive and shows the transfers kept locally.
+void TestArchiveWindow::teamAwayShowsReasonAndLocalTransfers()
+{
+    context();
+    const QString name = QStringLiteral("gui%1").arg(++m_databases);
+    QString why;
+    QVERIFY2(m_server.createDatabase(name, &why), qPrintable(why));
+    ArchiveService archive(teamSettings(name), m_case->filePath("local.sqlite"), 1000);
+    QVERIFY2(archive.open(), qPrintable(archive.openMessage()));
+    QVERIFY(archive.keep({numbered(1), QDateTime::currentDateTimeUtc(), "team", true}).kept);
+
+    m_server.stop();
+    const auto restart = qScopeGuard([&] { m_server.startAgain(&why); });
+    const ArchiveService::KeepResult waiting = archive.keep({numbered(2), QDateTime::currentDateTimeUtc(), "away", true});
+    QVERIFY(waiting.notYetSent);
+    {
+        ArchiveWindow window(*m_context, m_prompter, archive);
+        const QString label = window.findChild<QLabel *>("lblLocation")->text();
+        const QString prefix = QStringLiteral("The archive is not available: ");
+        QVERIFY2(label.startsWith(prefix) && label.mid(prefix.size()).trimmed().size() > 10, qPrintable(label));
+        QVERIFY2(label.contains(m_case->filePath("local.sqlite")), qPrintable(label));
+        QCOMPARE(window.model()->rowCount(), 1);
+        QCOMPARE(window.model()->transferAt(0)->source, QStringLiteral("away"));
+        QVERIFY(!window.findChild<QPushButton *>("cmdImport")->isEnabled());
+        QVERIFY(window.selectTransfer(waiting.id));
+        m_prompter.fileNames << m_case->filePath("waiting.raw");
+        window.exportRaw();
+        QCOMPARE(readFile(m_case->filePath("waiting.raw")), numbered(2));
+    }
+
+    // Back: the window shows the team archive again.
+    QVERIFY2(m_server.startAgain(&why), qPrintable(why));
+    QCOMPARE(archive.sendNotYetSent().sent, 1);
+    ArchiveWindow window(*m_context, m_prompter, archive);
+    QCOMPARE(window.findChild<QLabel *>("lblLocation")->text(), teamSettings(name).teamLocation().displayName());
+    QCOMPARE(window.model()->rowCount(), 2);
 }
 
 void TestArchiveWindow::tableFetchesSortsAndFilters()
