@@ -104,4 +104,56 @@ QString formatDegrees(qint64 degrees7)
     return text;
 }
 
+namespace {
+
+void appendDigits(QString &out, int value, int width)
+{
+    char16_t digits[8];
+    for (int i = width - 1; i >= 0; --i) {
+        digits[i] = char16_t(u'0' + value % 10);
+        value /= 10;
+    }
+    out.append(reinterpret_cast<const QChar *>(digits), width);
+}
+
+} // namespace
+
+QString isoDateText(QDate date)
+{
+    if (!date.isValid() || date.year() < 1000 || date.year() > 9999)
+        return date.toString(Qt::ISODate);
+    QString out;
+    out.reserve(10);
+    appendDigits(out, date.year(), 4);
+    out += u'-';
+    appendDigits(out, date.month(), 2);
+    out += u'-';
+    appendDigits(out, date.day(), 2);
+    return out;
+}
+
+QString isoTimeText(QTime time)
+{
+    if (!time.isValid())
+        return time.toString(QStringLiteral("HH:mm:ss"));
+    QString out;
+    out.reserve(8);
+    appendDigits(out, time.hour(), 2);
+    out += u':';
+    appendDigits(out, time.minute(), 2);
+    out += u':';
+    appendDigits(out, time.second(), 2);
+    return out;
+}
+
+QString isoDateTimeText(const QDateTime &time)
+{
+    const QDateTime utc = time.toUTC();
+    const QDate date = utc.date();
+    // Whole seconds only: the GPS times are read to the second.
+    if (!utc.isValid() || date.year() < 1000 || date.year() > 9999 || utc.time().msec() != 0)
+        return utc.toString(Qt::ISODate);
+    return isoDateText(date) + u'T' + isoTimeText(utc.time()) + u'Z';
+}
+
 } // namespace tablovane

@@ -34,7 +34,7 @@ constexpr qint64 kHalfTurn7 = 1'800'000'000; // 180 degrees in units of 1e-7
 
 QString isoTime(const QDateTime &time)
 {
-    return time.toUTC().toString(Qt::ISODate);
+    return isoDateTimeText(time);
 }
 
 // Numbers without a needless exponent or trailing zeros.
@@ -140,7 +140,11 @@ QVariant gpsValue(const QList<int> &gpsKinds, const MapPoint &point, int kind)
 class ChunkedDevice : public QIODevice
 {
 public:
-    explicit ChunkedDevice(QFileDevice &file) : m_file(file) { open(QIODevice::WriteOnly); }
+    explicit ChunkedDevice(QFileDevice &file) : m_file(file)
+    {
+        m_buffer.reserve(kChunk + (1 << 16));
+        open(QIODevice::WriteOnly);
+    }
     bool isSequential() const override { return true; }
     // Everything written so far, also what has not reached the file yet.
     qint64 total() const { return m_total; }
@@ -148,7 +152,7 @@ public:
     {
         if (!m_failed && !m_buffer.isEmpty()) {
             m_failed = !writeWhole(m_file, m_buffer, &m_error);
-            m_buffer.clear();
+            m_buffer.truncate(0); // the allocation stays for the next piece
         }
         if (m_failed && error)
             *error = m_error;
@@ -177,6 +181,34 @@ private:
     qint64 m_total = 0;
     bool m_failed = false;
     QString m_error;
+};
+
+// An XML writer that collects its text in a string, handed to a device in
+// UTF-8 at each drain(): much cheaper than a device write for every tag,
+// and the same bytes.
+class XmlText
+{
+public:
+    XmlText() : m_xml(&m_text) { m_xml.setAutoFormatting(true); }
+    QXmlStreamWriter &xml() { return m_xml; }
+    // The XML declaration as a writer on a device writes it (one on a
+    // string names no encoding).
+    void startDocument()
+    {
+        m_xml.writeStartDocument();
+        m_text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    }
+    void drain(QIODevice &device)
+    {
+        if (m_text.isEmpty())
+            return;
+        device.write(m_text.toUtf8());
+        m_text.truncate(0);
+    }
+
+private:
+    QString m_text;
+    QXmlStreamWriter m_xml;
 };
 
 // JSON text as QJsonDocument writes it, so that the files stay what they
@@ -322,16 +354,15 @@ private:
 class GpxWriter : public MapFileWriter
 {
 public:
-    explicit GpxWriter(QIODevice &device) : m_xml(&device) {}
+    explicit GpxWriter(QIODevice &device) : m_device(device) {}
 
     void begin(const MapPoints &layout) override
     {
         m_names = layout.attributeNames;
         m_kinds = layout.attributeGpsKinds;
         m_elementNames = xmlNames(m_names);
-        QXmlStreamWriter &xml = m_xml;
-        xml.setAutoFormatting(true);
-        xml.writeStartDocument();
+        QXmlStreamWriter &xml = m_out.xml();
+        m_out.startDocument();
         xml.writeDefaultNamespace(QLatin1String(kGpxNamespace));
         xml.writeNamespace(QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"), QStringLiteral("xsi"));
         xml.writeNamespace(QLatin1String(kAttributeNamespace), QLatin1String(kAttributePrefix));
@@ -344,7 +375,7 @@ public:
 
     void addPoint(const MapPoint &point) override
     {
-        QXmlStreamWriter &xml = m_xml;
+        QXmlStreamWriter &xml = m_out.xml();
         xml.writeStartElement(QLatin1String(kGpxNamespace), QStringLiteral("wpt"));
         xml.writeAttribute(QStringLiteral("lat"), formatDegrees(point.latitude7));
         // The schema's longitudes run from -180 up to, not including, 180.
@@ -375,17 +406,20 @@ public:
         }
         xml.writeEndElement(); // extensions
         xml.writeEndElement(); // wpt
+        m_out.drain(m_device);
     }
 
     bool finish(QString *) override
     {
-        m_xml.writeEndElement(); // gpx
-        m_xml.writeEndDocument();
+        m_out.xml().writeEndElement(); // gpx
+        m_out.xml().writeEndDocument();
+        m_out.drain(m_device);
         return true;
     }
 
 private:
-    QXmlStreamWriter m_xml;
+    QIODevice &m_device;
+    XmlText m_out;
     QStringList m_names;
     QList<int> m_kinds;
     QStringList m_elementNames;
@@ -398,7 +432,7 @@ private:
 class KmlWriter : public MapFileWriter
 {
 public:
-    explicit KmlWriter(QIODevice &device) : m_device(device), m_xml(&device) {}
+    explicit KmlWriter(QIODevice &device) : m_device(device) {}
 
     void begin(const MapPoints &layout) override
     {
@@ -413,13 +447,13 @@ public:
         }
         // The same nesting as in the file, so that the placemarks come out
         // with the same namespaces and indentation as if written there.
-        m_spillXml.setDevice(&m_spill);
-        m_spillXml.setAutoFormatting(true);
-        m_spillXml.writeDefaultNamespace(QLatin1String(kKmlNamespace));
-        m_spillXml.writeStartElement(QLatin1String(kKmlNamespace), QStringLiteral("kml"));
-        m_spillXml.writeStartElement(QLatin1String(kKmlNamespace), QStringLiteral("Document"));
-        m_spillXml.writeStartElement(QLatin1String(kKmlNamespace), QStringLiteral("Folder"));
-        m_spillXml.writeTextElement(QLatin1String(kKmlNamespace), QStringLiteral("name"), QStringLiteral("-"));
+        QXmlStreamWriter &spill = m_spillOut.xml();
+        spill.writeDefaultNamespace(QLatin1String(kKmlNamespace));
+        spill.writeStartElement(QLatin1String(kKmlNamespace), QStringLiteral("kml"));
+        spill.writeStartElement(QLatin1String(kKmlNamespace), QStringLiteral("Document"));
+        spill.writeStartElement(QLatin1String(kKmlNamespace), QStringLiteral("Folder"));
+        spill.writeTextElement(QLatin1String(kKmlNamespace), QStringLiteral("name"), QStringLiteral("-"));
+        m_spillOut.drain(m_spill);
     }
 
     void addPoint(const MapPoint &point) override
@@ -441,7 +475,8 @@ public:
             m_batches.append({point.batchTitle.isEmpty() ? point.batchKey : point.batchTitle, {}});
         }
         const qint64 start = m_spill.pos();
-        writePlacemark(m_spillXml, point);
+        writePlacemark(m_spillOut.xml(), point);
+        m_spillOut.drain(m_spill);
         QList<Run> &runs = m_batches[batch].runs;
         if (!runs.isEmpty() && runs.last().end == start)
             runs.last().end = m_spill.pos();
@@ -451,15 +486,14 @@ public:
 
     bool finish(QString *error) override
     {
-        if (m_failure.isEmpty() && (m_spillXml.hasError() || !m_spill.flush()))
+        if (m_failure.isEmpty() && !m_spill.flush())
             m_failure = m_spill.errorString();
         if (!m_failure.isEmpty()) {
             *error = m_failure;
             return false;
         }
-        QXmlStreamWriter &xml = m_xml;
-        xml.setAutoFormatting(true);
-        xml.writeStartDocument();
+        QXmlStreamWriter &xml = m_out.xml();
+        m_out.startDocument();
         xml.writeDefaultNamespace(QLatin1String(kKmlNamespace));
         xml.writeStartElement(QLatin1String(kKmlNamespace), QStringLiteral("kml"));
         xml.writeStartElement(QLatin1String(kKmlNamespace), QStringLiteral("Document"));
@@ -482,6 +516,7 @@ public:
         for (const Batch &batch : std::as_const(m_batches)) {
             xml.writeStartElement(QLatin1String(kKmlNamespace), QStringLiteral("Folder"));
             xml.writeTextElement(QLatin1String(kKmlNamespace), QStringLiteral("name"), xmlText(batch.title));
+            m_out.drain(m_device);
             for (const Run &run : batch.runs) {
                 if (!copySpill(run)) {
                     *error = m_failure;
@@ -493,6 +528,7 @@ public:
         xml.writeEndElement(); // Document
         xml.writeEndElement(); // kml
         xml.writeEndDocument();
+        m_out.drain(m_device);
         return true;
     }
 
@@ -560,7 +596,7 @@ private:
     }
 
     QIODevice &m_device;
-    QXmlStreamWriter m_xml;
+    XmlText m_out;
     QStringList m_names;
     QStringList m_xmlNames;
     // Whether each attribute is a number wherever it has a value.
@@ -569,7 +605,7 @@ private:
     QList<Batch> m_batches;
     QHash<QString, int> m_batchIndex;
     QTemporaryFile m_spill;
-    QXmlStreamWriter m_spillXml;
+    XmlText m_spillOut;
     QString m_failure;
 };
 

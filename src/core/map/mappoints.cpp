@@ -155,13 +155,13 @@ QVariant Collector::attribute(const TreeFieldDef &def, const QString &value, boo
     case UtcTime: {
         const QTime time = gpsTime(value);
         if (time.isValid())
-            return time.toString(QStringLiteral("HH:mm:ss"));
+            return isoTimeText(time);
         return isBlank(value) ? QVariant() : QVariant(value.trimmed());
     }
     case GpsDate: {
         const QDate date = gpsDate(value);
         if (date.isValid())
-            return date.toString(Qt::ISODate);
+            return isoDateText(date);
         return isBlank(value) ? QVariant() : QVariant(value.trimmed());
     }
     case Satellites:
@@ -178,7 +178,7 @@ QVariant Collector::attribute(const TreeFieldDef &def, const QString &value, boo
     if (!measure) {
         if (def.typeCode == fieldcode::Date) {
             const QDate date = transferDate(value);
-            return date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant();
+            return date.isValid() ? QVariant(isoDateText(date)) : QVariant();
         }
         if (def.typeCode == fieldcode::Number)
             return numberOrText(value);

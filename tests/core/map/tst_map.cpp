@@ -180,6 +180,7 @@ private slots:
     void kmlSchemaKeepsFieldsApartAndTyped();
     void kmlFoldersNamedByBatchFields();
     void kmlScatteredBatchesStillOneFolderEach();
+    void isoTextsAsQtWritesThem();
     void exportStreamsTheSameFile_data();
     void exportStreamsTheSameFile();
 };
@@ -775,6 +776,19 @@ void TestMap::kmlScatteredBatchesStillOneFolderEach()
     QCOMPARE(folders, (QStringList{"Stand: 101: 1 2 4", "Stand: 102: 3 5", "Stand: 102: 6"}));
     // The same placemarks, byte for byte, as when the batches come together.
     QVERIFY(kml.contains("            <Placemark>\n                <name>4</name>"));
+}
+
+void TestMap::isoTextsAsQtWritesThem()
+{
+    for (const QDate date : {QDate(2024, 6, 12), QDate(1999, 12, 31), QDate(2000, 1, 1), QDate(999, 3, 4),
+                             QDate(9999, 12, 31), QDate()}) {
+        QCOMPARE(isoDateText(date), date.toString(Qt::ISODate));
+        for (const QTime time : {QTime(10, 15, 30), QTime(0, 0), QTime(23, 59, 59), QTime(8, 5, 9, 500)}) {
+            QCOMPARE(isoTimeText(time), time.toString(QStringLiteral("HH:mm:ss")));
+            const QDateTime utc(date, time, Qt::UTC);
+            QCOMPARE(isoDateTimeText(utc), utc.toUTC().toString(Qt::ISODate));
+        }
+    }
 }
 
 void TestMap::exportStreamsTheSameFile_data()
