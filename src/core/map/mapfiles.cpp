@@ -183,23 +183,108 @@ private:
     QString m_error;
 };
 
-// An XML writer that collects its text in a string, handed to a device in
-// UTF-8 at each drain(): much cheaper than a device write for every tag,
-// and the same bytes.
+// Text and attribute values escaped as QXmlStreamWriter escapes them: the
+// rare text that needs it goes through a QXmlStreamWriter of its own.
+bool needsEscape(QStringView text)
+{
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x20 || u == u'<' || u == u'>' || u == u'&' || u == u'"' || u >= 0xFFFE)
+            return true;
+    }
+    return false;
+}
+
+void appendEscaped(QString &out, const QString &text, bool attribute)
+{
+    if (!needsEscape(text)) {
+        out += text;
+        return;
+    }
+    QString scratch;
+    QXmlStreamWriter xml(&scratch);
+    xml.writeStartElement(QStringLiteral("a"));
+    if (attribute) {
+        xml.writeAttribute(QStringLiteral("v"), text);
+        xml.writeEndElement();
+        // <a v="..."/>
+        out += QStringView(scratch).sliced(6, scratch.size() - 6 - 3);
+    } else {
+        xml.writeCharacters(text);
+        xml.writeEndElement();
+        // <a>...</a>
+        out += QStringView(scratch).sliced(3, scratch.size() - 3 - 4);
+    }
+}
+
+// An XML writer for the map files, writing what QXmlStreamWriter with
+// auto-formatting writes for the same calls (the files stay as they were)
+// at a fraction of its cost: names are given as qualified names, the
+// namespaces are declared as attributes of the root. The text is collected
+// in a string and handed to a device in UTF-8 at each drain().
 class XmlText
 {
 public:
-    XmlText() : m_xml(&m_text) { m_xml.setAutoFormatting(true); }
-    QXmlStreamWriter &xml() { return m_xml; }
-    // The XML declaration as a writer on a device writes it (one on a
-    // string names no encoding).
-    void startDocument()
+    void startDocument() { m_text += QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"); }
+    void startElement(QStringView name)
     {
-        m_xml.writeStartDocument();
-        m_text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+        closeStartTag();
+        m_text += u'\n';
+        indent();
+        m_text += u'<';
+        m_text += name;
+        m_open.append(name.toString());
+        m_inStartTag = true;
     }
+    void attribute(QStringView name, const QString &value)
+    {
+        m_text += u' ';
+        m_text += name;
+        m_text += QLatin1String("=\"");
+        appendEscaped(m_text, value, true);
+        m_text += u'"';
+    }
+    void textElement(QStringView name, const QString &text)
+    {
+        startElement(name);
+        characters(text);
+        endElement();
+    }
+    void characters(const QString &text)
+    {
+        closeStartTag();
+        appendEscaped(m_text, text, false);
+        m_hasText = true;
+    }
+    void endElement()
+    {
+        const QString name = m_open.takeLast();
+        if (m_inStartTag) {
+            m_text += QLatin1String("/>");
+            m_inStartTag = false;
+            m_hasText = false;
+            return;
+        }
+        if (!m_hasText) {
+            m_text += u'\n';
+            indent();
+        }
+        m_hasText = false;
+        m_text += QLatin1String("</");
+        m_text += name;
+        m_text += u'>';
+    }
+    void endDocument()
+    {
+        while (!m_open.isEmpty())
+            endElement();
+        m_text += u'\n';
+    }
+    // The text for elements that are not written here but copied in: the
+    // writer stands as after the end of an element at the current depth.
     void drain(QIODevice &device)
     {
+        closeStartTag();
         if (m_text.isEmpty())
             return;
         device.write(m_text.toUtf8());
@@ -207,8 +292,23 @@ public:
     }
 
 private:
+    void closeStartTag()
+    {
+        if (m_inStartTag) {
+            m_text += u'>';
+            m_inStartTag = false;
+        }
+    }
+    void indent()
+    {
+        for (qsizetype i = 0; i < m_open.size(); ++i)
+            m_text += QLatin1String("    ");
+    }
+
     QString m_text;
-    QXmlStreamWriter m_xml;
+    QStringList m_open;
+    bool m_inStartTag = false;
+    bool m_hasText = false;
 };
 
 // JSON text as QJsonDocument writes it, so that the files stay what they
@@ -360,59 +460,59 @@ public:
     {
         m_names = layout.attributeNames;
         m_kinds = layout.attributeGpsKinds;
-        m_elementNames = xmlNames(m_names);
-        QXmlStreamWriter &xml = m_out.xml();
+        for (const QString &element : xmlNames(m_names))
+            m_elementNames.append(QLatin1String(kAttributePrefix) + u':' + element);
+        m_renamed.clear();
+        for (qsizetype i = 0; i < m_names.size(); ++i)
+            m_renamed.append(QStringView(m_elementNames[i]).mid(qsizetype(sizeof kAttributePrefix)) != m_names[i]);
         m_out.startDocument();
-        xml.writeDefaultNamespace(QLatin1String(kGpxNamespace));
-        xml.writeNamespace(QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"), QStringLiteral("xsi"));
-        xml.writeNamespace(QLatin1String(kAttributeNamespace), QLatin1String(kAttributePrefix));
-        xml.writeStartElement(QLatin1String(kGpxNamespace), QStringLiteral("gpx"));
-        xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
-        xml.writeAttribute(QStringLiteral("creator"), QLatin1String(kApplicationTitle));
-        xml.writeAttribute(QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"), QStringLiteral("schemaLocation"),
-                           QLatin1String(kGpxSchema));
+        m_out.startElement(u"gpx");
+        m_out.attribute(u"xmlns", QLatin1String(kGpxNamespace));
+        m_out.attribute(u"xmlns:xsi", QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"));
+        m_out.attribute(u"xmlns:tablovane", QLatin1String(kAttributeNamespace));
+        m_out.attribute(u"version", QStringLiteral("1.1"));
+        m_out.attribute(u"creator", QLatin1String(kApplicationTitle));
+        m_out.attribute(u"xsi:schemaLocation", QLatin1String(kGpxSchema));
     }
 
     void addPoint(const MapPoint &point) override
     {
-        QXmlStreamWriter &xml = m_out.xml();
-        xml.writeStartElement(QLatin1String(kGpxNamespace), QStringLiteral("wpt"));
-        xml.writeAttribute(QStringLiteral("lat"), formatDegrees(point.latitude7));
+        XmlText &xml = m_out;
+        xml.startElement(u"wpt");
+        xml.attribute(u"lat", formatDegrees(point.latitude7));
         // The schema's longitudes run from -180 up to, not including, 180.
-        xml.writeAttribute(QStringLiteral("lon"),
-                           formatDegrees(point.longitude7 == kHalfTurn7 ? -kHalfTurn7 : point.longitude7));
+        xml.attribute(u"lon", formatDegrees(point.longitude7 == kHalfTurn7 ? -kHalfTurn7 : point.longitude7));
         // The order of a waypoint's elements is fixed by the GPX schema.
         const QVariant altitude = gpsValue(m_kinds, point, kAltitudeKind);
         if (altitude.isValid())
-            xml.writeTextElement(QLatin1String(kGpxNamespace), QStringLiteral("ele"), valueText(altitude));
+            xml.textElement(u"ele", valueText(altitude));
         if (point.time.isValid())
-            xml.writeTextElement(QLatin1String(kGpxNamespace), QStringLiteral("time"), isoTime(point.time));
-        xml.writeTextElement(QLatin1String(kGpxNamespace), QStringLiteral("name"), QString::number(point.treeNumber));
+            xml.textElement(u"time", isoTime(point.time));
+        xml.textElement(u"name", QString::number(point.treeNumber));
         const QVariant satellites = gpsValue(m_kinds, point, kSatelliteKind);
         if (satellites.isValid() && satellites.toDouble() >= 0 && satellites.toDouble() == int(satellites.toDouble()))
-            xml.writeTextElement(QLatin1String(kGpxNamespace), QStringLiteral("sat"), valueText(satellites));
+            xml.textElement(u"sat", valueText(satellites));
         const QVariant hdop = gpsValue(m_kinds, point, kHdopKind);
         if (hdop.isValid())
-            xml.writeTextElement(QLatin1String(kGpxNamespace), QStringLiteral("hdop"), valueText(hdop));
-        xml.writeStartElement(QLatin1String(kGpxNamespace), QStringLiteral("extensions"));
+            xml.textElement(u"hdop", valueText(hdop));
+        xml.startElement(u"extensions");
         for (qsizetype i = 0; i < m_elementNames.size() && i < point.attributes.size(); ++i) {
             if (point.attributes[i].isNull())
                 continue;
-            xml.writeStartElement(QLatin1String(kAttributeNamespace), m_elementNames[i]);
-            if (m_elementNames[i] != m_names[i])
-                xml.writeAttribute(QStringLiteral("name"), xmlText(m_names[i]));
-            xml.writeCharacters(xmlText(valueText(point.attributes[i])));
-            xml.writeEndElement();
+            xml.startElement(m_elementNames[i]);
+            if (m_renamed[i])
+                xml.attribute(u"name", xmlText(m_names[i]));
+            xml.characters(xmlText(valueText(point.attributes[i])));
+            xml.endElement();
         }
-        xml.writeEndElement(); // extensions
-        xml.writeEndElement(); // wpt
-        m_out.drain(m_device);
+        xml.endElement(); // extensions
+        xml.endElement(); // wpt
+        xml.drain(m_device);
     }
 
     bool finish(QString *) override
     {
-        m_out.xml().writeEndElement(); // gpx
-        m_out.xml().writeEndDocument();
+        m_out.endDocument();
         m_out.drain(m_device);
         return true;
     }
@@ -422,7 +522,8 @@ private:
     XmlText m_out;
     QStringList m_names;
     QList<int> m_kinds;
-    QStringList m_elementNames;
+    QStringList m_elementNames; // qualified
+    QList<bool> m_renamed;
 };
 
 // KML: a Schema of typed fields, then the placemarks batch by batch. The
@@ -447,12 +548,10 @@ public:
         }
         // The same nesting as in the file, so that the placemarks come out
         // with the same namespaces and indentation as if written there.
-        QXmlStreamWriter &spill = m_spillOut.xml();
-        spill.writeDefaultNamespace(QLatin1String(kKmlNamespace));
-        spill.writeStartElement(QLatin1String(kKmlNamespace), QStringLiteral("kml"));
-        spill.writeStartElement(QLatin1String(kKmlNamespace), QStringLiteral("Document"));
-        spill.writeStartElement(QLatin1String(kKmlNamespace), QStringLiteral("Folder"));
-        spill.writeTextElement(QLatin1String(kKmlNamespace), QStringLiteral("name"), QStringLiteral("-"));
+        m_spillOut.startElement(u"kml");
+        m_spillOut.startElement(u"Document");
+        m_spillOut.startElement(u"Folder");
+        m_spillOut.textElement(u"name", QStringLiteral("-"));
         m_spillOut.drain(m_spill);
     }
 
@@ -475,7 +574,7 @@ public:
             m_batches.append({point.batchTitle.isEmpty() ? point.batchKey : point.batchTitle, {}});
         }
         const qint64 start = m_spill.pos();
-        writePlacemark(m_spillOut.xml(), point);
+        writePlacemark(m_spillOut, point);
         m_spillOut.drain(m_spill);
         QList<Run> &runs = m_batches[batch].runs;
         if (!runs.isEmpty() && runs.last().end == start)
@@ -492,30 +591,30 @@ public:
             *error = m_failure;
             return false;
         }
-        QXmlStreamWriter &xml = m_out.xml();
-        m_out.startDocument();
-        xml.writeDefaultNamespace(QLatin1String(kKmlNamespace));
-        xml.writeStartElement(QLatin1String(kKmlNamespace), QStringLiteral("kml"));
-        xml.writeStartElement(QLatin1String(kKmlNamespace), QStringLiteral("Document"));
-        xml.writeTextElement(QLatin1String(kKmlNamespace), QStringLiteral("name"), QLatin1String(kApplicationTitle));
-        xml.writeStartElement(QLatin1String(kKmlNamespace), QStringLiteral("Schema"));
-        xml.writeAttribute(QStringLiteral("name"), QLatin1String(kKmlSchemaId));
-        xml.writeAttribute(QStringLiteral("id"), QLatin1String(kKmlSchemaId));
+        XmlText &xml = m_out;
+        xml.startDocument();
+        xml.startElement(u"kml");
+        xml.attribute(u"xmlns", QLatin1String(kKmlNamespace));
+        xml.startElement(u"Document");
+        xml.textElement(u"name", QLatin1String(kApplicationTitle));
+        xml.startElement(u"Schema");
+        xml.attribute(u"name", QLatin1String(kKmlSchemaId));
+        xml.attribute(u"id", QLatin1String(kKmlSchemaId));
         const qsizetype treeNumber = m_names.indexOf(QString::fromUtf16(kTreeNumberAttribute));
         for (qsizetype i = 0; i < m_names.size(); ++i) {
             // A number wherever it has a value; the tree number a whole one.
             const bool numeric = m_seen[i] && m_numeric[i];
-            xml.writeStartElement(QLatin1String(kKmlNamespace), QStringLiteral("SimpleField"));
-            xml.writeAttribute(QStringLiteral("name"), m_xmlNames[i]);
-            xml.writeAttribute(QStringLiteral("type"), !numeric ? QStringLiteral("string")
-                                                       : i == treeNumber ? QStringLiteral("int")
-                                                                         : QStringLiteral("double"));
-            xml.writeEndElement();
+            xml.startElement(u"SimpleField");
+            xml.attribute(u"name", m_xmlNames[i]);
+            xml.attribute(u"type", !numeric ? QStringLiteral("string")
+                                   : i == treeNumber ? QStringLiteral("int")
+                                                     : QStringLiteral("double"));
+            xml.endElement();
         }
-        xml.writeEndElement(); // Schema
+        xml.endElement(); // Schema
         for (const Batch &batch : std::as_const(m_batches)) {
-            xml.writeStartElement(QLatin1String(kKmlNamespace), QStringLiteral("Folder"));
-            xml.writeTextElement(QLatin1String(kKmlNamespace), QStringLiteral("name"), xmlText(batch.title));
+            xml.startElement(u"Folder");
+            xml.textElement(u"name", xmlText(batch.title));
             m_out.drain(m_device);
             for (const Run &run : batch.runs) {
                 if (!copySpill(run)) {
@@ -523,11 +622,9 @@ public:
                     return false;
                 }
             }
-            xml.writeEndElement(); // Folder
+            xml.endElement(); // Folder
         }
-        xml.writeEndElement(); // Document
-        xml.writeEndElement(); // kml
-        xml.writeEndDocument();
+        xml.endDocument();
         m_out.drain(m_device);
         return true;
     }
@@ -544,35 +641,34 @@ private:
         QList<Run> runs; // where its placemarks lie in the temporary file
     };
 
-    void writePlacemark(QXmlStreamWriter &xml, const MapPoint &point)
+    void writePlacemark(XmlText &xml, const MapPoint &point)
     {
-        xml.writeStartElement(QLatin1String(kKmlNamespace), QStringLiteral("Placemark"));
-        xml.writeTextElement(QLatin1String(kKmlNamespace), QStringLiteral("name"), QString::number(point.treeNumber));
+        xml.startElement(u"Placemark");
+        xml.textElement(u"name", QString::number(point.treeNumber));
         if (point.time.isValid()) {
-            xml.writeStartElement(QLatin1String(kKmlNamespace), QStringLiteral("TimeStamp"));
-            xml.writeTextElement(QLatin1String(kKmlNamespace), QStringLiteral("when"), isoTime(point.time));
-            xml.writeEndElement();
+            xml.startElement(u"TimeStamp");
+            xml.textElement(u"when", isoTime(point.time));
+            xml.endElement();
         }
-        xml.writeStartElement(QLatin1String(kKmlNamespace), QStringLiteral("ExtendedData"));
-        xml.writeStartElement(QLatin1String(kKmlNamespace), QStringLiteral("SchemaData"));
-        xml.writeAttribute(QStringLiteral("schemaUrl"), QStringLiteral("#") + QLatin1String(kKmlSchemaId));
+        xml.startElement(u"ExtendedData");
+        xml.startElement(u"SchemaData");
+        xml.attribute(u"schemaUrl", QStringLiteral("#") + QLatin1String(kKmlSchemaId));
         // An empty value is left out: a GIS reads it as no value, not as
         // an empty text or a zero.
         for (qsizetype i = 0; i < m_xmlNames.size() && i < point.attributes.size(); ++i) {
             if (point.attributes[i].isNull())
                 continue;
-            xml.writeStartElement(QLatin1String(kKmlNamespace), QStringLiteral("SimpleData"));
-            xml.writeAttribute(QStringLiteral("name"), m_xmlNames[i]);
-            xml.writeCharacters(xmlText(valueText(point.attributes[i])));
-            xml.writeEndElement();
+            xml.startElement(u"SimpleData");
+            xml.attribute(u"name", m_xmlNames[i]);
+            xml.characters(xmlText(valueText(point.attributes[i])));
+            xml.endElement();
         }
-        xml.writeEndElement(); // SchemaData
-        xml.writeEndElement(); // ExtendedData
-        xml.writeStartElement(QLatin1String(kKmlNamespace), QStringLiteral("Point"));
-        xml.writeTextElement(QLatin1String(kKmlNamespace), QStringLiteral("coordinates"),
-                             formatDegrees(point.longitude7) + u',' + formatDegrees(point.latitude7));
-        xml.writeEndElement(); // Point
-        xml.writeEndElement(); // Placemark
+        xml.endElement(); // SchemaData
+        xml.endElement(); // ExtendedData
+        xml.startElement(u"Point");
+        xml.textElement(u"coordinates", formatDegrees(point.longitude7) + u',' + formatDegrees(point.latitude7));
+        xml.endElement(); // Point
+        xml.endElement(); // Placemark
     }
 
     // The placemarks of a run, put between the writer's own elements: each
