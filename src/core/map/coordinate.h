@@ -49,4 +49,9 @@ QString isoDateText(QDate date);
 QString isoTimeText(QTime time);
 QString isoDateTimeText(const QDateTime &time);
 
+// A number as QString::number(value, 'g', QLocale::FloatingPointShortest)
+// writes it, the whole numbers of a caliper's fields without its general
+// conversion.
+QString mapNumberText(double value);
+
 } // namespace tablovane

@@ -40,7 +40,7 @@ QString isoTime(const QDateTime &time)
 // Numbers without a needless exponent or trailing zeros.
 QString numberText(double value)
 {
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    return mapNumberText(value);
 }
 
 QString valueText(const QVariant &value)

@@ -780,6 +780,22 @@ void TestMap::kmlScatteredBatchesStillOneFolderEach()
 
 void TestMap::isoTextsAsQtWritesThem()
 {
+    for (int i = -10001; i <= 10001; ++i)
+        for (const double value : {double(i), i + 0.5, i / 10.0, i * 1.7})
+            QCOMPARE(mapNumberText(value), QString::number(value, 'g', QLocale::FloatingPointShortest));
+    for (const double value : {-0.0, 1e15, 1e-7, 123456.0, 99999.0, 100000.0})
+        QCOMPARE(mapNumberText(value), QString::number(value, 'g', QLocale::FloatingPointShortest));
+    for (const qint64 degrees7 : {qint64(0), qint64(1), qint64(-1), qint64(612418717), qint64(-1800000000),
+                                  qint64(1800000000), qint64(250000000), qint64(-10), qint64(9999999)}) {
+        QString expected = QString::number(double(degrees7) / 1e7, 'f', 7);
+        while (expected.endsWith(u'0'))
+            expected.chop(1);
+        if (expected.endsWith(u'.'))
+            expected.chop(1);
+        if (expected == QLatin1String("-0"))
+            expected = QStringLiteral("0");
+        QCOMPARE(formatDegrees(degrees7), expected);
+    }
     for (const QDate date : {QDate(2024, 6, 12), QDate(1999, 12, 31), QDate(2000, 1, 1), QDate(999, 3, 4),
                              QDate(9999, 12, 31), QDate()}) {
         QCOMPARE(isoDateText(date), date.toString(Qt::ISODate));
