@@ -2,10 +2,13 @@
 // or KML file.
 #include "command.h"
 
+#include "common/readfile.h"
 #include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 #include "map/mapfiles.h"
+#include "transfer/transferfile.h"
 
+#include <QDir>
 
 namespace tablovane::cli {
 
@@ -21,25 +24,34 @@ int runGis(Invocation &call)
     if (call.isSet("hemisphere") && !Hemisphere::parse(call.value("hemisphere"), &hemisphere))
         return call.wrongValue("hemisphere", QStringLiteral("NE, NW, SE or SW"));
 
-    const StringTable &strings = StringTable::builtIn();
-    const std::optional<QByteArray> transfer = transferArgument(call);
-    if (!transfer)
+    // The transfer is read here rather than through transferArgument so
+    // that a file that cannot be read is reported with the system's reason.
+    const QString path = call.argument(0);
+    ReadOutcome read = readWholeFile(path);
+    if (!read) {
+        printErr(StringTable::builtIn()
+                     .text(language, Msg::TransferFileUnreadableReason)
+                     .arg(QDir::toNativeSeparators(path), read.error));
         return kExitFailure;
+    }
+    const QByteArray transfer = receivedPart(std::move(read.bytes));
 
-    const MapPoints points = collectMapPoints(*transfer, language, hemisphere);
+    // The points go to the file as they are placed; the file is kept only
+    // when it holds at least one.
+    const MapExport exported = exportMapFile(transfer, hemisphere, format, call.value("output"), language);
+    const MapPoints &points = exported.points;
     if (!points.ok) {
         printErr(points.message);
         return kExitFailure;
     }
     for (const QString &line : describeMapPoints(points, language))
         printErr(line);
-    if (points.points.isEmpty()) {
-        printErr(strings.text(language, Msg::NoTreeWithPosition));
+    if (points.pointCount == 0) {
+        printErr(noPointMessage(points, language));
         return kExitFailure;
     }
-    const MapFileResult written = writeMapFile(points, format, call.value("output"), language);
-    if (!written.ok) {
-        printErr(written.message);
+    if (!exported.written) {
+        printErr(exported.message);
         return kExitFailure;
     }
     return points.problems.isEmpty() ? kExitOk : kExitFailure;

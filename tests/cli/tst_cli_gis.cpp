@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 using namespace tablovane;
 
@@ -28,6 +29,8 @@ private slots:
     void hemisphereAndLanguage();
     void badArguments_data();
     void badArguments();
+    void unreadableTransferSaysWhy();
+    void noPositionFieldsSaySo();
 };
 
 void TestCliGis::sampleGivesAMapFileGdalAccepts_data()
@@ -47,6 +50,19 @@ void TestCliGis::sampleGivesAMapFileGdalAccepts()
                                QStringLiteral("--output"), out});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err.trimmed(), QStringLiteral("46 points, 0 records without a position"));
+    if (format != QLatin1String("geojson")) {
+        // Well-formed for Qt's XML parser and for libxml2.
+        QXmlStreamReader xml(readFile(out));
+        while (!xml.atEnd())
+            xml.readNext();
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+#ifndef Q_OS_WIN
+        QProcess lint;
+        lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), out});
+        QVERIFY(lint.waitForFinished(60000));
+        QVERIFY2(lint.exitCode() == 0, lint.readAllStandardError().constData());
+#endif
+    }
     // GDAL's judgement: it opens the file and finds the 46 points in it.
 #ifdef Q_OS_WIN
     // Under Wine the GDAL of the build machine is a Linux program that a
@@ -139,6 +155,36 @@ void TestCliGis::badArguments()
     QCOMPARE(run.exitCode, 2);
     QVERIFY(!run.err.isEmpty());
     QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/never-written.geojson")));
+}
+
+void TestCliGis::unreadableTransferSaysWhy()
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("no-such-transfer.dat"));
+    const QString out = dir.filePath(QStringLiteral("stand.geojson"));
+    const CliRun run = runCli({QStringLiteral("gis"), missing, QStringLiteral("--format"), QStringLiteral("geojson"),
+                               QStringLiteral("--output"), out});
+    QCOMPARE(run.exitCode, 1);
+    const QString err = run.err.trimmed();
+    // The file and the system's reason, not only a failure.
+    QVERIFY2(err.startsWith(QStringLiteral("The transfer file ")) && err.contains(QStringLiteral("no-such-transfer.dat")),
+             qPrintable(err));
+    const QString reason = err.section(QStringLiteral(": "), -1);
+    QVERIFY2(!reason.isEmpty() && !reason.contains(QStringLiteral("no-such-transfer.dat")), qPrintable(err));
+    QVERIFY(!QFileInfo::exists(out));
+}
+
+void TestCliGis::noPositionFieldsSaySo()
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("none.gpx"));
+    const CliRun run = runCli({QStringLiteral("gis"), kPlainSample, QStringLiteral("--format"), QStringLiteral("gpx"),
+                               QStringLiteral("--output"), out});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err.trimmed().split(u'\n'),
+             (QStringList{QStringLiteral("0 points, 15 records without a position"),
+                          QStringLiteral("The transfer has no latitude and longitude fields.")}));
+    QVERIFY(!QFileInfo::exists(out));
 }
 
 QTEST_GUILESS_MAIN(TestCliGis)

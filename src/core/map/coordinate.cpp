@@ -2,6 +2,10 @@
 // so that the seventh decimal is rounded correctly.
 #include "coordinate.h"
 
+#include <QLocale>
+
+#include <cmath>
+
 namespace tablovane {
 
 namespace {
@@ -93,15 +97,88 @@ QString formatDegrees(qint64 degrees7)
 {
     const bool negative = degrees7 < 0;
     const quint64 magnitude = negative ? quint64(-degrees7) : quint64(degrees7);
-    QString text = QString::number(magnitude / quint64(kScale));
-    QString fraction = QStringLiteral("%1").arg(magnitude % quint64(kScale), 7, 10, QChar(u'0'));
-    while (fraction.endsWith(u'0'))
-        fraction.chop(1);
-    if (!fraction.isEmpty())
-        text += u'.' + fraction;
+    char16_t buffer[32];
+    int at = 32;
+    quint64 fraction = magnitude % quint64(kScale);
+    int fractionDigits = 7;
+    while (fractionDigits > 0 && fraction % 10 == 0) {
+        fraction /= 10;
+        --fractionDigits;
+    }
+    for (int i = 0; i < fractionDigits; ++i) {
+        buffer[--at] = char16_t(u'0' + fraction % 10);
+        fraction /= 10;
+    }
+    if (fractionDigits > 0)
+        buffer[--at] = u'.';
+    quint64 whole = magnitude / quint64(kScale);
+    do {
+        buffer[--at] = char16_t(u'0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
     if (negative && magnitude != 0)
-        text.prepend(u'-');
-    return text;
+        buffer[--at] = u'-';
+    return QString(reinterpret_cast<const QChar *>(buffer + at), 32 - at);
+}
+
+namespace {
+
+void appendDigits(QString &out, int value, int width)
+{
+    char16_t digits[8];
+    for (int i = width - 1; i >= 0; --i) {
+        digits[i] = char16_t(u'0' + value % 10);
+        value /= 10;
+    }
+    out.append(reinterpret_cast<const QChar *>(digits), width);
+}
+
+} // namespace
+
+QString mapNumberText(double value)
+{
+    // Whole numbers below 10,000 have no exponent in Qt's shortest form.
+    if (value == std::trunc(value) && std::fabs(value) < 10000 && !(value == 0 && std::signbit(value)))
+        return QString::number(qint64(value));
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString isoDateText(QDate date)
+{
+    if (!date.isValid() || date.year() < 1000 || date.year() > 9999)
+        return date.toString(Qt::ISODate);
+    QString out;
+    out.reserve(10);
+    appendDigits(out, date.year(), 4);
+    out += u'-';
+    appendDigits(out, date.month(), 2);
+    out += u'-';
+    appendDigits(out, date.day(), 2);
+    return out;
+}
+
+QString isoTimeText(QTime time)
+{
+    if (!time.isValid())
+        return time.toString(QStringLiteral("HH:mm:ss"));
+    QString out;
+    out.reserve(8);
+    appendDigits(out, time.hour(), 2);
+    out += u':';
+    appendDigits(out, time.minute(), 2);
+    out += u':';
+    appendDigits(out, time.second(), 2);
+    return out;
+}
+
+QString isoDateTimeText(const QDateTime &time)
+{
+    const QDateTime utc = time.toUTC();
+    const QDate date = utc.date();
+    // Whole seconds only: the GPS times are read to the second.
+    if (!utc.isValid() || date.year() < 1000 || date.year() > 9999 || utc.time().msec() != 0)
+        return utc.toString(Qt::ISODate);
+    return isoDateText(date) + u'T' + isoTimeText(utc.time()) + u'Z';
 }
 
 } // namespace tablovane

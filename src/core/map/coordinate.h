@@ -2,6 +2,7 @@
 // longitude dddmm.mmmm) turned into signed decimal degrees.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringView>
 
@@ -40,5 +41,17 @@ CoordinateReading readNmeaCoordinate(QStringView text, CoordinateAxis axis, Hemi
 
 // Decimal degrees as written into map files: 7 decimals, trailing zeros dropped.
 QString formatDegrees(qint64 degrees7);
+
+// The ISO texts Qt writes ("2024-06-12", "10:15:30", "2024-06-12T10:15:30Z"
+// for a UTC time), made without Qt's general formatting, which costs more
+// than the rest of a map point.
+QString isoDateText(QDate date);
+QString isoTimeText(QTime time);
+QString isoDateTimeText(const QDateTime &time);
+
+// A number as QString::number(value, 'g', QLocale::FloatingPointShortest)
+// writes it, the whole numbers of a caliper's fields without its general
+// conversion.
+QString mapNumberText(double value);
 
 } // namespace tablovane

@@ -9,7 +9,6 @@
 #include "transfer/transferconversion.h"
 #include "transfer/transfertrees.h"
 
-#include <QHash>
 #include <QSet>
 #include <QTime>
 #include <optional>
@@ -66,27 +65,48 @@ QVariant numberOrText(const QString &value)
     return t;
 }
 
-class Collector
+// A record's position, or why it has none of its own.
+struct RecordPosition
 {
-public:
-    Collector(const TransferTrees &trees, Hemisphere hemisphere) : m_trees(trees), m_hemisphere(hemisphere) {}
-
-    MapPoints run();
-
-private:
-    std::optional<Position> position(const QList<TreeFieldDef> &defs, const QStringList &values, bool measure,
-                                     int line);
-    QVariant attribute(const TreeFieldDef &def, const QString &value, bool measure) const;
-    QDateTime timeOf(const TreeRecord &tree) const;
-    void nameAttributes();
-
-    const TransferTrees &m_trees;
-    const Hemisphere m_hemisphere;
-    MapPoints m_result;
+    std::optional<Position> position;
+    // Latitude and longitude both read as zero: the caliper's "not measured".
+    bool unmeasured = false;
 };
 
-std::optional<Position> Collector::position(const QList<TreeFieldDef> &defs, const QStringList &values,
-                                            bool measure, int line)
+class Collector : public TransferTreeVisitor
+{
+public:
+    Collector(Hemisphere hemisphere, MapPointSink &sink) : m_hemisphere(hemisphere), m_sink(sink) {}
+
+    void definitions(const TransferTrees &context) override;
+    void tree(const TransferTrees &context, const TreeRecord &tree) override;
+    void finished(const TransferTrees &context) override;
+
+    MapPoints result() { return std::move(m_result); }
+
+private:
+    RecordPosition position(const QList<TreeFieldDef> &defs, const QStringList &values, bool measure, int line,
+                            QList<CoordinateProblem> &problems);
+    QVariant attribute(const TreeFieldDef &def, const QString &value, bool measure, bool unmeasured) const;
+    QDateTime timeOf(const TransferTrees &context, const TreeRecord &tree) const;
+    QString batchTitle(const TransferTrees &context, int header);
+    void placeRecordsUpTo(const TransferTrees &context);
+
+    const Hemisphere m_hemisphere;
+    MapPointSink &m_sink;
+    MapPoints m_result;
+    // Positions of the headers and lots read so far, by index.
+    QList<RecordPosition> m_headerPositions;
+    QList<RecordPosition> m_lotPositions;
+    QList<QString> m_batchTitles;
+    QList<CoordinateProblem> m_headerProblems;
+    QList<CoordinateProblem> m_lotProblems;
+    QList<CoordinateProblem> m_treeProblems;
+    MapPoint m_point;
+};
+
+RecordPosition Collector::position(const QList<TreeFieldDef> &defs, const QStringList &values, bool measure,
+                                   int line, QList<CoordinateProblem> &problems)
 {
     std::optional<CoordinateReading> latitude;
     std::optional<CoordinateReading> longitude;
@@ -102,17 +122,25 @@ std::optional<Position> Collector::position(const QList<TreeFieldDef> &defs, con
         if (reading.status == CoordinateReading::Status::Empty)
             continue;
         if (reading.status == CoordinateReading::Status::OutOfRange) {
-            m_result.problems.append({line, axis, values[i].trimmed()});
+            problems.append({line, axis, values[i].trimmed()});
             continue;
         }
         slot = reading;
     }
+    RecordPosition result;
     if (!latitude || !longitude)
-        return std::nullopt;
-    return Position{latitude->degrees7, longitude->degrees7};
+        return result;
+    // One zero alone is the equator or the prime meridian; both at once is
+    // a reading the caliper never took.
+    if (latitude->degrees7 == 0 && longitude->degrees7 == 0) {
+        result.unmeasured = true;
+        return result;
+    }
+    result.position = Position{latitude->degrees7, longitude->degrees7};
+    return result;
 }
 
-QVariant Collector::attribute(const TreeFieldDef &def, const QString &value, bool measure) const
+QVariant Collector::attribute(const TreeFieldDef &def, const QString &value, bool measure, bool unmeasured) const
 {
     switch (gpsKindOf(def, measure)) {
     case Latitude:
@@ -120,20 +148,20 @@ QVariant Collector::attribute(const TreeFieldDef &def, const QString &value, boo
         const CoordinateReading reading = readNmeaCoordinate(
             value, gpsKindOf(def, measure) == Latitude ? CoordinateAxis::Latitude : CoordinateAxis::Longitude,
             m_hemisphere);
-        if (reading.status != CoordinateReading::Status::Valid)
+        if (reading.status != CoordinateReading::Status::Valid || (unmeasured && reading.degrees7 == 0))
             return {};
         return reading.degrees;
     }
     case UtcTime: {
         const QTime time = gpsTime(value);
         if (time.isValid())
-            return time.toString(QStringLiteral("HH:mm:ss"));
+            return isoTimeText(time);
         return isBlank(value) ? QVariant() : QVariant(value.trimmed());
     }
     case GpsDate: {
         const QDate date = gpsDate(value);
         if (date.isValid())
-            return date.toString(Qt::ISODate);
+            return isoDateText(date);
         return isBlank(value) ? QVariant() : QVariant(value.trimmed());
     }
     case Satellites:
@@ -150,7 +178,7 @@ QVariant Collector::attribute(const TreeFieldDef &def, const QString &value, boo
     if (!measure) {
         if (def.typeCode == fieldcode::Date) {
             const QDate date = transferDate(value);
-            return date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant();
+            return date.isValid() ? QVariant(isoDateText(date)) : QVariant();
         }
         if (def.typeCode == fieldcode::Number)
             return numberOrText(value);
@@ -162,7 +190,7 @@ QVariant Collector::attribute(const TreeFieldDef &def, const QString &value, boo
     return numberOrText(value);
 }
 
-QDateTime Collector::timeOf(const TreeRecord &tree) const
+QDateTime Collector::timeOf(const TransferTrees &context, const TreeRecord &tree) const
 {
     struct Level
     {
@@ -170,15 +198,18 @@ QDateTime Collector::timeOf(const TreeRecord &tree) const
         const QStringList *values;
         bool measure;
     };
-    QList<Level> levels{{&m_trees.measureFields, &tree.values, true}};
+    Level levels[3]{};
+    int levelCount = 0;
+    levels[levelCount++] = {&context.measureFields, &tree.values, true};
     if (tree.lot >= 0)
-        levels.append({&m_trees.lotFields, &m_trees.lots[tree.lot].values, false});
+        levels[levelCount++] = {&context.lotFields, &context.lots[tree.lot].values, false};
     if (tree.header >= 0)
-        levels.append({&m_trees.headerFields, &m_trees.headers[tree.header].values, false});
+        levels[levelCount++] = {&context.headerFields, &context.headers[tree.header].values, false};
     QTime time;
     QDate date;
     // The nearest record first: the tree's own reading, then its lot's, its header's.
-    for (const Level &level : levels) {
+    for (int l = 0; l < levelCount; ++l) {
+        const Level &level = levels[l];
         for (qsizetype i = 0; i < level.defs->size() && i < level.values->size(); ++i) {
             const int kind = gpsKindOf((*level.defs)[i], level.measure);
             if (kind == UtcTime && !time.isValid())
@@ -188,7 +219,8 @@ QDateTime Collector::timeOf(const TreeRecord &tree) const
         }
     }
     // A date field of the lot or header when the GPS gave no date.
-    for (const Level &level : levels) {
+    for (int l = 0; l < levelCount; ++l) {
+        const Level &level = levels[l];
         if (date.isValid() || level.measure)
             continue;
         for (qsizetype i = 0; i < level.defs->size() && i < level.values->size() && !date.isValid(); ++i)
@@ -200,10 +232,32 @@ QDateTime Collector::timeOf(const TreeRecord &tree) const
     return QDateTime(date, time, Qt::UTC);
 }
 
+QString Collector::batchTitle(const TransferTrees &context, int header)
+{
+    if (header < 0)
+        return {};
+    QStringList parts;
+    const QStringList &values = context.headers[header].values;
+    for (qsizetype i = 0; i < context.headerFields.size() && i < values.size(); ++i) {
+        const TreeFieldDef &def = context.headerFields[i];
+        if (gpsKindOf(def, false) >= 0)
+            continue;
+        const QVariant value = attribute(def, values[i], false, false);
+        if (value.isNull())
+            continue;
+        const QString text = value.typeId() == QMetaType::Double
+                                 ? QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest)
+                                 : value.toString();
+        parts.append(def.name.trimmed() + QStringLiteral(": ") + text);
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
 // Names from the field definitions, made unique: a name met again gets
 // "_2", "_3" ... so that no attribute hides another.
-void Collector::nameAttributes()
+void Collector::definitions(const TransferTrees &context)
 {
+    m_result.ok = true;
     QSet<QString> used{QStringLiteral("time")};
     auto add = [&](const QString &wanted, int gpsKind) {
         m_result.attributeGpsKinds.append(gpsKind);
@@ -219,70 +273,134 @@ void Collector::nameAttributes()
     add(QString::fromUtf16(kBatchKeyAttribute), -1);
     add(QString::fromUtf16(kLotKeyAttribute), -1);
     add(QString::fromUtf16(kTreeNumberAttribute), -1);
-    for (const TreeFieldDef &def : m_trees.headerFields)
-        add(def.name, gpsKindOf(def, false));
-    for (const TreeFieldDef &def : m_trees.lotFields)
-        add(def.name, gpsKindOf(def, false));
-    for (const TreeFieldDef &def : m_trees.measureFields)
-        add(def.name, gpsKindOf(def, true));
-}
-
-MapPoints Collector::run()
-{
-    m_result.ok = true;
-    nameAttributes();
-    QHash<int, std::optional<Position>> headerPositions;
-    QHash<int, std::optional<Position>> lotPositions;
-    for (int i = 0; i < m_trees.headers.size(); ++i)
-        headerPositions.insert(i, position(m_trees.headerFields, m_trees.headers[i].values, false,
-                                           m_trees.headers[i].line));
-    for (int i = 0; i < m_trees.lots.size(); ++i)
-        lotPositions.insert(i, position(m_trees.lotFields, m_trees.lots[i].values, false, m_trees.lots[i].line));
-
-    for (const TreeRecord &tree : m_trees.trees) {
-        std::optional<Position> where = position(m_trees.measureFields, tree.values, true, tree.line);
-        if (!where && tree.lot >= 0)
-            where = lotPositions.value(tree.lot);
-        if (!where && tree.header >= 0)
-            where = headerPositions.value(tree.header);
-        if (!where) {
-            ++m_result.withoutPosition;
-            continue;
+    add(QString::fromUtf16(kPositionSourceAttribute), -1);
+    bool latitude = false, longitude = false;
+    auto addFields = [&](const QList<TreeFieldDef> &defs, bool measure) {
+        for (const TreeFieldDef &def : defs) {
+            const int kind = gpsKindOf(def, measure);
+            latitude = latitude || kind == Latitude;
+            longitude = longitude || kind == Longitude;
+            add(def.name, kind);
         }
-        MapPoint point;
-        point.latitude7 = where->latitude7;
-        point.longitude7 = where->longitude7;
-        point.treeNumber = tree.number;
-        point.batchKey = tree.batchKey.trimmed();
-        point.lotKey = tree.lotKey.trimmed();
-        point.time = timeOf(tree);
-        point.attributes = {point.batchKey, point.lotKey, double(point.treeNumber)};
-        auto addValues = [&](const QList<TreeFieldDef> &defs, const QStringList *values, bool measure) {
-            for (qsizetype i = 0; i < defs.size(); ++i)
-                point.attributes.append(values && i < values->size() ? attribute(defs[i], (*values)[i], measure)
-                                                                      : QVariant());
-        };
-        addValues(m_trees.headerFields, tree.header >= 0 ? &m_trees.headers[tree.header].values : nullptr, false);
-        addValues(m_trees.lotFields, tree.lot >= 0 ? &m_trees.lots[tree.lot].values : nullptr, false);
-        addValues(m_trees.measureFields, &tree.values, true);
-        m_result.points.append(std::move(point));
-    }
-    return m_result;
+    };
+    addFields(context.headerFields, false);
+    addFields(context.lotFields, false);
+    addFields(context.measureFields, true);
+    m_result.hasPositionFields = latitude && longitude;
+    m_sink.begin(m_result);
 }
+
+// Headers and lots are placed once, as they are read.
+void Collector::placeRecordsUpTo(const TransferTrees &context)
+{
+    for (qsizetype i = m_headerPositions.size(); i < context.headers.size(); ++i) {
+        const TreeRecordValues &header = context.headers[i];
+        m_headerPositions.append(position(context.headerFields, header.values, false, header.line, m_headerProblems));
+        m_batchTitles.append(batchTitle(context, int(i)));
+    }
+    for (qsizetype i = m_lotPositions.size(); i < context.lots.size(); ++i) {
+        const TreeRecordValues &lot = context.lots[i];
+        m_lotPositions.append(position(context.lotFields, lot.values, false, lot.line, m_lotProblems));
+    }
+}
+
+void Collector::tree(const TransferTrees &context, const TreeRecord &tree)
+{
+    placeRecordsUpTo(context);
+    const RecordPosition own = position(context.measureFields, tree.values, true, tree.line, m_treeProblems);
+    std::optional<Position> where = own.position;
+    PositionSource source = PositionSource::Tree;
+    if (!where && tree.lot >= 0) {
+        where = m_lotPositions[tree.lot].position;
+        source = PositionSource::Lot;
+    }
+    if (!where && tree.header >= 0) {
+        where = m_headerPositions[tree.header].position;
+        source = PositionSource::Batch;
+    }
+    if (!where) {
+        ++m_result.withoutPosition;
+        return;
+    }
+    MapPoint &point = m_point;
+    point.latitude7 = where->latitude7;
+    point.longitude7 = where->longitude7;
+    point.source = source;
+    point.treeNumber = tree.number;
+    point.batchKey = tree.batchKey.trimmed();
+    point.lotKey = tree.lotKey.trimmed();
+    point.batchTitle = tree.header >= 0 ? m_batchTitles[tree.header] : QString();
+    point.time = timeOf(context, tree);
+    point.attributes.clear();
+    point.attributes.reserve(m_result.attributeNames.size());
+    point.attributes << point.batchKey << point.lotKey << double(point.treeNumber) << positionSourceText(source);
+    auto addValues = [&](const QList<TreeFieldDef> &defs, const QStringList *values, bool measure, bool unmeasured) {
+        for (qsizetype i = 0; i < defs.size(); ++i)
+            point.attributes.append(values && i < values->size()
+                                        ? attribute(defs[i], (*values)[i], measure, unmeasured)
+                                        : QVariant());
+    };
+    addValues(context.headerFields, tree.header >= 0 ? &context.headers[tree.header].values : nullptr, false,
+              tree.header >= 0 && m_headerPositions[tree.header].unmeasured);
+    addValues(context.lotFields, tree.lot >= 0 ? &context.lots[tree.lot].values : nullptr, false,
+              tree.lot >= 0 && m_lotPositions[tree.lot].unmeasured);
+    addValues(context.measureFields, &tree.values, true, own.unmeasured);
+    ++m_result.pointCount;
+    m_sink.addPoint(point);
+}
+
+void Collector::finished(const TransferTrees &context)
+{
+    // Headers and lots after the last tree are checked all the same.
+    placeRecordsUpTo(context);
+    m_result.problems = m_headerProblems + m_lotProblems + m_treeProblems;
+}
+
+// Keeps every point.
+class PointKeeper : public MapPointSink
+{
+public:
+    explicit PointKeeper(QList<MapPoint> &points) : m_points(points) {}
+    void begin(const MapPoints &) override {}
+    void addPoint(const MapPoint &point) override { m_points.append(point); }
+
+private:
+    QList<MapPoint> &m_points;
+};
 
 } // namespace
 
-MapPoints collectMapPoints(QByteArrayView transfer, int languageOffset, Hemisphere hemisphere)
+MapPoints collectMapPoints(QByteArrayView transfer, int languageOffset, Hemisphere hemisphere, MapPointSink &sink)
 {
-    const TransferConversion conversion =
-        convertTransfer(transfer, TransferLayout::Flat, languageOffset, QStringLiteral("yyyy-MM-dd"));
-    if (!conversion.ok()) {
+    const TransferConversion check =
+        checkTransfer(transfer, TransferLayout::Flat, languageOffset, QStringLiteral("yyyy-MM-dd"));
+    if (!check.ok()) {
         MapPoints refused;
-        refused.message = conversion.message;
+        refused.message = check.message;
         return refused;
     }
-    const TransferTrees trees = readTransferTrees(transfer, languageOffset);
-    return Collector(trees, hemisphere).run();
+    Collector collector(hemisphere, sink);
+    readTransferTrees(transfer, languageOffset, collector);
+    return collector.result();
+}
+
+MapPoints collectMapPoints(QByteArrayView transfer, int languageOffset, Hemisphere hemisphere)
+{
+    QList<MapPoint> points;
+    PointKeeper keeper(points);
+    MapPoints result = collectMapPoints(transfer, languageOffset, hemisphere, keeper);
+    result.points = std::move(points);
+    return result;
+}
+
+QString positionSourceText(PositionSource source)
+{
+    switch (source) {
+    case PositionSource::Tree: return QStringLiteral("tree");
+    case PositionSource::Lot: return QStringLiteral("lot");
+    case PositionSource::Batch: return QStringLiteral("batch");
+    }
+    return {};
 }
 
 QStringList describeMapPoints(const MapPoints &points, int languageOffset)
@@ -293,9 +411,14 @@ QStringList describeMapPoints(const MapPoints &points, int languageOffset)
         const int id = problem.axis == CoordinateAxis::Latitude ? Msg::LatitudeOutOfRange : Msg::LongitudeOutOfRange;
         lines.append(strings.text(languageOffset, id).arg(problem.line).arg(problem.value));
     }
-    lines.append(
-        strings.text(languageOffset, Msg::MapPointCount).arg(points.points.size()).arg(points.withoutPosition));
+    lines.append(strings.text(languageOffset, Msg::MapPointCount).arg(points.pointCount).arg(points.withoutPosition));
     return lines;
+}
+
+QString noPointMessage(const MapPoints &points, int languageOffset)
+{
+    return StringTable::builtIn().text(languageOffset,
+                                       points.hasPositionFields ? Msg::NoTreeWithPosition : Msg::NoPositionFields);
 }
 
 } // namespace tablovane

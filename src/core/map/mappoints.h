@@ -14,6 +14,11 @@
 
 namespace tablovane {
 
+// Whose position a point has: the tree's own, its lot's or its batch's.
+enum class PositionSource { Tree, Lot, Batch };
+// "tree", "lot" or "batch", as the files write it.
+QString positionSourceText(PositionSource source);
+
 struct MapPoint
 {
     qint64 latitude7 = 0;  // decimal degrees in units of 1e-7
@@ -23,6 +28,10 @@ struct MapPoint
     int treeNumber = 0;    // running number of the tree in the transfer
     QString batchKey;
     QString lotKey;
+    // The values of the batch's own fields (its header record), GPS fields
+    // left out, as "name: value" pairs: what a KML folder is called.
+    QString batchTitle;
+    PositionSource source = PositionSource::Tree;
     QDateTime time;        // UTC; invalid when the records give no time and date
     // One value per MapPoints::attributeNames: a double, a QString (text,
     // ISO date) or a null QVariant for an empty value.
@@ -45,23 +54,46 @@ struct MapPoints
     // The GPS kind of each attribute's field (0 UTC time ... 6 date), -1 for
     // other fields and the keys.
     QList<int> attributeGpsKinds;
-    QList<MapPoint> points;
+    QList<MapPoint> points;   // empty when the points went to a MapPointSink
+    int pointCount = 0;
     int withoutPosition = 0;  // trees without a position of their own, their lot's or their header's
     QList<CoordinateProblem> problems;
+    // Whether the fields include a latitude and a longitude at all.
+    bool hasPositionFields = false;
+};
+
+// Takes the points one by one as the transfer is read.
+class MapPointSink
+{
+public:
+    virtual ~MapPointSink() = default;
+    // Once, before the first point: the attribute names and GPS kinds.
+    virtual void begin(const MapPoints &layout) = 0;
+    virtual void addPoint(const MapPoint &point) = 0;
 };
 
 // Names of the attributes every point has besides its fields.
 inline constexpr char16_t kBatchKeyAttribute[] = u"batch_key";
 inline constexpr char16_t kLotKeyAttribute[] = u"lot_key";
 inline constexpr char16_t kTreeNumberAttribute[] = u"tree_no";
+inline constexpr char16_t kPositionSourceAttribute[] = u"position_from";
 
 // The trees of `transfer` (received bytes without the DC3) placed at their
-// own position, else their lot's, else their header's. A transfer the table
-// conversion refuses is refused here with the same message.
+// own position, else their lot's, else their header's. A latitude and a
+// longitude both zero are no position: the caliper writes 0 for a value it
+// has not measured. A transfer the table conversion refuses is refused here
+// with the same message.
 MapPoints collectMapPoints(QByteArrayView transfer, int languageOffset, Hemisphere hemisphere);
+// The same with each point handed to `sink` as it is placed instead of
+// kept; the result holds everything else. Nothing reaches the sink when the
+// transfer is refused.
+MapPoints collectMapPoints(QByteArrayView transfer, int languageOffset, Hemisphere hemisphere, MapPointSink &sink);
 
 // The user-visible lines about a collection: one per coordinate problem
 // and the count line "N points, M records without a position".
 QStringList describeMapPoints(const MapPoints &points, int languageOffset);
+// Why no map file is written when no tree was placed: the transfer has no
+// latitude and longitude fields, or none of its trees has a position.
+QString noPointMessage(const MapPoints &points, int languageOffset);
 
 } // namespace tablovane

@@ -1,6 +1,7 @@
 // Reading the records of a transfer for the map and chart outputs.
 #include "transfertrees.h"
 
+#include "codec/codepage.h"
 #include "common/fields.h"
 #include "transfer/transferfile.h"
 
@@ -113,6 +114,67 @@ TransferTrees readTransferTrees(QByteArrayView transfer, int languageOffset)
         }
     }
     return result;
+}
+
+void readTransferTrees(QByteArrayView transfer, int languageOffset, TransferTreeVisitor &visitor)
+{
+    TransferTrees context;
+    TransferFile::Record record;
+    QString line;
+    // The definitions first, so that the visitor knows every field before
+    // the first tree even when a definition line comes late.
+    TransferFile file(transfer, languageOffset);
+    QByteArrayView bytes;
+    while (file.readLine(record, bytes)) {
+        if (record != TransferFile::Record::HeaderField && record != TransferFile::Record::LotField
+            && record != TransferFile::Record::MeasureField)
+            continue;
+        line = FromCaliperChars(bytes, languageOffset);
+        if (record == TransferFile::Record::HeaderField)
+            context.headerFields.append(readDefinition(line, false));
+        else if (record == TransferFile::Record::LotField)
+            context.lotFields.append(readDefinition(line, false));
+        else
+            context.measureFields.append(readDefinition(line, true));
+    }
+    visitor.definitions(context);
+
+    TransferFile records(transfer, languageOffset);
+    int lineNumber = 0;
+    int currentHeader = -1;
+    int currentLot = -1;
+    int treeCount = 0;
+    TreeRecord tree;
+    while (records.readLine(record, line)) {
+        ++lineNumber;
+        switch (record) {
+        case TransferFile::Record::Header:
+            context.headers.append(keyedRecord(line, lineNumber, 0));
+            currentHeader = int(context.headers.size()) - 1;
+            currentLot = -1;
+            break;
+        case TransferFile::Record::Lot:
+            // A lot's second field is not kept.
+            context.lots.append(keyedRecord(line, lineNumber, 1));
+            currentLot = int(context.lots.size()) - 1;
+            break;
+        case TransferFile::Record::Tree: {
+            TransferFields fields(line);
+            tree.line = lineNumber;
+            tree.number = ++treeCount;
+            tree.header = currentHeader;
+            tree.lot = currentLot;
+            tree.batchKey = fields.next();
+            tree.lotKey = fields.next();
+            tree.values = restOf(fields);
+            visitor.tree(context, tree);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    visitor.finished(context);
 }
 
 QDate transferDate(const QString &value)

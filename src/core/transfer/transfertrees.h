@@ -60,6 +60,23 @@ struct TransferTrees
 // decision (convertTransfer).
 TransferTrees readTransferTrees(QByteArrayView transfer, int languageOffset);
 
+// The same reading with each tree handed over as it is read instead of
+// kept, so that a large transfer is never whole in memory as trees.
+class TransferTreeVisitor
+{
+public:
+    virtual ~TransferTreeVisitor() = default;
+    // Once, before the first tree: every definition of the transfer
+    // (wherever its line is), no header, lot or tree yet.
+    virtual void definitions(const TransferTrees &context) = 0;
+    // Each tree in the order of the transfer. `context` holds the
+    // definitions and the headers and lots read so far; its trees stay empty.
+    virtual void tree(const TransferTrees &context, const TreeRecord &tree) = 0;
+    // Once at the end, with every header and lot of the transfer.
+    virtual void finished(const TransferTrees &context) { Q_UNUSED(context); }
+};
+void readTransferTrees(QByteArrayView transfer, int languageOffset, TransferTreeVisitor &visitor);
+
 // A header or lot date (eight digits YYYYMMDD), with a month or day out of
 // range carried over as the table conversion does; invalid when the text
 // is not of that form.

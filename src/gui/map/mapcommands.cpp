@@ -18,14 +18,23 @@ bool saveMapData(AppContext &context, Prompter &prompter, QWidget *parent, const
     const int language = context.languageOffset();
     const QString title = context.loadText(Msg::SaveAsMapData).remove(QStringLiteral("..."));
     const QByteArray bytes = receivedPart(transfer);
-    const MapPoints points = collectMapPoints(bytes, language, loadHemisphere(context.settingsStore()));
+    const Hemisphere hemisphere = loadHemisphere(context.settingsStore());
+    // A first pass only counts, so that nothing is asked when there is
+    // nothing to write; the file is then written point by point.
+    class Counter : public MapPointSink
+    {
+    public:
+        void begin(const MapPoints &) override {}
+        void addPoint(const MapPoint &) override {}
+    } counter;
+    const MapPoints points = collectMapPoints(bytes, language, hemisphere, counter);
     if (!points.ok) {
         prompter.message(parent, title, points.message, Prompter::Icon::Critical);
         return false;
     }
     const QString report = describeMapPoints(points, language).join(u'\n');
-    if (points.points.isEmpty()) {
-        prompter.message(parent, title, report + u'\n' + context.loadText(Msg::NoTreeWithPosition),
+    if (points.pointCount == 0) {
+        prompter.message(parent, title, report + u'\n' + noPointMessage(points, language),
                          Prompter::Icon::Information);
         return false;
     }
@@ -37,8 +46,8 @@ bool saveMapData(AppContext &context, Prompter &prompter, QWidget *parent, const
     MapFormat format = MapFormat::GeoJson;
     if (!mapFormatOfPath(path, &format))
         path += QStringLiteral(".geojson");
-    const MapFileResult written = writeMapFile(points, format, path, language);
-    if (!written.ok) {
+    const MapExport written = exportMapFile(bytes, hemisphere, format, path, language);
+    if (!written.written) {
         prompter.message(parent, title, written.message, Prompter::Icon::Critical);
         return false;
     }
