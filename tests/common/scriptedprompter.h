@@ -32,11 +32,13 @@ public:
     };
 
     QQueue<Answer> answers;       // for message(); Ok when empty
+    QQueue<bool> replaceAnswers;  // for confirmReplace(); true (replace) when empty
     QQueue<QString> fileNames;    // for the file dialogs; "" (cancel) when empty
     bool printAccepted = false;
     std::function<void(QPrinter &)> onPrint; // lets a test set the printer's output file
 
     QList<Message> messages;
+    QList<Message> replaceQuestions; // asked before a save replaces a file
     QList<FileRequest> fileRequests;
     int printRequests = 0;
     QStringList shownWindows;                  // captions of the windows shown modal
@@ -50,6 +52,11 @@ public:
     {
         messages.append({title, text, icon, buttons});
         return answers.isEmpty() ? Answer::Ok : answers.dequeue();
+    }
+    bool confirmReplace(QWidget *, const QString &title, const QString &question) override
+    {
+        replaceQuestions.append({title, question, Icon::Warning, Buttons::YesNo});
+        return replaceAnswers.isEmpty() || replaceAnswers.dequeue();
     }
     QString openFileName(QWidget *, const QString &title, const QString &initialPath, const QString &filter) override
     {

@@ -4,6 +4,8 @@
 #include "common/fields.h"
 #include "i18n/stringids.h"
 
+#include <algorithm>
+
 namespace tablovane {
 
 namespace {
@@ -162,7 +164,8 @@ int MaxMeasurements(const CaliperProgram &program)
 {
     int total = 4;
     for (const MeasureField &f : program.measures) {
-        if (f.type < 0)
+        // A field without a name is not stored, so it takes no room either.
+        if (f.type < 0 || !isStoredField(f.name))
             continue;
         if (f.type == measuretype::Txt) {
             total += 1;
@@ -181,6 +184,44 @@ int MaxMeasurements(const CaliperProgram &program)
         }
     }
     return 34000 / total;
+}
+
+bool isStoredField(const QString &name)
+{
+    return !isBlank(name);
+}
+
+namespace {
+
+bool anyFilled(const ValueList &list)
+{
+    return std::any_of(list.begin(), list.end(), [](const QString &v) { return !isBlank(v); });
+}
+
+} // namespace
+
+UnnamedContent unnamedContent(const CaliperProgram &program)
+{
+    UnnamedContent found;
+    for (int row = 0; row < kHeaderRowCount; ++row) {
+        const HeaderField &h = program.headers[row];
+        if (isStoredField(h.name))
+            continue;
+        if (h.type != kNoType || !isBlank(h.length) || !isBlank(h.decimals) || !isBlank(h.gpsKind) ||
+            anyFilled(program.headerList(row)))
+            found.headerRows.append(row);
+    }
+    for (int field = 1; field <= kMeasureFieldCount; ++field) {
+        const MeasureField &f = program.measure(field);
+        if (isStoredField(f.name))
+            continue;
+        bool filled = f.type != kNoType || anyFilled(program.measureList(field)) || program.gpsKind(field) >= 0;
+        for (int line = int(MeasureLine::Length); line <= int(MeasureLine::AskIf) && !filled; ++line)
+            filled = line != int(MeasureLine::List) && !isBlank(f.text(MeasureLine(line)));
+        if (filled)
+            found.measureFields.append(field);
+    }
+    return found;
 }
 
 void chooseHeaderType(CaliperProgram &program, int row, int typeIndex)

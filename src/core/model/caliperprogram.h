@@ -3,6 +3,7 @@
 // rules that a field's type imposes on its other properties.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <array>
 
@@ -137,8 +138,22 @@ private:
 // A fresh, empty program (the state after New).
 CaliperProgram NewProgram();
 
-// Largest number of trees the caliper can store with the program's measure fields.
+// Largest number of trees the caliper can store with the program's measure
+// fields; a field the file does not store (no name) costs nothing.
 int MaxMeasurements(const CaliperProgram &program);
+
+// A row or field is stored in the program file only when it has a name
+// (not blank after trimming); a nameless one is left out whatever it holds.
+bool isStoredField(const QString &name);
+// Rows and fields that hold something (a type, a length, a value, ...) but
+// no name: a save leaves them out, so the user is told before it does.
+struct UnnamedContent
+{
+    QList<int> headerRows;    // header rows 0-19 and lot rows 20-24
+    QList<int> measureFields; // measure fields 1-30
+    bool isEmpty() const { return headerRows.isEmpty() && measureFields.isEmpty(); }
+};
+UnnamedContent unnamedContent(const CaliperProgram &program);
 
 // Header row type rules: choosing a type. GPS makes name, length and decimals
 // read-only (they come from the kind); every type but TXT empties the list.

@@ -51,7 +51,7 @@ QByteArray programFileBytes(const CaliperProgram &p, int languageOffset, const Q
 
     for (int row = 0; row < kHeaderRowCount; ++row) {
         const HeaderField &h = p.headers[row];
-        if (isBlank(h.name))
+        if (!isStoredField(h.name))
             continue;
         const int code = headerFieldTypeCode(row, h.type, int(readWholeNumber(h.gpsKind)));
         QStringList fields{isLotRow(row) ? QStringLiteral("E") : QStringLiteral("T"), trimSpaces(h.name),
@@ -63,7 +63,7 @@ QByteArray programFileBytes(const CaliperProgram &p, int languageOffset, const Q
 
     for (int field = 1; field <= kMeasureFieldCount; ++field) {
         const MeasureField &m = p.measure(field);
-        if (isBlank(m.name))
+        if (!isStoredField(m.name))
             continue;
         const int code = measureFieldTypeCode(m.type, p.gpsKind(field));
         const QString defaultValue = m.type == measuretype::Txt ? QString() : trimSpaces(m.defaultValue);

@@ -75,12 +75,16 @@ ValidationResult ValidateProgram(CaliperProgram &program, const StringTable &str
 
     for (int row = 0; row < kHeaderRowCount; ++row) {
         HeaderField &h = program.headers[row];
-        if (isBlank(h.name))
+        if (!isStoredField(h.name))
             continue;
         if (h.type < 0)
             return headerFail(text(Msg::TypeIsRequired), T::HeaderType, row);
         if (h.type == headertype::Txt) {
-            h.decimals.clear();
+            // Blanked only when it holds something: a blank one (" " as a
+            // file read gives it) is empty already, and the program must
+            // stay as it was, or a Send would mark it changed.
+            if (!isBlank(h.decimals))
+                h.decimals.clear();
             if (!firstSlotFilled(program.headerList(row)))
                 return headerFail(text(Msg::TextTypeNeedsValue), T::HeaderValues, row);
         }
@@ -99,12 +103,14 @@ ValidationResult ValidateProgram(CaliperProgram &program, const StringTable &str
     const QString blank = QStringLiteral(" ");
     for (int field = 1; field <= kMeasureFieldCount; ++field) {
         MeasureField &m = program.measure(field);
-        if (isBlank(m.name))
+        if (!isStoredField(m.name))
             continue;
         if (m.type < 0)
             return measureFail(text(Msg::TypeIsRequired), field, MeasureLine::Type);
         if (m.type == measuretype::Txt) {
-            m.decimals = m.minValue = m.maxValue = m.step = blank;
+            for (QString *unused : {&m.decimals, &m.minValue, &m.maxValue, &m.step})
+                if (!isBlank(*unused))
+                    *unused = blank;
             if (!firstSlotFilled(program.measureList(field)))
                 return measureFail(text(Msg::TextTypeNeedsValue), field, MeasureLine::List);
         }

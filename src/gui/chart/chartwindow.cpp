@@ -3,6 +3,7 @@
 
 #include "app/appcontext.h"
 #include "chart/chartrenderer.h"
+#include "common/filedialogs.h"
 #include "common/prompter.h"
 #include "i18n/stringids.h"
 
@@ -263,9 +264,9 @@ void ChartWindow::fillCountTable(const QStringList &labels)
 bool ChartWindow::exportChart()
 {
     const QString path
-        = m_prompter.saveFileName(this, m_context.loadText(Msg::Export),
-                                  QDir(m_context.writableDirectory()).filePath(QStringLiteral("chart.png")),
-                                  chartExportFilter(m_context.loadText(Msg::ImageFileFilter)));
+        = chooseSaveFile(m_context, m_prompter, this, m_context.loadText(Msg::Export),
+                         filekind::chartImage(chartExportFilter(m_context.loadText(Msg::ImageFileFilter))),
+                         QStringLiteral("chart"));
     if (path.isEmpty())
         return false;
     return exportTo(path);

@@ -108,6 +108,11 @@ QString WidgetPrompter::saveFileName(QWidget *parent, const QString &title, cons
     return runFileDialog(parent, title, initialPath, filter, QFileDialog::AcceptSave);
 }
 
+bool Prompter::confirmReplace(QWidget *parent, const QString &title, const QString &question)
+{
+    return message(parent, title, question, Icon::Warning, Buttons::YesNo) == Answer::Yes;
+}
+
 void Prompter::showModal(QDialog &window)
 {
     window.exec();

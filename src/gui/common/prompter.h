@@ -30,6 +30,9 @@ public:
                                  const QString &filter) = 0;
     virtual QString saveFileName(QWidget *parent, const QString &title, const QString &initialPath,
                                  const QString &filter) = 0;
+    // Asks before a save replaces an existing file; true to replace it. By
+    // default a Yes/No message box with Yes replacing (closing it is No).
+    virtual bool confirmReplace(QWidget *parent, const QString &title, const QString &question);
     // The system print dialog for `printer`; true when the user chose to print.
     virtual bool print(QWidget *parent, QPrinter &printer) = 0;
     // Several files to open at once; by default one file through openFileName.

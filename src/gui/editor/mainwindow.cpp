@@ -352,11 +352,7 @@ void MainWindow::rebuildRecentMenu()
         QAction *a = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
         a->setObjectName(QStringLiteral("mnuFileRecent_%1").arg(i + 1));
         a->setData(path);
-        connect(a, &QAction::triggered, this, [this, path] {
-            if (!maybeSave())
-                return;
-            openProgramFile(path);
-        });
+        connect(a, &QAction::triggered, this, [this, path] { openRecentProgram(path); });
     }
     if (!paths.isEmpty()) {
         m_recentMenu->addSeparator();
@@ -682,6 +678,59 @@ bool MainWindow::openProgramFile(const QString &path)
     return true;
 }
 
+bool MainWindow::openRecentProgram(const QString &path)
+{
+    // Said before anything else: there is nothing to save changes for.
+    if (!QFileInfo::exists(path)) {
+        const QString question = text(Msg::RecentFileGone).arg(QDir::toNativeSeparators(path)) + u'\n'
+                                 + text(Msg::RemoveFromRecent);
+        if (m_prompter.message(this, applicationTitle(), question, Prompter::Icon::Warning,
+                               Prompter::Buttons::YesNo)
+            == Prompter::Answer::Yes) {
+            m_context.desktopState().removeRecentProgram(path);
+            rebuildRecentMenu();
+        }
+        return false;
+    }
+    if (!maybeSave())
+        return false;
+    return openProgramFile(path);
+}
+
+bool MainWindow::confirmNamelessLeftOut()
+{
+    const UnnamedContent nameless = unnamedContent(m_program);
+    if (nameless.isEmpty())
+        return true;
+    QStringList lines{text(Msg::NamelessNotStored)};
+    for (int row : nameless.headerRows)
+        lines.append(row < kFirstLotRow ? text(Msg::BatchFieldNumber).arg(row + 1)
+                                        : text(Msg::LotFieldNumber).arg(row - kFirstLotRow + 1));
+    for (int field : nameless.measureFields)
+        lines.append(text(Msg::DataFieldNumber).arg(field));
+    lines.append(QString());
+    lines.append(text(Msg::SaveWithoutThem));
+    if (m_prompter.message(this, applicationTitle(), lines.join(u'\n'), Prompter::Icon::Question,
+                           Prompter::Buttons::YesNo)
+        == Prompter::Answer::Yes)
+        return true;
+    // No: the first of them gets the focus on its name, to be named.
+    if (!nameless.headerRows.isEmpty()) {
+        const int row = nameless.headerRows.constFirst();
+        if (row < kFirstLotRow)
+            m_header->showGroupOfRow(row);
+        QLineEdit *box = m_header->nameBox(row);
+        if (box->isEnabled())
+            box->setFocus(Qt::OtherFocusReason);
+    } else {
+        const int field = nameless.measureFields.constFirst();
+        m_grid->setActiveCell(field, MeasureLine::Name);
+        m_grid->scrollTo(m_gridModel->cellIndex(field, MeasureLine::Name));
+        m_grid->setFocus(Qt::OtherFocusReason);
+    }
+    return false;
+}
+
 bool MainWindow::validateProgram()
 {
     m_grid->commitEditing();
@@ -749,10 +798,12 @@ void MainWindow::clearMark()
 
 bool MainWindow::saveProgram()
 {
-    if (!validateProgram())
+    if (!validateProgram() || !confirmNamelessLeftOut())
         return false;
-    const QString path =
-        chooseSaveFile(m_context, m_prompter, this, plainCaption(text(Msg::SaveTable)), filekind::program());
+    // A program that has a file proposes it: Save then Enter keeps it there.
+    const QString proposed = m_currentFile == kNoname ? QString() : QFileInfo(m_currentFile).absoluteFilePath();
+    const QString path = chooseSaveFile(m_context, m_prompter, this, plainCaption(text(Msg::SaveTable)),
+                                        filekind::program(), proposed);
     if (path.isEmpty())
         return false;
     const ProgramWriteResult written = WriteProgramFile(path, m_program, m_context.languageOffset(),

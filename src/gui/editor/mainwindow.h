@@ -84,8 +84,13 @@ public:
     // The program file named on the command line: the first argument that
     // is not an option, a file name or a file:// URL; empty when none.
     static QString programFileArgument(const QStringList &arguments);
-    // True when the program was written.
+    // True when the program was written. Rows and fields that hold
+    // something but have no name are not stored; Save lists them and asks
+    // first (No puts the focus on the first of them).
     bool saveProgram();
+    // A recent entry: opens the file, or, when it is gone, says so and
+    // offers to take it off the list.
+    bool openRecentProgram(const QString &path);
     void sendProgram();
     void receiveData();
     void chooseLanguage();
@@ -152,6 +157,7 @@ private:
     void updateMaxMeasurements(bool withNumber = true);
     void measureColumnChanged(int field);
     void focusValidationTarget(const ValidationFocus &focus);
+    bool confirmNamelessLeftOut();
     void recordFocus(QWidget *control);
     void notAvailable();
     QString text(int id) const;

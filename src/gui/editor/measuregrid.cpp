@@ -87,6 +87,17 @@ MeasureLine MeasureGrid::activeLine() const
     return currentIndex().isValid() ? MeasureGridModel::lineOf(currentIndex()) : MeasureLine::Name;
 }
 
+bool MeasureGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    // A click on a type cell opens its list itself (cellClicked). The view's
+    // own click triggers would open the drop-down a second time, once the
+    // double-click time has passed, over a list the user is choosing from.
+    if (index.isValid() && MeasureGridModel::lineOf(index) == MeasureLine::Type &&
+        (trigger == SelectedClicked || trigger == DoubleClicked))
+        return false;
+    return QTableView::edit(index, trigger, event);
+}
+
 void MeasureGrid::keyPressEvent(QKeyEvent *event)
 {
     const QModelIndex current = currentIndex();

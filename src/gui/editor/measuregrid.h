@@ -16,6 +16,7 @@ class MeasureGrid : public QTableView
     Q_OBJECT
 public:
     MeasureGrid(MeasureGridModel *model, QWidget *parent = nullptr);
+    using QTableView::edit;
 
     MeasureGridModel *gridModel() const { return m_model; }
     // Makes the cell of `field` on `line` the active cell.
@@ -37,6 +38,7 @@ signals:
     void gotFocus();
 
 protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;

@@ -85,6 +85,12 @@ QWidget *MeasureGridDelegate::createEditor(QWidget *parent, const QStyleOptionVi
         combo->setObjectName(QStringLiteral("typeList"));
         for (int t = 0; t < kMeasureTypeCount; ++t)
             combo->addItem(measureTypeName(t));
+        // The list drops below the cell (above it near the screen's foot),
+        // 16 entries high. Styles that lay the list over the box instead,
+        // with the current entry on the box, make it as tall as the screen
+        // and put another type under the pointer, where a second click on
+        // the cell would pick it.
+        combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
         combo->setMaxVisibleItems(16);
         combo->setProperty(kFieldProperty, MeasureGridModel::fieldOf(index));
         // The wheel over the open cell does not change the type (see eventFilter).
@@ -140,7 +146,11 @@ void MeasureGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *mode
 bool MeasureGridDelegate::eventFilter(QObject *watched, QEvent *event)
 {
     QComboBox *combo = qobject_cast<QComboBox *>(watched);
-    if (!combo)
+    // The open list of a type drop-down is watched for Backspace only: it is
+    // not an editor of the grid, and the editors' own handling (Escape,
+    // Enter, leaving) must not treat it as one.
+    const bool openList = !combo && watched->property(kComboProperty).isValid();
+    if (openList)
         combo = qobject_cast<QComboBox *>(watched->property(kComboProperty).value<QObject *>());
     if (combo) {
         if (event->type() == QEvent::Wheel && watched == combo && !combo->view()->isVisible()) {
@@ -157,6 +167,8 @@ bool MeasureGridDelegate::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    if (openList)
+        return false;
     return QStyledItemDelegate::eventFilter(watched, event);
 }
 

@@ -17,6 +17,7 @@
 #include <functional>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -56,11 +57,27 @@ public:
         auto *edit = new QLineEdit(parent);
         edit->setFrame(false);
         new TypingValidator(edit, TypingValidator::programText(m_limit));
+        m_editor = edit;
         return edit;
+    }
+
+    // Hands the line being typed to the grid, as leaving it does. OK needs
+    // this: where the window manager moves the focus only after the window
+    // has closed, the line would otherwise be read without its text.
+    void commitOpenEditor()
+    {
+        // A closed editor is hidden until it is deleted; its text was
+        // either stored or thrown away (Escape) already.
+        if (!m_editor || m_editor->isHidden())
+            return;
+        QWidget *editor = m_editor;
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
 
 private:
     const int &m_limit;
+    mutable QPointer<QWidget> m_editor;
     std::function<void()> m_nextLine;
 };
 
@@ -89,7 +106,9 @@ ValuesWindow::ValuesWindow(AppContext &context, Prompter &prompter, QWidget *par
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    m_grid->setItemDelegate(new ValueCellDelegate(m_typingLimit, [this] { moveToNextLine(); }, m_grid));
+    auto *delegate = new ValueCellDelegate(m_typingLimit, [this] { moveToNextLine(); }, m_grid);
+    m_grid->setItemDelegate(delegate);
+    m_commitOpenLine = [delegate] { delegate->commitOpenEditor(); };
     m_grid->installEventFilter(this);
     for (int i = 0; i < kValueSlotCount; ++i)
         m_grid->setItem(i, 0, new QTableWidgetItem());
@@ -129,6 +148,12 @@ ValuesWindow::ValuesWindow(AppContext &context, Prompter &prompter, QWidget *par
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { m_menu->popup(m_grid->viewport()->mapToGlobal(pos)); });
+}
+
+void ValuesWindow::accept()
+{
+    m_commitOpenLine();
+    QDialog::accept();
 }
 
 void ValuesWindow::moveToNextLine()

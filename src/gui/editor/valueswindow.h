@@ -5,6 +5,7 @@
 #include "model/caliperprogram.h"
 
 #include <QDialog>
+#include <functional>
 #include <optional>
 
 class QMenu;
@@ -58,6 +59,10 @@ public:
     QPushButton *loadButton() const { return m_load; }
     QPushButton *saveButton() const { return m_save; }
 
+public slots:
+    // OK: a line still being typed counts, as if Enter had ended it.
+    void accept() override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -73,6 +78,7 @@ private:
     QPushButton *m_save = nullptr;
     int m_listNumber = 1;
     int m_typingLimit = kValueSlotWidth;
+    std::function<void()> m_commitOpenLine; // the grid's line being typed, handed to the grid
 };
 
 } // namespace tablovane

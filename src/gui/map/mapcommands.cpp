@@ -2,6 +2,7 @@
 #include "mapcommands.h"
 
 #include "app/appcontext.h"
+#include "common/filedialogs.h"
 #include "common/prompter.h"
 #include "i18n/stringids.h"
 #include "map/hemispherewindow.h"
@@ -38,9 +39,8 @@ bool saveMapData(AppContext &context, Prompter &prompter, QWidget *parent, const
                          Prompter::Icon::Information);
         return false;
     }
-    QString path = prompter.saveFileName(parent, title,
-                                         QDir(context.writableDirectory()).filePath(QStringLiteral("stand.geojson")),
-                                         context.loadText(Msg::MapFileFilter));
+    QString path = chooseSaveFile(context, prompter, parent, title,
+                                  filekind::mapData(context.loadText(Msg::MapFileFilter)), QStringLiteral("stand"));
     if (path.isEmpty())
         return false;
     MapFormat format = MapFormat::GeoJson;

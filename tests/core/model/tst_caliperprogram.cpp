@@ -15,6 +15,8 @@ private slots:
     void measureCodes();
     void maxMeasurements_data();
     void maxMeasurements();
+    void namelessContent_data();
+    void namelessContent();
     void newProgramDefaults();
     void setupMeasureColumn_data();
     void setupMeasureColumn();
@@ -98,6 +100,75 @@ void TestCaliperProgram::maxMeasurements()
         p.measures[i].length = lengths[i];
     }
     QCOMPARE(MaxMeasurements(p), expected);
+}
+
+// A row or field that holds something but has no name is left out of the
+// file: it is reported before a save and takes no room in the caliper.
+void TestCaliperProgram::namelessContent_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<QList<int>>("fields");
+    QTest::addColumn<int>("capacity");
+    QTest::newRow("batch NUM with length") << "row 3 NUM 5" << "" << QList<int>{3} << QList<int>{} << 8500;
+    QTest::newRow("batch name of blanks") << "row 3 NUM 5" << "   " << QList<int>{3} << QList<int>{} << 8500;
+    QTest::newRow("batch named") << "row 3 NUM 5" << "Plot" << QList<int>{} << QList<int>{} << 8500;
+    QTest::newRow("batch decimals only") << "row 7 decimals" << "" << QList<int>{7} << QList<int>{} << 8500;
+    QTest::newRow("lot value list only") << "row 21 value" << "" << QList<int>{21} << QList<int>{} << 8500;
+    QTest::newRow("blank name alone") << "nothing" << "   " << QList<int>{} << QList<int>{} << 8500;
+    QTest::newRow("measure DIA") << "field 2 DIA" << "" << QList<int>{} << QList<int>{2} << 8500;
+    QTest::newRow("measure DIA named") << "field 2 DIA" << "Dbh" << QList<int>{} << QList<int>{} << 34000 / 6;
+    QTest::newRow("measure NUM name of blanks") << "field 30 NUM 5" << "  " << QList<int>{} << QList<int>{30}
+                                                << 8500;
+    QTest::newRow("measure Ask If only") << "field 5 ask" << "" << QList<int>{} << QList<int>{5} << 8500;
+    QTest::newRow("measure value list only") << "field 9 value" << "" << QList<int>{} << QList<int>{9} << 8500;
+}
+
+void TestCaliperProgram::namelessContent()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, name);
+    QFETCH(QList<int>, rows);
+    QFETCH(QList<int>, fields);
+    QFETCH(int, capacity);
+    CaliperProgram p = NewProgram();
+    const QStringList words = change.split(u' ');
+    const int at = words.size() > 1 ? words[1].toInt() : 0;
+    if (words[0] == QLatin1String("row")) {
+        HeaderField &h = p.headers[at];
+        h.name = name;
+        if (words[2] == QLatin1String("NUM")) {
+            h.type = headertype::Num;
+            h.length = words[3];
+        } else if (words[2] == QLatin1String("decimals")) {
+            h.decimals = QStringLiteral("2");
+        } else {
+            p.headerList(at)[0] = QStringLiteral("Pine");
+        }
+    } else if (words[0] == QLatin1String("field")) {
+        MeasureField &f = p.measure(at);
+        f.name = name;
+        if (words[2] == QLatin1String("DIA")) {
+            f.type = measuretype::Dia;
+            SetupMeasureColumn(p, at, QStringLiteral("Gps"));
+        } else if (words[2] == QLatin1String("NUM")) {
+            f.type = measuretype::Num;
+            f.length = words[3];
+        } else if (words[2] == QLatin1String("ask")) {
+            f.askIf = QStringLiteral("1>2");
+        } else {
+            p.measureList(at)[0] = QStringLiteral("Pine");
+        }
+    } else {
+        p.headers[0].name = name;
+        p.measure(1).name = name;
+    }
+    const UnnamedContent found = unnamedContent(p);
+    QCOMPARE(found.headerRows, rows);
+    QCOMPARE(found.measureFields, fields);
+    QCOMPARE(found.isEmpty(), rows.isEmpty() && fields.isEmpty());
+    QCOMPARE(MaxMeasurements(p), capacity);
 }
 
 void TestCaliperProgram::newProgramDefaults()

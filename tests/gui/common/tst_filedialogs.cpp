@@ -1,6 +1,6 @@
 // The file dialogs' shared rules: the default extension of each kind of
-// file, the remembered folder per kind, and that neither touches the seven
-// stored settings.
+// file, the question before a file is replaced, the remembered folder per
+// kind, and that neither touches the seven stored settings.
 #include "app/appcontext.h"
 #include "common/filedialogs.h"
 #include "scriptedprompter.h"
@@ -24,6 +24,12 @@ private slots:
     void defaultExtension();
     void everyKindAddsItsExtension_data();
     void everyKindAddsItsExtension();
+    void formatKindsKeepOnlyTheirExtensions_data();
+    void formatKindsKeepOnlyTheirExtensions();
+    void replacingAFileAsksFirst_data();
+    void replacingAFileAsksFirst();
+    void replaceQuestionIsAYesNoBox_data();
+    void replaceQuestionIsAYesNoBox();
     void foldersAreRememberedPerKind();
     void goneFolderFallsBackToTheWritableFolder();
 };
@@ -84,6 +90,109 @@ void TestFileDialogs::everyKindAddsItsExtension()
     prompter.fileNames.enqueue(old.fileName());
     QCOMPARE(chooseSaveFile(context, prompter, nullptr, QString(), kind, QStringLiteral("forest")), old.fileName());
     QCOMPARE(prompter.fileRequests[1].initialPath, dir.filePath("forest" + extension));
+}
+
+void TestFileDialogs::formatKindsKeepOnlyTheirExtensions_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("no extension") << "/tmp/x/stand" << "/tmp/x/stand.geojson";
+    QTest::newRow("one of the formats") << "/tmp/x/stand.KML" << "/tmp/x/stand.KML";
+    QTest::newRow("json is GeoJSON") << "/tmp/x/stand.json" << "/tmp/x/stand.json";
+    QTest::newRow("another extension") << "/tmp/x/stand.txt" << "/tmp/x/stand.txt.geojson";
+    QTest::newRow("trailing dot") << "/tmp/x/stand." << "/tmp/x/stand.geojson";
+    QTest::newRow("cancelled") << "" << "";
+}
+
+void TestFileDialogs::formatKindsKeepOnlyTheirExtensions()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, result);
+    const FileKind kind = filekind::mapData(QStringLiteral("GeoJSON|*.geojson|GPX|*.gpx|KML|*.kml"));
+    QCOMPARE(withDefaultExtension(typed, kind), result);
+}
+
+// Every save dialog asks before it replaces a file, judged on the name with
+// its extension added; No goes back to the dialog with that name, and
+// cancelling it then saves nothing.
+void TestFileDialogs::replacingAFileAsksFirst_data()
+{
+    everyKindAddsItsExtension_data();
+    QTest::newRow("map data") << filekind::mapData(QStringLiteral("GeoJSON files|*.geojson|GPX files|*.gpx"))
+                              << ".geojson";
+    QTest::newRow("chart image") << filekind::chartImage(QStringLiteral("PNG image|*.png|PDF document|*.pdf"))
+                                 << ".png";
+}
+
+void TestFileDialogs::replacingAFileAsksFirst()
+{
+    QFETCH(FileKind, kind);
+    QFETCH(QString, extension);
+    QTemporaryDir dir;
+    AppContext context(SettingsStore(dir.filePath(QStringLiteral("settings.ini"))), dir.path(), dir.path());
+    const QString existing = dir.filePath("plot1" + extension);
+    QFile file(existing);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    ScriptedPrompter prompter;
+    prompter.fileNames.enqueue(dir.filePath(QStringLiteral("plot1")));
+    prompter.replaceAnswers.enqueue(false);
+    QCOMPARE(chooseSaveFile(context, prompter, nullptr, QStringLiteral("Save"), kind), QString());
+    QCOMPARE(prompter.replaceQuestions.size(), 1);
+    QCOMPARE(prompter.replaceQuestions[0].title, QStringLiteral("Save"));
+    QCOMPARE(prompter.replaceQuestions[0].text, "plot1" + extension + " already exists.\nDo you want to replace it?");
+    QCOMPARE(prompter.fileRequests.size(), 2);
+    QCOMPARE(prompter.fileRequests[1].initialPath, existing);
+
+    // No, then the same file picked again and Yes.
+    prompter.fileNames.enqueue(dir.filePath(QStringLiteral("plot1")));
+    prompter.fileNames.enqueue(existing);
+    prompter.replaceAnswers.enqueue(false);
+    prompter.replaceAnswers.enqueue(true);
+    QCOMPARE(chooseSaveFile(context, prompter, nullptr, QString(), kind), existing);
+    QCOMPARE(prompter.replaceQuestions.size(), 3);
+    QCOMPARE(prompter.replaceQuestions[1].title, QStringLiteral("Kolvex Tablovane"));
+
+    // A file that is not there, or the document's own file, asks nothing.
+    prompter.fileNames.enqueue(dir.filePath(QStringLiteral("plot2")));
+    QCOMPARE(chooseSaveFile(context, prompter, nullptr, QString(), kind), dir.filePath("plot2" + extension));
+    prompter.fileNames.enqueue(existing);
+    QCOMPARE(chooseSaveFile(context, prompter, nullptr, QString(), kind, existing), existing);
+    QCOMPARE(prompter.fileRequests.last().initialPath, existing);
+    QCOMPARE(prompter.replaceQuestions.size(), 3);
+    QVERIFY(prompter.messages.isEmpty());
+}
+
+// The real prompter asks with a Yes/No message box; only Yes replaces.
+class MessageOnlyPrompter : public ScriptedPrompter
+{
+public:
+    bool confirmReplace(QWidget *parent, const QString &title, const QString &question) override
+    {
+        return Prompter::confirmReplace(parent, title, question);
+    }
+};
+
+void TestFileDialogs::replaceQuestionIsAYesNoBox_data()
+{
+    QTest::addColumn<Prompter::Answer>("answer");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("yes") << Prompter::Answer::Yes << true;
+    QTest::newRow("no") << Prompter::Answer::No << false;
+}
+
+void TestFileDialogs::replaceQuestionIsAYesNoBox()
+{
+    QFETCH(Prompter::Answer, answer);
+    QFETCH(bool, replaced);
+    MessageOnlyPrompter prompter;
+    prompter.answers.enqueue(answer);
+    QCOMPARE(prompter.confirmReplace(nullptr, QStringLiteral("Save"), QStringLiteral("Replace?")), replaced);
+    QCOMPARE(prompter.messages.size(), 1);
+    QCOMPARE(prompter.messages[0].buttons, Prompter::Buttons::YesNo);
+    QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Warning);
+    QVERIFY(prompter.replaceQuestions.isEmpty());
 }
 
 void TestFileDialogs::foldersAreRememberedPerKind()

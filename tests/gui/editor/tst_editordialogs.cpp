@@ -61,6 +61,8 @@ private slots:
     void valuesTypingLimitAndComma_data();
     void valuesTypingLimitAndComma();
     void valuesOkKeepsGapsAndCuts();
+    void valuesLineBeingTypedAtClosing_data();
+    void valuesLineBeingTypedAtClosing();
     void valueListSaveAndLoadBack();
     void valueListLoadCleansLines();
     void valueListLoadKeepsTwentyLines();
@@ -135,6 +137,53 @@ void TestEditorDialogs::valuesOkKeepsGapsAndCuts()
     expected[2] = QStringLiteral("Spruce");
     expected[4] = QStringLiteral("ABCDEFGHIJ");
     QCOMPARE(list, expected);
+}
+
+// A value typed without Enter: OK keeps it even when the focus has not left
+// the line yet (a window manager moves it only after the window closed);
+// every other way out keeps the list as it was.
+void TestEditorDialogs::valuesLineBeingTypedAtClosing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("Ok") << "ok" << true;
+    QTest::newRow("Cancel") << "cancel" << false;
+    QTest::newRow("Escape twice") << "escape" << false;
+    QTest::newRow("close box") << "close" << false;
+}
+
+void TestEditorDialogs::valuesLineBeingTypedAtClosing()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, accepted);
+    EditorFixture f;
+    ValuesWindow window(f.context, f.prompter);
+    window.setList(listOf({"Pine"}));
+    QVERIFY(showActive(&window));
+    QTableWidget *grid = window.grid();
+    grid->setFocus();
+    grid->setCurrentCell(1, 0);
+    for (QChar c : QStringLiteral("Spruce")) // the first key opens the line's editor
+        typeText(QApplication::focusWidget(), QString(c));
+    auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(line);
+    QCOMPARE(line->text(), QStringLiteral("Spruce"));
+
+    // Read as the caller does, at once: no event may run in between.
+    if (how == QLatin1String("ok"))
+        window.okButton()->click();
+    else if (how == QLatin1String("cancel"))
+        window.cancelButton()->click();
+    else if (how == QLatin1String("escape")) {
+        QTest::keyClick(line, Qt::Key_Escape); // leaves the line, its text dropped
+        QVERIFY(window.isVisible());
+        QTest::keyClick(grid, Qt::Key_Escape);
+    } else
+        window.close();
+    QVERIFY(!window.isVisible());
+    QCOMPARE(window.result() == QDialog::Accepted, accepted);
+    if (accepted)
+        QCOMPARE(window.editedList(), listOf({"Pine", "Spruce"}));
 }
 
 void TestEditorDialogs::valueListSaveAndLoadBack()

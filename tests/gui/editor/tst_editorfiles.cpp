@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -58,6 +59,11 @@ class TestEditorFiles : public QObject
 private slots:
     void fileMenuShortcuts();
     void saveAddsTheExtension();
+    void saveOverAnotherProgramAsks_data();
+    void saveOverAnotherProgramAsks();
+    void namelessRowsAreNamedBeforeSaving();
+    void goneRecentFileSaysSo_data();
+    void goneRecentFileSaysSo();
     void recentProgramsKeepTheLastFive();
     void recentEntryOpensAndAsksFirst();
     void commandLineArgument_data();
@@ -104,6 +110,164 @@ void TestEditorFiles::saveAddsTheExtension()
     QVERIFY(QFile::exists(f.tempPath(QStringLiteral("plot1.prg"))));
     QVERIFY(!QFile::exists(f.tempPath(QStringLiteral("plot1"))));
     QCOMPARE(window.currentFile(), f.tempPath(QStringLiteral("plot1.prg")));
+}
+
+// Open plot2.prg, Save, type "plot1": plot1.prg exists (the extension is
+// added after the dialog) and is replaced only when the user says so.
+void TestEditorFiles::saveOverAnotherProgramAsks_data()
+{
+    QTest::addColumn<QStringList>("typed"); // names typed in the dialogs, "" cancels
+    QTest::addColumn<QList<bool>>("answers"); // to the replace questions
+    QTest::addColumn<QString>("savedAs");    // "" when nothing was written
+    QTest::addColumn<int>("questions");
+    QTest::newRow("yes replaces") << QStringList{"plot1"} << QList<bool>{true} << "plot1.prg" << 1;
+    QTest::newRow("no, then cancel") << QStringList{"plot1", ""} << QList<bool>{false} << "" << 1;
+    QTest::newRow("no, then another name") << QStringList{"plot1", "plot3"} << QList<bool>{false} << "plot3.prg"
+                                           << 1;
+    QTest::newRow("no twice, then yes") << QStringList{"plot1.prg", "plot1", "plot1"}
+                                        << QList<bool>{false, false, true} << "plot1.prg" << 3;
+    QTest::newRow("own file asks nothing") << QStringList{"plot2"} << QList<bool>{} << "plot2.prg" << 0;
+    QTest::newRow("a new name asks nothing") << QStringList{"plot4"} << QList<bool>{} << "plot4.prg" << 0;
+}
+
+void TestEditorFiles::saveOverAnotherProgramAsks()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QList<bool>, answers);
+    QFETCH(QString, savedAs);
+    QFETCH(int, questions);
+    EditorFixture f;
+    const QByteArray other("V,2.5,OTHER,,0,0,1,0000,\r\n");
+    for (const char *name : {"plot1.prg", "plot2.prg"}) {
+        QFile file(f.tempPath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(other);
+    }
+    QFile::remove(f.tempPath(QStringLiteral("plot2.prg")));
+    const QString plot2 = copyOfSample(f, QStringLiteral("plot2.prg"));
+    MainWindow window(f.context, f.prompter);
+    f.prompter.fileNames.enqueue(plot2);
+    QVERIFY(window.openProgram());
+    const QByteArray plot2Bytes = fileBytes(plot2);
+
+    for (const QString &name : typed)
+        f.prompter.fileNames.enqueue(name.isEmpty() ? QString() : f.tempPath(name));
+    for (bool answer : answers)
+        f.prompter.replaceAnswers.enqueue(answer);
+    QCOMPARE(window.saveProgram(), !savedAs.isEmpty());
+
+    // The dialog proposes the program's own file; after No it comes back
+    // with the name that was refused.
+    QCOMPARE(f.prompter.fileRequests.size(), 1 + typed.size());
+    QCOMPARE(f.prompter.fileRequests[1].initialPath, plot2);
+    if (typed.size() > 1)
+        QCOMPARE(f.prompter.fileRequests[2].initialPath, f.tempPath(QStringLiteral("plot1.prg")));
+    QCOMPARE(f.prompter.replaceQuestions.size(), questions);
+    for (const ScriptedPrompter::Message &m : f.prompter.replaceQuestions)
+        QCOMPARE(m.text, QStringLiteral("plot1.prg already exists.\nDo you want to replace it?"));
+    QVERIFY(f.prompter.messages.isEmpty());
+    if (savedAs.isEmpty()) {
+        QCOMPARE(window.currentFile(), plot2);
+    } else {
+        QCOMPARE(window.currentFile(), f.tempPath(savedAs));
+        QVERIFY(!fileBytes(f.tempPath(savedAs)).isEmpty());
+        QVERIFY(!fileBytes(f.tempPath(savedAs)).startsWith("V,2.5,OTHER"));
+    }
+    if (savedAs != QLatin1String("plot1.prg"))
+        QCOMPARE(fileBytes(f.tempPath(QStringLiteral("plot1.prg"))), other);
+    if (savedAs != QLatin1String("plot2.prg"))
+        QCOMPARE(fileBytes(plot2), plot2Bytes);
+}
+
+// A batch row or a measure field that holds something but no name is not
+// stored. Save says which ones before it leaves them out, and the capacity
+// label counts only what the file keeps (the same after reopening).
+void TestEditorFiles::namelessRowsAreNamedBeforeSaving()
+{
+    EditorFixture f;
+    MainWindow window(f.context, f.prompter);
+    QVERIFY(showActive(&window));
+    f.prompter.fileNames.enqueue(copyOfSample(f, QStringLiteral("plot2.prg")));
+    QVERIFY(window.openProgram());
+    const QString shownBefore = window.maxMeasurementsText();
+
+    // Batch row 8 (row 7): NUM and a length, no name; data field 5: DIA, no name.
+    HeaderEditor *header = window.headerEditor();
+    pickEntry(header->typeList(7), headertype::Num);
+    header->lengthBox(7)->setFocus();
+    QTest::keyClicks(header->lengthBox(7), QStringLiteral("5"));
+    MeasureGridModel *grid = window.measureGridModel();
+    QVERIFY(grid->setData(grid->cellIndex(5, L::Type), measuretype::Dia, Qt::EditRole));
+    QCOMPARE(window.program().measure(5).length, QStringLiteral("3"));
+    QCOMPARE(window.maxMeasurementsText(), shownBefore);
+    QVERIFY(window.hasUnsavedChanges());
+
+    // No: nothing written, the row to name has the focus, still modified.
+    const QString target = f.tempPath(QStringLiteral("named.prg"));
+    f.prompter.answers.enqueue(Prompter::Answer::No);
+    f.prompter.fileNames.enqueue(target);
+    QVERIFY(!window.saveProgram());
+    QCOMPARE(f.prompter.messages.size(), 1);
+    QCOMPARE(f.prompter.messages[0].buttons, Prompter::Buttons::YesNo);
+    QCOMPARE(f.prompter.messages[0].text,
+             QStringLiteral("These rows and fields have content but no name and will not be stored in the file:\n"
+                            "Batch field 8\nData field 5\n\nSave without them?"));
+    QCOMPARE(f.prompter.fileRequests.size(), 1); // no save dialog
+    QVERIFY(!QFile::exists(target));
+    QCOMPARE(QApplication::focusWidget(), header->nameBox(7));
+    QVERIFY(window.hasUnsavedChanges());
+
+    // Yes: saved without them; reopened, the label shows the same number.
+    f.prompter.answers.enqueue(Prompter::Answer::Yes);
+    QVERIFY(window.saveProgram());
+    QCOMPARE(window.currentFile(), target);
+    f.prompter.fileNames.enqueue(target);
+    QVERIFY(window.openProgram());
+    QCOMPARE(window.maxMeasurementsText(), shownBefore);
+    QCOMPARE(window.program().measure(5).type, kNoType);
+
+    // Named, they are stored and nothing is asked.
+    const qsizetype asked = f.prompter.messages.size();
+    pickEntry(header->typeList(7), headertype::Num);
+    QTest::keyClicks(header->lengthBox(7), QStringLiteral("5"));
+    QTest::keyClicks(header->nameBox(7), QStringLiteral("Area"));
+    f.prompter.fileNames.enqueue(target);
+    QVERIFY(window.saveProgram());
+    QCOMPARE(f.prompter.messages.size(), asked);
+    QVERIFY(fileBytes(target).contains("T,Area,0,5,"));
+}
+
+void TestEditorFiles::goneRecentFileSaysSo_data()
+{
+    QTest::addColumn<bool>("remove");
+    QTest::newRow("taken off the list") << true;
+    QTest::newRow("kept on the list") << false;
+}
+
+void TestEditorFiles::goneRecentFileSaysSo()
+{
+    QFETCH(bool, remove);
+    EditorFixture f;
+    MainWindow window(f.context, f.prompter);
+    const QString first = copyOfSample(f, QStringLiteral("first.prg"));
+    const QString second = copyOfSample(f, QStringLiteral("second.prg"));
+    for (const QString &path : {first, second}) {
+        f.prompter.fileNames.enqueue(path);
+        QVERIFY(window.openProgram());
+    }
+    // Changed, so that only a file that is there would ask to save first.
+    window.programNameBox()->setText(QStringLiteral("CHANGED"));
+    QVERIFY(QFile::remove(first));
+    f.prompter.answers.enqueue(remove ? Prompter::Answer::Yes : Prompter::Answer::No);
+    action(window, "mnuFileRecent_2")->trigger();
+    QCOMPARE(f.prompter.messages.size(), 1);
+    QCOMPARE(f.prompter.messages[0].buttons, Prompter::Buttons::YesNo);
+    QCOMPARE(f.prompter.messages[0].text, QDir::toNativeSeparators(first) +
+                                              QStringLiteral(" no longer exists.\n"
+                                                             "Remove it from the list of recent programs?"));
+    QCOMPARE(window.currentFile(), second);
+    QCOMPARE(window.program().programName, QStringLiteral("CHANGED"));
+    QCOMPARE(recentEntries(window), remove ? QStringList{second} : QStringList({second, first}));
 }
 
 void TestEditorFiles::recentProgramsKeepTheLastFive()

@@ -8,9 +8,11 @@
 #include "testhelpers.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QWindow>
 #include <QTest>
 
 using namespace tablovane;
@@ -71,6 +73,28 @@ void typeIntoCell(MeasureGrid *grid, int field, MeasureLine line, const QString 
     QCoreApplication::processEvents();
 }
 
+// Collects the item view's complaints about editors while it lives: each one
+// means the grid and its cell editors have lost track of each other.
+class EditorWarnings
+{
+public:
+    EditorWarnings() { s_previous = qInstallMessageHandler(&EditorWarnings::handle); }
+    ~EditorWarnings() { qInstallMessageHandler(s_previous); }
+    static QStringList seen;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type == QtWarningMsg && (message.contains(QLatin1String("does not belong to this view")) ||
+                                     message.contains(QLatin1String("editing failed"))))
+            seen.append(message);
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+};
+QStringList EditorWarnings::seen;
+
 } // namespace
 
 class TestEditorGrid : public QObject
@@ -92,6 +116,7 @@ private slots:
     void measureDisplayPatterns_data();
     void measureDisplayPatterns();
     void maximumNumberFollowsChanges();
+    void typeListByMouse();
 };
 
 void TestEditorGrid::gridLayout()
@@ -501,15 +526,78 @@ void TestEditorGrid::maximumNumberFollowsChanges()
     MainWindow window(f.context, f.prompter);
     QVERIFY(showActive(&window));
     MeasureGridModel *model = window.measureGridModel();
+    // Only named fields are stored, so only they take room.
     for (int field = 1; field <= 3; ++field) {
         model->pickType(field, measuretype::Num);
+        const QString unnamed = window.maxMeasurementsText();
         typeIntoCell(window.measureGrid(), field, L::Length, QStringLiteral("3"));
+        QCOMPARE(window.maxMeasurementsText(), unnamed);
+        typeIntoCell(window.measureGrid(), field, L::Name, QStringLiteral("F%1").arg(field));
     }
     QCOMPARE(window.maxMeasurementsText(), QStringLiteral("Maximum number of measurements: 3400"));
     model->pickType(1, measuretype::Txt);
     model->pickType(2, measuretype::Dia);
     model->pickType(3, measuretype::Num); // its length is emptied and costs nothing
     QCOMPARE(window.maxMeasurementsText(), QStringLiteral("Maximum number of measurements: 4857"));
+}
+
+// The type list under real mouse clicks (through the window, as the window
+// system delivers them, so that an open list gets them first).
+void TestEditorGrid::typeListByMouse()
+{
+    EditorWarnings warnings;
+    EditorWarnings::seen.clear();
+    EditorFixture f;
+    MainWindow window(f.context, f.prompter);
+    QVERIFY(showActive(&window));
+    f.prompter.fileNames.enqueue(editorTestData(QStringLiteral("sample.prg")));
+    QVERIFY(window.openProgram());
+    const CaliperProgram opened = window.program();
+    QCOMPARE(opened.measure(1).type, measuretype::Dia); // Dbh, 50 to 999 mm
+    MeasureGrid *grid = window.measureGrid();
+    QWindow *handle = window.windowHandle();
+    auto typeCell = [&](int field) { return grid->visualRect(grid->gridModel()->cellIndex(field, L::Type)); };
+    auto clickType = [&](int field) {
+        QTest::mouseClick(handle, Qt::LeftButton, {}, grid->viewport()->mapTo(&window, typeCell(field).center()));
+    };
+
+    // The list opens beside the cell, not over it, 16 entries high.
+    clickType(1);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QWidget *popup = QApplication::activePopupWidget();
+    auto *list = popup->findChild<QAbstractItemView *>();
+    QVERIFY(list);
+    QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("DIA"));
+    const QRect cellOnScreen(grid->viewport()->mapToGlobal(typeCell(1).topLeft()), typeCell(1).size());
+    // (Its edge may share the cell's last line of pixels.)
+    QVERIFY2(!popup->geometry().intersects(cellOnScreen.adjusted(0, 2, 0, -2)), "the list covers the cell");
+    const int entryHeight = list->sizeHintForRow(0);
+    QVERIFY2(popup->height() <= 16 * entryHeight + 12 && popup->height() >= 10 * entryHeight,
+             qPrintable(QStringLiteral("list %1 pixels high").arg(popup->height())));
+
+    // A second click on the cell closes the list and picks nothing.
+    clickType(1);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(window.program(), opened);
+
+    // Escape leaves the list; every next click on a type cell opens one.
+    for (int field : {1, 2, 2, 3, 1, 1}) {
+        clickType(field);
+        QTRY_VERIFY2(QApplication::activePopupWidget(), qPrintable(QStringLiteral("field %1").arg(field)));
+        QTest::keyClick(QApplication::activePopupWidget()->windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(window.program(), opened);
+    }
+
+    // The list still picks: Home and Enter choose NUM.
+    clickType(3);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    popup = QApplication::activePopupWidget();
+    QTest::keyClick(popup->windowHandle(), Qt::Key_Home);
+    QTest::keyClick(popup->windowHandle(), Qt::Key_Return);
+    QTRY_COMPARE(window.program().measure(3).type, measuretype::Num);
+    QCOMPARE(window.program().measure(1), opened.measure(1));
+    QCOMPARE(EditorWarnings::seen, QStringList());
 }
 
 QTEST_MAIN(TestEditorGrid)

@@ -244,8 +244,8 @@ void TestEditorMain::openAndSaveRoundTrip()
     action(window, "mnuFileSave")->trigger();
     QVERIFY2(f.prompter.messages.isEmpty(), qPrintable(f.prompter.messages.value(0).text));
     QCOMPARE(f.prompter.fileRequests.last().save, true);
-    // The dialog starts in the folder the program was opened from.
-    QCOMPARE(f.prompter.fileRequests.last().initialPath, editorTestData(QStringLiteral("*.PRG")));
+    // The dialog proposes the file the program was opened from.
+    QCOMPARE(f.prompter.fileRequests.last().initialPath, editorTestData(QStringLiteral("sample.prg")));
     QCOMPARE(shownTitle(window), fileTitle(target));
     QCOMPARE(fileBytes(target), fileBytes(source));
 }

@@ -102,6 +102,7 @@ private slots:
     void saveChangesQuestion();
     void failedSaveDoesNotGoOn();
     void nothingToSaveAsksNothing();
+    void sendingChangesNothing();
     void undoAndRedoEachChange_data();
     void undoAndRedoEachChange();
     void typingIsOneStep();
@@ -260,6 +261,32 @@ void TestEditorUndo::nothingToSaveAsksNothing()
     QVERIFY(!window.isWindowModified());
     QVERIFY(window.newProgram());
     QVERIFY(f.prompter.messages.isEmpty());
+    QVERIFY(window.close());
+    QVERIFY(f.prompter.messages.isEmpty());
+}
+
+// The check before a send leaves a program read from its file as it was
+// (its TXT row's blank decimals included): nothing to save afterwards.
+void TestEditorUndo::sendingChangesNothing()
+{
+    EditorFixture f;
+    MainWindow window(f.context, f.prompter);
+    QVERIFY(showActive(&window));
+    openSample(f, window);
+    QCOMPARE(window.program().headers[1].type, headertype::Txt);
+    const CaliperProgram opened = window.program();
+    int sent = 0;
+    MainWindow::Commands commands;
+    commands.send = [&](const CaliperProgram &p, const QString &) {
+        ++sent;
+        QCOMPARE(p, opened);
+    };
+    window.setCommands(commands);
+    window.sendProgram();
+    QCOMPARE(sent, 1);
+    QVERIFY(!window.isWindowModified());
+    QVERIFY(!window.undoStack()->canUndo());
+    QCOMPARE(shownTitle(window), fileTitle(sample()));
     QVERIFY(window.close());
     QVERIFY(f.prompter.messages.isEmpty());
 }
