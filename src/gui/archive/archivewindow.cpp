@@ -10,6 +10,7 @@
 #include "calc/calculationcommands.h"
 #include "calc/cubingtablewindow.h"
 #include "chart/chartcommands.h"
+#include "common/filedialogs.h"
 #include "common/prompter.h"
 #include "i18n/stringids.h"
 #include "map/mapcommands.h"
@@ -41,7 +42,6 @@ namespace tablovane {
 
 namespace {
 const QString kTransferFilter = QStringLiteral("Transfer files|*.raw *.RAW *.dat *.DAT|All files|*");
-const QString kRawFilter = QStringLiteral("Raw data|*.raw");
 } // namespace
 
 ArchiveWindow::ArchiveWindow(AppContext &context, Prompter &prompter, ArchiveService &archive, QWidget *parent)
@@ -372,8 +372,9 @@ void ArchiveWindow::exportRaw()
     const std::optional<QByteArray> bytes = selectedBytes();
     if (!bytes)
         return;
-    const QString path = m_prompter.saveFileName(
-        this, QString(), m_context.workFile(QStringLiteral("transfer-%1.RAW").arg(id)), kRawFilter);
+    // The shared save dialog: it asks before an existing file is replaced.
+    const QString path = chooseSaveFile(m_context, m_prompter, this, QString(), filekind::rawTransfer(),
+                                        QStringLiteral("transfer-%1").arg(id));
     if (path.isEmpty())
         return;
     const TransferOutputResult written = writeRawTransfer(*bytes, path, m_context.languageOffset());

@@ -536,6 +536,17 @@ void TestArchiveWindow::storeAsExportAndResults()
     m_prompter.fileNames << m_case->filePath("exported.raw");
     window.exportRaw();
     QCOMPARE(readFile(m_case->filePath("exported.raw")), readFile(kForest));
+    QVERIFY(m_prompter.replaceQuestions.isEmpty());
+
+    // Exporting over an existing file asks first; No goes back to the
+    // dialog, and cancelling it there leaves the file as it was.
+    writeFile(m_case->filePath("other.raw"), "other bytes");
+    m_prompter.fileNames << m_case->filePath("other.raw") << QString();
+    m_prompter.replaceAnswers << false;
+    window.exportRaw();
+    QCOMPARE(m_prompter.replaceQuestions.size(), 1);
+    QVERIFY(m_prompter.replaceQuestions.constFirst().text.contains(QLatin1String("other.raw")));
+    QCOMPARE(readFile(m_case->filePath("other.raw")), QByteArray("other bytes"));
 
     window.showResults();
     QCOMPARE(m_prompter.shownWindows.size(), 2);
