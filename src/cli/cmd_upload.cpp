@@ -50,7 +50,8 @@ int runUpload(Invocation &call)
     UploadProtocol upload(&port, file.content, language, timing);
     int exitCode = kExitFailure;
     QObject::connect(&upload, &UploadProtocol::finished, [&](UploadProtocol::Outcome outcome) {
-        const OutcomeMessage shown = uploadMessage(outcome, timing);
+        const OutcomeMessage shown =
+            uploadMessage(outcome, timing, upload.ackAnswer(), caliperLoadWord(programDirectory(), language));
         if (!shown.text.isEmpty())
             (shown.success ? printOut : printErr)(shown.text.text(language));
         exitCode = shown.success ? kExitOk : kExitFailure;

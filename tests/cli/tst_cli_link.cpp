@@ -53,12 +53,26 @@ void TestCliLink::upload_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
-    QTest::newRow("loaded") << QStringList{} << QStringList{} << 0 << "Program is loaded\n" << "";
-    QTest::newRow("caliper not in LOAD mode")
+    QTest::addColumn<bool>("caliperLoaded"); // the caliper took the whole program
+    QTest::newRow("loaded") << QStringList{} << QStringList{} << 0 << "Program is loaded\n" << "" << true;
+    // The load mode is named with the caliper's own word in the language chosen.
+    QTest::newRow("caliper not in its load mode")
         << QStringList{"--mode", "silent"} << QStringList{"--wake-timeout", "1"} << 1 << ""
-        << "The caliper did not answer within 1 seconds. Check the cable and that the caliper is waiting in LOAD mode.\n";
+        << "The caliper did not answer within 1 seconds. Check the cable and that the caliper is waiting in its "
+           "\u201cLoad\u201d mode.\n"
+        << false;
+    QTest::newRow("caliper not in its load mode, German")
+        << QStringList{"--mode", "silent"} << QStringList{"--wake-timeout", "1", "--language", "3000"} << 1 << ""
+        << "Die Kluppe hat innerhalb von 1 Sekunden nicht geantwortet. Prüfen Sie das Kabel und ob die Kluppe im "
+           "Modus \u201eLaden\u201c wartet.\n"
+        << false;
+    // The same two lines as the upload window shows.
+    QTest::newRow("caliper acknowledges wrongly")
+        << QStringList{"--mode", "bad-ack"} << QStringList{} << 1 << ""
+        << "Error on transferfile\nNo \"**\" came within 8 seconds; the caliper answered \"??\".\n" << true;
     QTest::newRow("device disappears") << QStringList{"--vanish-after", "100"} << QStringList{} << 1 << ""
-                                       << "The connection to the caliper was lost. The program was not loaded.\n";
+                                       << "The connection to the caliper was lost. The program was not loaded.\n"
+                                       << false;
 }
 
 void TestCliLink::upload()
@@ -68,13 +82,14 @@ void TestCliLink::upload()
     QFETCH(int, exitCode);
     QFETCH(QString, out);
     QFETCH(QString, err);
+    QFETCH(bool, caliperLoaded);
     CaliperSim sim;
     QVERIFY(sim.start(QStringList{"load"} + simArgs));
     const Run run = cli(QStringList{"upload", kProgram, "--port", sim.device()} + extraArgs);
     QCOMPARE(run.err, err);
     QCOMPARE(run.out, out);
     QCOMPARE(run.exitCode, exitCode);
-    QCOMPARE(sim.waitFor(QStringLiteral("LOADED"), exitCode == 0 ? 2000 : 100).isEmpty(), exitCode != 0);
+    QCOMPARE(!sim.waitFor(QStringLiteral("LOADED"), caliperLoaded ? 2000 : 100).isEmpty(), caliperLoaded);
 }
 
 // Nothing reaches the line when the program or the port is not usable.

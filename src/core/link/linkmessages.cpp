@@ -2,7 +2,7 @@
 #include "linkmessages.h"
 
 #include "i18n/stringids.h"
-
+#include "model/wordlists.h"
 
 namespace tablovane {
 
@@ -14,17 +14,55 @@ QString seconds(int milliseconds)
     return QString::number(milliseconds / 1000.0);
 }
 
+// The caliper's word for its load mode is this interpreter word; the
+// caliper knows its words by their place in the word files.
+constexpr int kLoadWordNumber = 25;
+
+// Of a longer answer, this many bytes are shown.
+constexpr qsizetype kAnswerShown = 32;
+
+// Why no acknowledgement came: nothing at all, or what came instead.
+Message ackCause(const UploadProtocol::Answer &answer, const UploadProtocol::Timing &timing)
+{
+    if (answer.size == 0)
+        return Message(Msg::AckNoAnswer, {seconds(timing.ackTimeoutMs)});
+    const QString shown = readableBytes(answer.first.left(kAnswerShown));
+    if (answer.size <= kAnswerShown)
+        return Message(Msg::AckWrongAnswer, {shown, seconds(timing.ackTimeoutMs)});
+    return Message(Msg::AckWrongAnswerLong, {shown, QString::number(answer.size), seconds(timing.ackTimeoutMs)});
+}
+
 } // namespace
 
-OutcomeMessage uploadMessage(UploadProtocol::Outcome outcome, const UploadProtocol::Timing &timing)
+QString readableBytes(const QByteArray &bytes)
+{
+    QString text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F)
+            text += QLatin1Char(c);
+        else
+            text += QStringLiteral("<%1>").arg(uint(byte), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return text;
+}
+
+QString caliperLoadWord(const QString &programDirectory, int languageOffset)
+{
+    const QString word = interpreterWord(programDirectory, languageOffset, kLoadWordNumber).trimmed();
+    return word.isEmpty() ? QStringLiteral("LOAD") : word;
+}
+
+OutcomeMessage uploadMessage(UploadProtocol::Outcome outcome, const UploadProtocol::Timing &timing,
+                             const UploadProtocol::Answer &answer, const QString &loadWord)
 {
     switch (outcome) {
     case UploadProtocol::Outcome::Loaded:
         return {Message(Msg::ProgramIsLoaded), true, false};
     case UploadProtocol::Outcome::AckTimeout:
-        return {Message(Msg::TransferFileError), false, false};
+        return {Message(Msg::TransferFileError).addDetail(ackCause(answer, timing)), false, false};
     case UploadProtocol::Outcome::WakeTimeout:
-        return {Message(Msg::WakeTimeout, {seconds(timing.wakeTimeoutMs)}), false, false};
+        return {Message(Msg::WakeTimeout, {seconds(timing.wakeTimeoutMs), loadWord}), false, false};
     case UploadProtocol::Outcome::DeviceLost:
         return {Message(Msg::UploadConnectionLost), false, true};
     case UploadProtocol::Outcome::Cancelled:

@@ -15,7 +15,20 @@ struct OutcomeMessage
     bool alarming = false; // a window shows it with the error icon
 };
 
-OutcomeMessage uploadMessage(UploadProtocol::Outcome outcome, const UploadProtocol::Timing &timing);
+// `answer`: what the caliper sent after the checksum frame (an
+// acknowledgement time-out names it); `loadWord`: the caliper's own word for
+// its load mode (caliperLoadWord), which the wake-up time-out names.
+OutcomeMessage uploadMessage(UploadProtocol::Outcome outcome, const UploadProtocol::Timing &timing,
+                             const UploadProtocol::Answer &answer, const QString &loadWord);
+
+// The word the caliper shows for its load mode in the language
+// `languageOffset`, from the word files in `programDirectory`; "LOAD", as
+// the load instructions call it, when the files cannot be read.
+QString caliperLoadWord(const QString &programDirectory, int languageOffset);
+
+// Bytes from the caliper as a user can read them: printable ASCII as it
+// is, every other byte as its hexadecimal value in angle brackets ("<0D>").
+QString readableBytes(const QByteArray &bytes);
 
 // What happens to the bytes of a reception that ended before the caliper's
 // end mark: a window keeps them until its Close stores them; the tool stores

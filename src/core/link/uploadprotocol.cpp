@@ -60,6 +60,7 @@ void UploadProtocol::start()
     m_checksum = 0;
     m_sentCount = 0;
     m_progress = 0;
+    m_ackAnswer = {};
     setState(State::WakingUp);
     if (!send(QByteArray(1, link::CR)))
         return;
@@ -108,7 +109,10 @@ void UploadProtocol::onReadyRead()
     case State::WaitingForAck: {
         // The acknowledgement is two bytes; any other pair is dropped (in
         // one pass, so that a flood of noise costs no more than its length).
-        m_answer += m_device->readAll();
+        const QByteArray received = m_device->readAll();
+        m_ackAnswer.first += received.left(kAnswerKept - m_ackAnswer.first.size());
+        m_ackAnswer.size += received.size();
+        m_answer += received;
         qsizetype i = 0;
         for (; i + 1 < m_answer.size(); i += 2) {
             if (m_answer[i] == '*' && m_answer[i + 1] == '*') {
@@ -204,6 +208,7 @@ void UploadProtocol::sendChecksum()
 {
     m_device->readAll();
     m_answer.clear();
+    m_ackAnswer = {};
     setState(State::WaitingForAck);
     if (!send(checksumFrame(m_checksum)))
         return;
@@ -219,6 +224,12 @@ void UploadProtocol::finish(Outcome outcome)
     m_lineTimer.stop();
     m_ackTimer.stop();
     m_outcome = outcome;
+    // The caliper has the whole program: the bar shows it complete. Any
+    // other end leaves the bar where the sending stopped.
+    if (outcome == Outcome::Loaded && m_progress != 100) {
+        m_progress = 100;
+        emit progressChanged(m_progress);
+    }
     setState(State::Finished);
     emit finished(outcome);
 }

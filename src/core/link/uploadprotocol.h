@@ -29,6 +29,15 @@ public:
     };
     Q_ENUM(Outcome)
 
+    // What the caliper sent after the checksum frame: its first bytes, and
+    // how many there were in all.
+    struct Answer
+    {
+        QByteArray first;
+        qint64 size = 0;
+    };
+    static constexpr qsizetype kAnswerKept = 64;
+
     struct Timing
     {
         int wakeIntervalMs = 250; // CR is repeated this often until the caliper answers
@@ -55,6 +64,8 @@ public:
     // The device's own description of what went wrong (DeviceLost).
     QString deviceError() const { return m_deviceError; }
     int linesSent() const { return m_nextLine; }
+    // Everything the caliper answered to the checksum frame, "**" included.
+    const Answer &ackAnswer() const { return m_ackAnswer; }
 
 signals:
     void stateChanged(tablovane::UploadProtocol::State state);
@@ -87,6 +98,7 @@ private:
     QTimer m_lineTimer;
     QTimer m_ackTimer;
     QByteArray m_answer;
+    Answer m_ackAnswer;
     bool m_wakeAnswered = false;
     int m_nextLine = 0;
     int m_checksum = 0;

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 
 namespace tablovane {
 
@@ -46,8 +47,10 @@ QByteArray MakeWordLine(const QString &line, int kind, int n, int column, int la
 
 namespace {
 
-bool appendWordFile(const QString &path, int kind, bool perLanguageFile, int languageOffset,
-                    QList<QByteArray> &out)
+// The word lines of a word file, decoded, each ending with the tab that
+// closes its column (the per-language files get it added), without the title
+// line; false when the file cannot be read.
+bool readWordFile(const QString &path, bool perLanguageFile, int languageOffset, QStringList &out)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -59,12 +62,29 @@ bool appendWordFile(const QString &path, int kind, bool perLanguageFile, int lan
     QList<QByteArray> lines = splitTextLines(bytes);
     if (!perLanguageFile && !lines.isEmpty())
         lines.removeFirst(); // the title line
-    const int column = perLanguageFile ? 0 : languageOffset / 1000;
-    int n = 1;
     for (const QByteArray &raw : lines) {
         QString line = decodeText(raw, cp);
         if (perLanguageFile)
             line += u'\t';
+        out.append(line);
+    }
+    return true;
+}
+
+int wordColumnOf(bool perLanguageFile, int languageOffset)
+{
+    return perLanguageFile ? 0 : languageOffset / 1000;
+}
+
+bool appendWordFile(const QString &path, int kind, bool perLanguageFile, int languageOffset,
+                    QList<QByteArray> &out)
+{
+    QStringList lines;
+    if (!readWordFile(path, perLanguageFile, languageOffset, lines))
+        return false;
+    const int column = wordColumnOf(perLanguageFile, languageOffset);
+    int n = 1;
+    for (const QString &line : lines) {
         out.append(MakeWordLine(line, kind, n, column, languageOffset));
         ++n;
     }
@@ -88,6 +108,19 @@ WordLinesResult buildWordLines(const QString &directory, int languageOffset)
     if (!appendWordFile(extra, 2, names.perLanguageFile, languageOffset, result.lines))
         result.missingFile = extra;
     return result;
+}
+
+QString interpreterWord(const QString &directory, int languageOffset, int n)
+{
+    const WordFileNames names = wordFileNames(languageOffset);
+    QStringList lines;
+    if (n < 1 || !readWordFile(QDir(directory).filePath(names.interpreter), names.perLanguageFile, languageOffset,
+                               lines)
+        || n > lines.size())
+        return QString();
+    QString word;
+    wordColumn(lines[n - 1], wordColumnOf(names.perLanguageFile, languageOffset), &word);
+    return word;
 }
 
 } // namespace tablovane

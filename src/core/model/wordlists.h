@@ -32,4 +32,9 @@ struct WordLinesResult
 // Reads both word files for the language from `directory`.
 WordLinesResult buildWordLines(const QString &directory, int languageOffset);
 
+// The interpreter word number `n` (counted from 1, as in its word line) for
+// the language, as the caliper shows it; empty when the word file cannot be
+// read or has no such word.
+QString interpreterWord(const QString &directory, int languageOffset, int n);
+
 } // namespace tablovane

@@ -37,6 +37,17 @@ public:
     BusyCursor &operator=(const BusyCursor &) = delete;
 };
 
+// The transfers a calculation reads: the raw copies the reception stores,
+// and transfers kept as the caliper sent them (input.dat, the sample
+// transfers), which are named .dat. Both are listed by the dialog's one
+// filter, so that neither kind is hidden when it opens.
+FileKind calculationTransfer()
+{
+    FileKind kind = filekind::rawTransfer();
+    kind.filter = QStringLiteral("Calliper data|*.raw;*.dat");
+    return kind;
+}
+
 } // namespace
 
 CalculationCommands::CalculationCommands(AppContext &context, Prompter &prompter, QWidget *parent)
@@ -52,7 +63,7 @@ CalculationCommands::~CalculationCommands()
 
 QString CalculationCommands::chooseRawFile()
 {
-    return chooseOpenFile(m_context, m_prompter, m_parent, QString(), filekind::rawTransfer());
+    return chooseOpenFile(m_context, m_prompter, m_parent, QString(), calculationTransfer());
 }
 
 bool CalculationCommands::loadData(qint16 calculationNumber, const QString &path, CalculationData &data)

@@ -4,6 +4,7 @@
 #include "app/appcontext.h"
 #include "app/applicationtitle.h"
 #include "archive/archiveservice.h"
+#include "common/atomicfile.h"
 #include "common/prompter.h"
 #include "i18n/stringids.h"
 #include "link/portcombo.h"
@@ -177,8 +178,13 @@ void ReceiveWindow::onFinished(ReceptionProtocol::Outcome outcome)
         m_reception = nullptr;
     }
     closePort();
-    if (isClosing())
-        return; // the window goes; nothing is stored
+    if (isClosing()) {
+        // The window goes (Esc, the close box, the program quitting) while
+        // the caliper was sending: what came goes with it unless it is kept
+        // here. No save dialog opens now; the user is told where it is.
+        keepWhenClosed();
+        return;
+    }
     // Kept before any save dialog opens: cancelling them loses nothing.
     if (outcome == ReceptionProtocol::Outcome::Complete || !m_buffer.isEmpty())
         keepInArchive(outcome == ReceptionProtocol::Outcome::Complete);
@@ -253,6 +259,35 @@ void ReceiveWindow::keepInArchive(bool complete)
     m_archiveStatus->show();
     if (kept.notYetSent)
         m_prompter.message(this, applicationTitle(), kept.message, Prompter::Icon::Warning);
+}
+
+void ReceiveWindow::keepWhenClosed()
+{
+    if (m_buffer.isEmpty())
+        return;
+    const int language = m_context.languageOffset();
+    const QString bytes = QString::number(m_buffer.size());
+    const bool inputWritten = bool(saveFileAtomically(m_context.workFile(QStringLiteral("input.dat")), m_buffer));
+    QStringList lines{
+        Message(inputWritten ? Msg::ReceptionClosedKept : Msg::ReceptionClosedInputFailed, {bytes}).text(language)};
+    bool alarming = !inputWritten;
+    if (m_archive) {
+        const ArchiveService::KeepResult kept =
+            m_archive->keep({m_buffer, QDateTime::currentDateTimeUtc(), portName(), false});
+        if (kept.kept) {
+            m_archivedId = kept.id;
+            QString line = m_context.loadText(kept.duplicate ? Msg::AlreadyKept : Msg::KeptAsTransfer).arg(kept.id);
+            if (kept.notYetSent)
+                line += QStringLiteral(" (%1)").arg(m_context.loadText(Msg::NotYetSent));
+            lines << line;
+        }
+        if (!kept.kept || kept.notYetSent) {
+            lines << kept.message;
+            alarming = true;
+        }
+    }
+    m_prompter.message(this, applicationTitle(), lines.join(u'\n'),
+                       alarming ? Prompter::Icon::Warning : Prompter::Icon::Information);
 }
 
 void ReceiveWindow::closeAndStore()

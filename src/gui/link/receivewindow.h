@@ -61,6 +61,9 @@ private:
     void onFinished(ReceptionProtocol::Outcome outcome);
     void storeTicked(bool carryBaseName);
     void keepInArchive(bool complete);
+    // A reception ended by the window closing: what arrived is written to
+    // input.dat and kept in the archive, and the user is told.
+    void keepWhenClosed();
     StoringTypes storingTypesFromBoxes() const;
 
     CaliperProgram m_program;

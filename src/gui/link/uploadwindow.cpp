@@ -146,14 +146,17 @@ void UploadWindow::onProgress(int percent)
 
 void UploadWindow::onFinished(UploadProtocol::Outcome outcome)
 {
+    UploadProtocol::Answer answer;
     if (m_upload) {
+        answer = m_upload->ackAnswer();
         m_upload->deleteLater();
         m_upload = nullptr;
     }
     closePort();
     enableButtons(true);
     if (!isClosing())
-        showOutcome(uploadMessage(outcome, m_timing));
+        showOutcome(uploadMessage(outcome, m_timing, answer,
+                                  caliperLoadWord(m_context.programDirectory(), m_context.languageOffset())));
 }
 
 } // namespace tablovane

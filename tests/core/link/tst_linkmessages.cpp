@@ -16,6 +16,8 @@ class TestLinkMessages : public QObject
 private slots:
     void upload_data();
     void upload();
+    void loadWord_data();
+    void loadWord();
     void reception_data();
     void reception();
     void afterStoringAtOnce();
@@ -25,39 +27,89 @@ void TestLinkMessages::upload_data()
 {
     QTest::addColumn<int>("outcome");
     QTest::addColumn<int>("wakeTimeoutMs");
+    QTest::addColumn<QByteArray>("answer"); // the first bytes after the checksum frame
+    QTest::addColumn<qint64>("answerSize");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("success");
     QTest::addColumn<bool>("alarming");
     using O = UploadProtocol::Outcome;
-    QTest::newRow("loaded") << int(O::Loaded) << 0 << "Program is loaded" << true << false;
-    QTest::newRow("no acknowledgement") << int(O::AckTimeout) << 0 << "Error on transferfile" << false << false;
-    QTest::newRow("no answer to the wake-up")
-        << int(O::WakeTimeout) << 30000
-        << "The caliper did not answer within 30 seconds. Check the cable and that the caliper is waiting in LOAD mode."
+    QTest::newRow("loaded") << int(O::Loaded) << 0 << QByteArray("**") << qint64(2) << "Program is loaded" << true
+                            << false;
+    QTest::newRow("no acknowledgement")
+        << int(O::AckTimeout) << 0 << QByteArray() << qint64(0)
+        << "Error on transferfile\nThe caliper did not answer within 8 seconds after the checksum." << false << false;
+    QTest::newRow("half an acknowledgement")
+        << int(O::AckTimeout) << 0 << QByteArray("*") << qint64(1)
+        << "Error on transferfile\nNo \"**\" came within 8 seconds; the caliper answered \"*\"." << false << false;
+    QTest::newRow("wrong acknowledgement, control bytes in hexadecimal")
+        << int(O::AckTimeout) << 0 << QByteArray("E1\r\n\x00\x8E\x13", 7) << qint64(7)
+        << "Error on transferfile\nNo \"**\" came within 8 seconds; the caliper answered \"E1<0D><0A><00><8E><13>\"."
         << false << false;
-    QTest::newRow("half a second") << int(O::WakeTimeout) << 500
+    QTest::newRow("long answer: its beginning and its length")
+        << int(O::AckTimeout) << 0 << QByteArray("?*#!").repeated(16) << qint64(20480)
+        << "Error on transferfile\nNo \"**\" came within 8 seconds; the caliper answered with 20480 bytes beginning "
+           "\"?*#!?*#!?*#!?*#!?*#!?*#!?*#!?*#!\"."
+        << false << false;
+    QTest::newRow("no answer to the wake-up")
+        << int(O::WakeTimeout) << 30000 << QByteArray() << qint64(0)
+        << "The caliper did not answer within 30 seconds. Check the cable and that the caliper is waiting in its "
+           "\u201cLoad\u201d mode."
+        << false << false;
+    QTest::newRow("half a second") << int(O::WakeTimeout) << 500 << QByteArray() << qint64(0)
                                    << "The caliper did not answer within 0.5 seconds. Check the cable and that the "
-                                      "caliper is waiting in LOAD mode."
+                                      "caliper is waiting in its \u201cLoad\u201d mode."
                                    << false << false;
-    QTest::newRow("device lost") << int(O::DeviceLost) << 0
+    QTest::newRow("device lost") << int(O::DeviceLost) << 0 << QByteArray() << qint64(0)
                                  << "The connection to the caliper was lost. The program was not loaded." << false
                                  << true;
-    QTest::newRow("cancelled: nothing said") << int(O::Cancelled) << 0 << "" << false << false;
+    QTest::newRow("cancelled: nothing said") << int(O::Cancelled) << 0 << QByteArray() << qint64(0) << "" << false
+                                             << false;
 }
 
 void TestLinkMessages::upload()
 {
     QFETCH(int, outcome);
     QFETCH(int, wakeTimeoutMs);
+    QFETCH(QByteArray, answer);
+    QFETCH(qint64, answerSize);
     QFETCH(QString, text);
     QFETCH(bool, success);
     QFETCH(bool, alarming);
     UploadProtocol::Timing timing;
     timing.wakeTimeoutMs = wakeTimeoutMs;
-    const OutcomeMessage shown = uploadMessage(UploadProtocol::Outcome(outcome), timing);
+    const OutcomeMessage shown =
+        uploadMessage(UploadProtocol::Outcome(outcome), timing, {answer, answerSize}, QStringLiteral("Load"));
     QCOMPARE(shown.text.text(kEnglish), text);
     QCOMPARE(shown.success, success);
     QCOMPARE(shown.alarming, alarming);
+}
+
+// The wake-up time-out names the load mode with the word the caliper shows
+// in the chosen language: the one the program's word files send it.
+void TestLinkMessages::loadWord_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("Finnish") << 0 << "Lataa";
+    QTest::newRow("English") << 1000 << "Load";
+    QTest::newRow("German") << 3000 << "Laden";
+    QTest::newRow("Czech, its own file") << 4000 << "Nahrát";
+    QTest::newRow("Russian, its own file") << 5000 << "Загрузить";
+    QTest::newRow("Polish, its own file") << 9000 << "Załaduj";
+}
+
+void TestLinkMessages::loadWord()
+{
+    QFETCH(int, language);
+    QFETCH(QString, word);
+    const QString shown = caliperLoadWord(QStringLiteral(TABLOVANE_BIN_DIR), language);
+    QCOMPARE(shown, word);
+    UploadProtocol::Timing timing;
+    timing.wakeTimeoutMs = 30000;
+    const QString text = uploadMessage(UploadProtocol::Outcome::WakeTimeout, timing, {}, shown).text.text(language);
+    QVERIFY2(text.contains(word) && !text.contains(QLatin1String("LOAD")), qPrintable(text));
+    // Without word files the instructions' own name is used.
+    QCOMPARE(caliperLoadWord(QStringLiteral("/nonexistent"), language), QStringLiteral("LOAD"));
 }
 
 void TestLinkMessages::reception_data()

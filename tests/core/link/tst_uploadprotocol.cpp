@@ -214,13 +214,18 @@ void TestUploadProtocol::loadsProgram()
     QVERIFY(m_file.contains("M\xE4nty")); // the letters of the file are mapped on the line
     QCOMPARE(readFile(capture), QByteArray("\r") + expectedWire(m_file));
 
+    // The bar rises while the lines go out, stays below 100 until the last
+    // one is out, and shows 100 once the caliper has confirmed the program.
     QVERIFY(progress.size() > 2);
     int last = 0;
     for (const QList<QVariant> &args : progress) {
         QVERIFY(args.first().toInt() > last);
         last = args.first().toInt();
     }
-    QVERIFY(last < 100);
+    QCOMPARE(last, 100);
+    QVERIFY(progress.at(progress.size() - 2).first().toInt() < 100);
+    QCOMPARE(upload.progress(), 100);
+    QCOMPARE(upload.ackAnswer().first, QByteArray("**"));
 }
 
 // However the caliper's wake-up answer is delivered, it makes the caliper
@@ -260,12 +265,17 @@ void TestUploadProtocol::caliperFailures_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<UploadProtocol::Outcome>("outcome");
     QTest::addColumn<bool>("checksumSent");
-    QTest::newRow("never acknowledges") << "no-ack" << UploadProtocol::Outcome::AckTimeout << true;
-    QTest::newRow("acknowledges wrongly") << "bad-ack" << UploadProtocol::Outcome::AckTimeout << true;
+    QTest::addColumn<QByteArray>("answer"); // what the upload keeps of the answer to the checksum frame
+    QTest::newRow("never acknowledges") << "no-ack" << UploadProtocol::Outcome::AckTimeout << true << QByteArray();
+    QTest::newRow("acknowledges wrongly") << "bad-ack" << UploadProtocol::Outcome::AckTimeout << true
+                                          << QByteArray("??");
     // The answer is a flood of noise: it is read and dropped as it comes,
-    // and the upload still ends when the acknowledgement is due.
-    QTest::newRow("floods the line") << "flood" << UploadProtocol::Outcome::AckTimeout << true;
-    QTest::newRow("never answers the wake-up") << "silent" << UploadProtocol::Outcome::WakeTimeout << false;
+    // and the upload still ends when the acknowledgement is due; only its
+    // first bytes are kept, and its length.
+    QTest::newRow("floods the line") << "flood" << UploadProtocol::Outcome::AckTimeout << true
+                                     << QByteArray("?*#!").repeated(UploadProtocol::kAnswerKept / 4);
+    QTest::newRow("never answers the wake-up") << "silent" << UploadProtocol::Outcome::WakeTimeout << false
+                                               << QByteArray();
 }
 
 void TestUploadProtocol::caliperFailures()
@@ -273,6 +283,7 @@ void TestUploadProtocol::caliperFailures()
     QFETCH(QString, mode);
     QFETCH(UploadProtocol::Outcome, outcome);
     QFETCH(bool, checksumSent);
+    QFETCH(QByteArray, answer);
     const QString capture = m_dir.filePath(QStringLiteral("capture.bin"));
     CaliperSim sim;
     QVERIFY(sim.start({"load", "--mode", mode, "--capture", capture}));
@@ -285,8 +296,17 @@ void TestUploadProtocol::caliperFailures()
     QElapsedTimer clock;
     clock.start();
     upload.start();
+    QSignalSpy progress(&upload, &UploadProtocol::progressChanged);
     QVERIFY(finished.wait(5000));
     QCOMPARE(upload.outcome(), outcome);
+    QCOMPARE(upload.ackAnswer().first, answer);
+    if (mode == QLatin1String("flood"))
+        QVERIFY(upload.ackAnswer().size > UploadProtocol::kAnswerKept);
+    else
+        QCOMPARE(upload.ackAnswer().size, qint64(answer.size()));
+    // Without the caliper's "**" the bar never shows the upload complete.
+    for (const QList<QVariant> &args : progress)
+        QVERIFY(args.first().toInt() < 100);
     const QByteArray received = readFile(capture);
     if (checksumSent) {
         // The answer is waited for the whole time-out after the checksum frame.

@@ -62,6 +62,16 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The name patterns of a dialog filter "Name|*.a;*.b|Other|*.c".
+QStringList filterPatterns(const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList patterns;
+    for (qsizetype i = 1; i < parts.size(); i += 2)
+        patterns += parts[i].split(u';');
+    return patterns;
+}
+
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -92,6 +102,8 @@ private slots:
     void stockFailures();
     void stockRefusalSaysWhy_data();
     void stockRefusalSaysWhy();
+    void openDialogsShowTransfers_data();
+    void openDialogsShowTransfers();
 };
 
 void TestCubingTableWindow::loadsShippedTableIntoWorkFolder()
@@ -268,7 +280,7 @@ void TestCubingTableWindow::cubingKeepsWindowUntilItRuns()
     QVERIFY(commands.coefficientWindow());
     QCOMPARE(prompter.fileRequests.size(), 1);
     QCOMPARE(prompter.fileRequests[0].initialPath, folders.workFile(QStringLiteral("*.RAW")));
-    QCOMPARE(prompter.fileRequests[0].filter, QStringLiteral("Calliper data|*.raw"));
+    QCOMPARE(prompter.fileRequests[0].filter, QStringLiteral("Calliper data|*.raw;*.dat"));
 
     // Data refused (the stock transfer): message 191 without icon, window still kept.
     prompter.fileNames.enqueue(QStringLiteral(TABLOVANE_TEST_DATA "/calc/stock-basic.raw"));
@@ -500,6 +512,54 @@ void TestCubingTableWindow::stockRefusalSaysWhy()
     QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Critical);
     QCOMPARE(prompter.fileRequests.size(), 1); // no report was asked for
     QVERIFY(opened.isEmpty());
+}
+
+// Stock and Trozal ask for their transfer in a dialog that lists the raw
+// copies the reception stores and the caliper's transfers as they arrive
+// (.dat, as input.dat and the bundled sample are), and both calculations
+// run on the bundled sample picked there.
+void TestCubingTableWindow::openDialogsShowTransfers_data()
+{
+    QTest::addColumn<bool>("cubing");
+    QTest::newRow("Stock") << false;
+    QTest::newRow("Trozal") << true;
+}
+
+void TestCubingTableWindow::openDialogsShowTransfers()
+{
+    QFETCH(bool, cubing);
+    Folders folders;
+    auto context = makeContext(folders);
+    ScriptedPrompter prompter;
+    CalculationCommands commands(*context, prompter, nullptr);
+    QStringList opened;
+    commands.setDocumentOpener([&](const QString &path) { opened.append(path); });
+    const QString sample = kBin + QStringLiteral("/caliper-sim-sample.dat");
+    QVERIFY(QFile::exists(sample));
+    const QString output = folders.workFile(QStringLiteral("result.xlsx"));
+    prompter.fileNames.enqueue(sample);
+    prompter.fileNames.enqueue(output);
+    if (cubing) {
+        whileShown([&] { commands.coefficientWindow()->okButton()->click(); });
+        commands.runCubing();
+    } else {
+        commands.runStock();
+    }
+
+    QVERIFY(prompter.fileRequests.size() >= 1);
+    const ScriptedPrompter::FileRequest &open = prompter.fileRequests.first();
+    QVERIFY(!open.save);
+    QCOMPARE(open.initialPath, folders.workFile(QStringLiteral("*.RAW")));
+    QVERIFY(open.filter.startsWith(QLatin1String("Calliper data|")));
+    const QStringList patterns = filterPatterns(open.filter);
+    for (const char *shown : {"caliper-sim-sample.dat", "input.dat", "plot.RAW", "plot.raw"})
+        QVERIFY2(QDir::match(patterns, QLatin1String(shown)), shown);
+    for (const char *hidden : {"plot.xlsx", "plot.TXT", "output.prg", "cubic.val"})
+        QVERIFY2(!QDir::match(patterns, QLatin1String(hidden)), hidden);
+
+    QCOMPARE(prompter.messages.size(), 0);
+    QCOMPARE(opened, QStringList{output});
+    QVERIFY(QFile::exists(output));
 }
 
 QTEST_MAIN(TestCubingTableWindow)

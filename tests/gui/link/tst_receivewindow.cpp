@@ -1,11 +1,13 @@
 // The reception window against the caliper simulator: storing choices,
 // reception up to DC3 and the storing runs in order with the base name
-// carried over, a cut-off reception that is still stored, Cancel, closing
-// during a reception, and the Send Program entry.
+// carried over, a cut-off reception that is still stored, Cancel, every way
+// of closing the window during a reception, and the Send Program entry.
 #include "calipersim.h"
 #include "scriptedprompter.h"
 
 #include "app/appcontext.h"
+#include "archive/archiveservice.h"
+#include "archive/transferarchive.h"
 #include "link/receivewindow.h"
 #include "model/caliperprogram.h"
 
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -67,6 +70,9 @@ private slots:
     void cancelKeepsWhatArrived();
     void closingDuringReceptionStoresSettingsOnly();
     void sendProgramValidatesFirst();
+    // Last: the program's quit ends every event loop the test would start later.
+    void closingDuringReceptionKeepsWhatArrived_data();
+    void closingDuringReceptionKeepsWhatArrived();
 
 private:
     ReceiveWindow &window(qint16 storingtype, const CaliperProgram &program = NewProgram());
@@ -273,6 +279,81 @@ void TestReceiveWindow::sendProgramValidatesFirst()
              QStringLiteral("if type is TXT at least 1 value in the valuelist is required"));
     QCOMPARE(m_prompter.messages.first().icon, Prompter::Icon::Warning);
     QVERIFY(w.isVisible());
+}
+
+// However the window goes while the caliper sends (Esc, the close box, the
+// program quitting while the window is open over the main window), the bytes
+// that came are in input.dat and in the archive as a cut-off transfer, no
+// save dialog opens, and the user is told where they are.
+void TestReceiveWindow::closingDuringReceptionKeepsWhatArrived_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Esc") << "esc";
+    QTest::newRow("close box") << "close box";
+    QTest::newRow("program quits") << "quit";
+}
+
+void TestReceiveWindow::closingDuringReceptionKeepsWhatArrived()
+{
+    QFETCH(QString, how);
+    QVERIFY(m_sim.start({"send", kTransfer, "--delay", "0", "--bitrate", "1200"}));
+    const QString input = m_dir->filePath(QStringLiteral("input.dat"));
+    {
+        QFile old(input);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an older transfer");
+    }
+    ArchiveService archive({}, m_dir->filePath(QStringLiteral("archive.sqlite")), 1000);
+    QVERIFY2(archive.open(), qPrintable(archive.openMessage()));
+
+    QMainWindow main;
+    main.show();
+    m_context = std::make_unique<AppContext>(SettingsStore(m_dir->filePath(QStringLiteral("settings.ini"))),
+                                             QStringLiteral(TABLOVANE_BIN_DIR), m_dir->path());
+    m_context->settings().port = m_sim.device();
+    m_context->settings().storingtype = 1010;
+    m_window = std::make_unique<ReceiveWindow>(*m_context, m_prompter, NewProgram(), QStringLiteral("[Noname.prg]"),
+                                               &main);
+    ReceiveWindow &w = *m_window;
+    w.setStorer(recordStore);
+    w.setArchive(&archive);
+    w.setWindowModality(Qt::ApplicationModal); // as the main window runs it
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    button("cmdReceive")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Receiving"), 3000);
+    QTest::qWait(600); // about half the transfer
+    QVERIFY(w.isReceiving());
+    if (how == QLatin1String("esc")) {
+        QTest::keyClick(&w, Qt::Key_Escape);
+    } else if (how == QLatin1String("close box")) {
+        QVERIFY(w.windowHandle()->close());
+    } else {
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(qApp, &quit);
+    }
+    QVERIFY(!w.isVisible());
+    QVERIFY(!w.isReceiving());
+    QVERIFY(!m_sim.waitFor(QStringLiteral("CLOSED")).isEmpty());
+
+    const QByteArray sent = readFile(kTransfer);
+    const QByteArray kept = readFile(input);
+    QVERIFY2(!kept.isEmpty() && kept.size() < sent.size() && sent.startsWith(kept), kept.constData());
+    QCOMPARE(archive.archive()->rawBytes(1).value_or(QByteArray()), kept);
+    QVERIFY(!archive.archive()->transfer(1)->complete);
+    QCOMPARE(w.archivedId(), qint64(1));
+    QVERIFY(g_storeCalls.isEmpty());
+
+    QCOMPARE(m_prompter.messages.size(), 1);
+    QCOMPARE(m_prompter.messages.first().text,
+             QStringLiteral("The window was closed during the reception. The %1 bytes received until then are kept "
+                            "in input.dat.\nKept in the archive as transfer 1")
+                 .arg(kept.size()));
+    QCOMPARE(m_prompter.messages.first().icon, Prompter::Icon::Information);
+    QSettings stored(m_dir->filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    QCOMPARE(stored.value(QStringLiteral("storingtype")).toString(), QStringLiteral("1010"));
+    m_window.reset();
 }
 
 QTEST_MAIN(TestReceiveWindow)

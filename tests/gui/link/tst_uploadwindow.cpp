@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSerialPort>
 #include <QSettings>
@@ -127,14 +128,25 @@ void TestUploadWindow::loadAnswers_data()
     QTest::addColumn<QStringList>("simArgs");
     QTest::addColumn<QString>("message");
     QTest::addColumn<Prompter::Icon>("icon");
-    QTest::newRow("caliper answers **") << QStringList{} << "Program is loaded" << Prompter::Icon::None;
-    QTest::newRow("caliper never acknowledges") << QStringList{"--mode", "no-ack"} << "Error on transferfile"
-                                                << Prompter::Icon::None;
-    QTest::newRow("caliper acknowledges wrongly") << QStringList{"--mode", "bad-ack"} << "Error on transferfile"
-                                                  << Prompter::Icon::None;
+    QTest::addColumn<bool>("loaded"); // the progress bar ends full only then
+    QTest::newRow("caliper answers **") << QStringList{} << "Program is loaded" << Prompter::Icon::None << true;
+    // The acknowledgement time-out (0.5 s here) says why: no answer at all,
+    // one too late, or the bytes that came instead.
+    QTest::newRow("caliper never acknowledges")
+        << QStringList{"--mode", "no-ack"}
+        << "Error on transferfile\nThe caliper did not answer within 0.5 seconds after the checksum."
+        << Prompter::Icon::None << false;
+    QTest::newRow("caliper acknowledges late")
+        << QStringList{"--ack-after", "1500"}
+        << "Error on transferfile\nThe caliper did not answer within 0.5 seconds after the checksum."
+        << Prompter::Icon::None << false;
+    QTest::newRow("caliper acknowledges wrongly")
+        << QStringList{"--mode", "bad-ack"}
+        << "Error on transferfile\nNo \"**\" came within 0.5 seconds; the caliper answered \"??\"."
+        << Prompter::Icon::None << false;
     QTest::newRow("device disappears") << QStringList{"--vanish-after", "60"}
                                        << "The connection to the caliper was lost. The program was not loaded."
-                                       << Prompter::Icon::Critical;
+                                       << Prompter::Icon::Critical << false;
 }
 
 void TestUploadWindow::loadAnswers()
@@ -142,6 +154,7 @@ void TestUploadWindow::loadAnswers()
     QFETCH(QStringList, simArgs);
     QFETCH(QString, message);
     QFETCH(Prompter::Icon, icon);
+    QFETCH(bool, loaded);
     QVERIFY(m_sim.start(QStringList{"load"} + simArgs));
     context();
     UploadWindow &w = window();
@@ -157,6 +170,11 @@ void TestUploadWindow::loadAnswers()
     QVERIFY(!w.isUploading());
     QVERIFY(button("cmdAsenna")->isEnabled());
     QVERIFY(!button("cmdCancel")->isEnabled());
+    const int progress = w.findChild<QProgressBar *>("ProgressBar1")->value();
+    if (loaded)
+        QCOMPARE(progress, 100);
+    else
+        QVERIFY2(progress < 100, qPrintable(QString::number(progress)));
     // output.prg stays in the writable directory; the port is closed again.
     QVERIFY(readFile(m_dir->filePath(QStringLiteral("output.prg"))).startsWith("V,2.5,PLOT,"));
     if (!simArgs.contains(QStringLiteral("--vanish-after")))
