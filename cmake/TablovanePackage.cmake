@@ -6,7 +6,10 @@
 #
 # The manual pages and the completion are made by the build from the tools'
 # own --help, so a new command or option reaches them by itself.
-if(WIN32 OR CMAKE_CROSSCOMPILING)
+# Not for Windows, nor for the sanitizer and fuzzing builds: their tools are
+# not what a package carries, and running them at build time for the manual
+# pages would report Qt's one-time allocations as leaks.
+if(WIN32 OR CMAKE_CROSSCOMPILING OR TABLOVANE_SANITIZE OR TABLOVANE_FUZZ)
   return()
 endif()
 
