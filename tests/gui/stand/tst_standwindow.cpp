@@ -8,6 +8,7 @@
 #include "workbookentries.h"
 
 #include "app/appcontext.h"
+#include "archive/archivemodel.h"
 #include "archive/archiveservice.h"
 #include "archive/archivewindow.h"
 #include "archive/transferarchive.h"
@@ -554,17 +555,14 @@ void TestStandWindow::resultsWindowAndReportMenu()
     // Cancelled: no window.
     entry->trigger();
     QCOMPARE(prompter.shownWindows.size(), 2);
-    // A file that is no transfer is refused with the conversion's message.
-    const QString wrong = m_dir->filePath("wrong.dat");
-    QFile file(wrong);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("not a transfer\r\n");
-    file.close();
+    // A file that cannot be read is said so, and no window opens.
+    const QString wrong = m_dir->filePath("gone.dat");
     prompter.fileNames.enqueue(wrong);
     entry->trigger();
     QCOMPARE(prompter.shownWindows.size(), 2);
     QCOMPARE(prompter.messages.size(), 1);
     QCOMPARE(prompter.messages[0].icon, Prompter::Icon::Critical);
+    QVERIFY2(prompter.messages[0].text.contains(QStringLiteral("gone.dat")), qPrintable(prompter.messages[0].text));
 }
 
 // Pictures of the window for looking at it (not a check): run under a
