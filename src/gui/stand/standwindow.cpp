@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace tablovane {
 
@@ -491,7 +492,8 @@ void StandWindow::fillPlots()
                                         text(Msg::StandColBasalArea), text(Msg::StandColVolume)});
     for (int p = 0; p < e.plots.size(); ++p) {
         const StandPlot &plot = e.plots[p];
-        const QStringList cells{e.sourceNames.value(plot.source),
+        // A file by its name; an archived transfer by its id.
+        const QStringList cells{QFileInfo(e.sourceNames.value(plot.source)).fileName(),
                                 plot.batch,
                                 plot.lot,
                                 plot.areaM2 > 0 ? QString::number(plot.areaM2, 'f', 1) : QString(),
@@ -594,25 +596,33 @@ void StandWindow::drawCurves()
             speciesMaxD[s] = std::max(speciesMaxD[s], tree.diameterMm / 10.0);
         dMax = std::max(dMax, tree.diameterMm / 10.0);
     }
+    // Each species in a colour of its own, its heights drawn over the curves.
+    static const QColor palette[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xff, 0x7f, 0x0e), QColor(0x2c, 0xa0, 0x2c),
+                                     QColor(0xd6, 0x27, 0x28), QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b),
+                                     QColor(0xe3, 0x77, 0xc2), QColor(0x7f, 0x7f, 0x7f), QColor(0xbc, 0xbd, 0x22),
+                                     QColor(0x17, 0xbe, 0xcf)};
+    QList<QScatterSeries *> heights;
     bool overallUsed = false;
     for (int s = 0; s < e.species.size(); ++s) {
+        const QColor colour = palette[s % std::size(palette)];
         auto *measured = new QScatterSeries;
         measured->setName(text(Msg::StandMeasured).arg(speciesLabel(e.species[s])));
-        measured->setMarkerSize(8);
+        measured->setMarkerSize(11);
+        measured->setColor(colour);
+        measured->setBorderColor(colour.darker(150));
         for (const StandTree &tree : e.trees)
             if (tree.species == e.species[s] && tree.measuredHeightM) {
                 measured->append(tree.diameterMm / 10.0, *tree.measuredHeightM);
                 hMax = std::max(hMax, *tree.measuredHeightM);
             }
-        const bool hasMeasured = measured->count() > 0;
-        if (hasMeasured)
-            add(measured);
+        if (measured->count() > 0)
+            heights.append(measured);
+        else
+            delete measured;
         const auto curve = std::find_if(e.curves.cbegin(), e.curves.cend(),
                                         [&](const HeightCurve &c) { return c.species == e.species[s]; });
         if (!e.overallCurve || curve == e.curves.cend() || !curve->ownFit) {
             overallUsed = overallUsed || (e.overallCurve && curve != e.curves.cend());
-            if (!hasMeasured)
-                delete measured;
             continue;
         }
         auto *line = new QLineSeries;
@@ -622,17 +632,10 @@ void StandWindow::drawCurves()
             line->append(d, curve->heightAt(d));
             hMax = std::max(hMax, curve->heightAt(d));
         }
-        QPen pen = line->pen();
+        QPen pen(colour);
         pen.setWidthF(2.5);
         line->setPen(pen);
         add(line);
-        // The curve in the colour of its species' heights.
-        if (hasMeasured) {
-            pen.setColor(measured->color());
-            line->setPen(pen);
-        }
-        if (!hasMeasured)
-            delete measured;
     }
     if (e.overallCurve && overallUsed) {
         auto *line = new QLineSeries;
@@ -648,6 +651,8 @@ void StandWindow::drawCurves()
         line->setPen(pen);
         add(line);
     }
+    for (QScatterSeries *measured : heights)
+        add(measured);
     x->setRange(0, dMax > 0 ? dMax * 1.08 : 1);
     x->applyNiceNumbers();
     y->setRange(0, hMax > 0 ? hMax * 1.1 : 1);

@@ -588,6 +588,12 @@ void TestStandWindow::pictures()
         QTest::qWait(300);
         QVERIFY(window.grab().save(QDir(folder).filePath(names[tab] + QStringLiteral(".png"))));
     }
+    prompter.printAccepted = true;
+    prompter.onPrint = [&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QDir(folder).filePath(QStringLiteral("stand-print.pdf")));
+    };
+    window.print();
 }
 
 QTEST_MAIN(TestStandWindow)
