@@ -16,6 +16,7 @@
 #include "link/receivewindow.h"
 #include "link/uploadwindow.h"
 #include "map/mapcommands.h"
+#include "stand/standwindow.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -101,6 +102,7 @@ int main(int argc, char *argv[])
     commands.stock = [&] { calculations.runStock(); };
     commands.trozal = [&] { calculations.runCubing(); };
     commands.chart = [&] { chartStoredTransfer(context, prompter, &window); };
+    commands.stand = [&] { standOfStoredTransfers(context, prompter, &window); };
     commands.gpsSettings = [&] { chooseHemisphere(context, prompter, &window); };
     commands.send = [&](const CaliperProgram &program, const QString &programBox) {
         UploadWindow upload(context, prompter, program, programBox, &window);

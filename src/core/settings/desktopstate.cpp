@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QUrl>
 #include <memory>
 
 namespace tablovane {
@@ -25,6 +26,14 @@ std::unique_ptr<QSettings> openState(const QString &filePath)
 QString folderKey(const QString &kind)
 {
     return QStringLiteral("folders/") + kind;
+}
+
+// A program's name may hold any character; the key keeps it readable and
+// free of the group separator.
+QString standKey(const QString &program)
+{
+    return QStringLiteral("stand/program-")
+           + QString::fromLatin1(QUrl::toPercentEncoding(program));
 }
 
 } // namespace
@@ -95,6 +104,16 @@ QString DesktopState::lastFolder(const QString &kind) const
 void DesktopState::setLastFolder(const QString &kind, const QString &folder)
 {
     openState(m_filePath)->setValue(folderKey(kind), QDir::cleanPath(folder));
+}
+
+QVariantMap DesktopState::standChoices(const QString &program) const
+{
+    return openState(m_filePath)->value(standKey(program)).toMap();
+}
+
+void DesktopState::setStandChoices(const QString &program, const QVariantMap &choices)
+{
+    openState(m_filePath)->setValue(standKey(program), choices);
 }
 
 } // namespace tablovane

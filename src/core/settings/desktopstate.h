@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 namespace tablovane {
 
@@ -35,6 +36,11 @@ public:
     // "transfer", ...); empty when none was used yet.
     QString lastFolder(const QString &kind) const;
     void setLastFolder(const QString &kind, const QString &folder);
+
+    // The stand window's choices (plot design, fields, confidence ...) for
+    // the transfers of one caliper program; empty when none were kept yet.
+    QVariantMap standChoices(const QString &program) const;
+    void setStandChoices(const QString &program, const QVariantMap &choices);
 
     QString location() const;
 

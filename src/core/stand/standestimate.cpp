@@ -146,6 +146,16 @@ Result<QList<StandSource>> loadStandSources(const QList<StandTransfer> &transfer
     return sources;
 }
 
+StandDefaultFields standDefaultFields(const TransferTrees &trees)
+{
+    StandDefaultFields fields;
+    if (const int diameter = firstDiameterField(trees); diameter != kNoField)
+        fields.diameter = trees.measureFields[diameter].name;
+    if (const int species = defaultGroupField(trees); species != kNoField)
+        fields.species = trees.measureFields[species].name;
+    return fields;
+}
+
 Result<StandEstimate> estimateStand(const QList<StandSource> &sources, const StandOptions &options)
 {
     StandEstimate estimate;

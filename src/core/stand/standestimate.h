@@ -153,6 +153,14 @@ struct StandEstimate
     QList<Message> notes;             // why figures are missing (no height curve, no form factor, one plot)
 };
 
+// The measure fields estimateStand() takes when none is named: the
+// diameter and the species field of `trees` (empty when there is none).
+struct StandDefaultFields
+{
+    QString diameter, species;
+};
+StandDefaultFields standDefaultFields(const TransferTrees &trees);
+
 // The fields and the plot design are checked against the transfers: a
 // field named that no transfer has, or a lot field the design needs, is a
 // failure. A stand of no usable tree is not a failure (trees is empty).

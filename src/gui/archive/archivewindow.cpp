@@ -15,6 +15,7 @@
 #include "i18n/stringids.h"
 #include "map/mapcommands.h"
 #include "results/resultswindow.h"
+#include "stand/standwindow.h"
 #include "transfer/storetransfer.h"
 #include "transfer/transferconversion.h"
 #include "transfer/transferoutput.h"
@@ -36,6 +37,7 @@
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdlib>
 
 namespace tablovane {
@@ -56,7 +58,8 @@ ArchiveWindow::ArchiveWindow(AppContext &context, Prompter &prompter, ArchiveSer
     m_view->setObjectName(QStringLiteral("tblTransfers"));
     m_view->setModel(m_model);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several rows make one stand; the other commands take one transfer.
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setSortingEnabled(true);
     m_view->horizontalHeader()->setSortIndicator(ArchiveModel::Received, Qt::DescendingOrder);
@@ -88,6 +91,7 @@ ArchiveWindow::ArchiveWindow(AppContext &context, Prompter &prompter, ArchiveSer
     m_trozal = button(Msg::Trozal, "cmdTrozal");
     m_chart = button(Msg::Chart, "cmdChart");        // the results window's texts
     m_mapData = button(Msg::SaveAsMapData, "cmdMapData");
+    m_stand = button(Msg::StandSummaryMenu, "cmdStand");
     m_exportRaw = button(Msg::ExportRaw, "cmdExportRaw");
     m_standNote = button(Msg::StandAndNote, "cmdStandNote");
     m_delete = button(Msg::Delete, "cmdDelete");
@@ -99,8 +103,8 @@ ArchiveWindow::ArchiveWindow(AppContext &context, Prompter &prompter, ArchiveSer
     filterRow->addWidget(m_filter, 1);
     filterRow->addWidget(m_showDeleted);
     auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {m_import, m_storeAs, m_showResults, m_stock, m_trozal, m_chart, m_mapData, m_exportRaw,
-                           m_standNote, m_delete, m_emptyDeleted})
+    for (QPushButton *b : {m_import, m_storeAs, m_showResults, m_stock, m_trozal, m_chart, m_stand, m_mapData,
+                           m_exportRaw, m_standNote, m_delete, m_emptyDeleted})
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(m_close);
@@ -145,6 +149,7 @@ ArchiveWindow::ArchiveWindow(AppContext &context, Prompter &prompter, ArchiveSer
     connect(m_stock, &QPushButton::clicked, this, &ArchiveWindow::runStock);
     connect(m_trozal, &QPushButton::clicked, this, &ArchiveWindow::runTrozal);
     connect(m_chart, &QPushButton::clicked, this, &ArchiveWindow::showChart);
+    connect(m_stand, &QPushButton::clicked, this, &ArchiveWindow::showStand);
     connect(m_mapData, &QPushButton::clicked, this, &ArchiveWindow::saveMapData);
     connect(m_exportRaw, &QPushButton::clicked, this, &ArchiveWindow::exportRaw);
     connect(m_standNote, &QPushButton::clicked, this, &ArchiveWindow::editStandAndNote);
@@ -193,8 +198,9 @@ bool ArchiveWindow::canWrite()
 
 const ArchivedTransfer *ArchiveWindow::selected() const
 {
+    // The commands of one transfer are there for exactly one selected row.
     const QModelIndexList rows = m_view->selectionModel()->selectedRows();
-    return rows.isEmpty() ? nullptr : m_model->transferAt(rows.first().row());
+    return rows.size() != 1 ? nullptr : m_model->transferAt(rows.first().row());
 }
 
 std::optional<QByteArray> ArchiveWindow::selectedBytes()
@@ -222,6 +228,7 @@ void ArchiveWindow::updateButtons()
     m_stock->setEnabled(one && m_calculations);
     m_trozal->setEnabled(one && m_calculations);
     m_emptyDeleted->setEnabled(writable);
+    m_stand->setEnabled(shown() != nullptr && m_view->selectionModel()->hasSelection());
 }
 
 void ArchiveWindow::reloadKeeping(qint64 id)
@@ -355,6 +362,32 @@ void ArchiveWindow::showChart()
 {
     if (const std::optional<QByteArray> bytes = selectedBytes())
         showStandChart(m_context, m_prompter, this, *bytes);
+}
+
+void ArchiveWindow::showStand()
+{
+    TransferArchive *archive = shown();
+    if (!archive)
+        return;
+    QModelIndexList rows = m_view->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    QList<const ArchivedTransfer *> chosen;
+    for (const QModelIndex &row : rows)
+        if (const ArchivedTransfer *t = m_model->transferAt(row.row()))
+            chosen.append(t);
+    // In the order they were archived, as the tool takes the ids it is given.
+    std::sort(chosen.begin(), chosen.end(), [](const ArchivedTransfer *a, const ArchivedTransfer *b) { return a->id < b->id; });
+    QList<StandTransfer> transfers;
+    for (const ArchivedTransfer *t : chosen) {
+        const std::optional<QByteArray> bytes = archive->rawBytes(t->id);
+        if (!bytes) {
+            m_prompter.message(this, applicationTitle(), archive->lastError(), Prompter::Icon::Critical);
+            return;
+        }
+        transfers.append({QString::number(t->id), *bytes});
+    }
+    if (!transfers.isEmpty())
+        showStandWindow(m_context, m_prompter, this, transfers);
 }
 
 void ArchiveWindow::saveMapData()

@@ -48,6 +48,8 @@ public:
     void runStock();
     void runTrozal();
     void showChart();
+    // The selected transfers, one or several, taken together as one stand.
+    void showStand();
     void saveMapData();
     void exportRaw();
     void editStandAndNote();
@@ -84,6 +86,7 @@ private:
     QPushButton *m_import = nullptr, *m_storeAs = nullptr, *m_showResults = nullptr, *m_stock = nullptr,
                 *m_trozal = nullptr, *m_chart = nullptr, *m_mapData = nullptr, *m_exportRaw = nullptr, *m_standNote = nullptr, *m_delete = nullptr,
                 *m_emptyDeleted = nullptr, *m_close = nullptr;
+    QPushButton *m_stand = nullptr;
 };
 
 // The stand and note of one transfer.

@@ -305,6 +305,13 @@ void MainWindow::buildMenus()
             notAvailable();
         restoreLastFocus();
     });
+    entry(calculation, calcPicker, "mnuStand", text(Msg::StandSummaryMenu), [this] {
+        if (m_commands.stand)
+            m_commands.stand();
+        else
+            notAvailable();
+        restoreLastFocus();
+    });
 
     QMenu *help = menu(nullptr, menuBar(), bar, "mnuHelp", text(Msg::HelpMenu));
     AcceleratorPicker helpPicker;

@@ -4,6 +4,7 @@
 #include "app/appcontext.h"
 #include "app/applicationtitle.h"
 #include "chart/chartcommands.h"
+#include "stand/standwindow.h"
 #include "i18n/stringids.h"
 #include "map/mapcommands.h"
 #include "codec/codepage.h"
@@ -79,12 +80,16 @@ ResultsWindow::ResultsWindow(AppContext &context, Prompter &prompter, QWidget *p
     m_mapButton = new QPushButton(context.loadText(Msg::SaveAsMapData), this);
     m_mapButton->setObjectName(QStringLiteral("cmdMapData"));
     m_mapButton->setVisible(false);
+    m_standButton = new QPushButton(context.loadText(Msg::StandSummaryMenu), this);
+    m_standButton->setObjectName(QStringLiteral("cmdStand"));
+    m_standButton->setVisible(false);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(printButton);
     buttons->addWidget(saveButton);
     buttons->addWidget(m_chartButton);
     buttons->addWidget(m_mapButton);
+    buttons->addWidget(m_standButton);
     buttons->addStretch();
     buttons->addWidget(closeButton);
     auto *layout = new QVBoxLayout(this);
@@ -97,6 +102,7 @@ ResultsWindow::ResultsWindow(AppContext &context, Prompter &prompter, QWidget *p
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_chartButton, &QPushButton::clicked, this, &ResultsWindow::showChart);
     connect(m_mapButton, &QPushButton::clicked, this, &ResultsWindow::saveMapData);
+    connect(m_standButton, &QPushButton::clicked, this, &ResultsWindow::showStand);
 }
 
 void ResultsWindow::setTransfer(const QByteArray &transfer)
@@ -104,6 +110,13 @@ void ResultsWindow::setTransfer(const QByteArray &transfer)
     m_transfer = transfer;
     m_chartButton->setVisible(true);
     m_mapButton->setVisible(true);
+    m_standButton->setVisible(true);
+}
+
+void ResultsWindow::showStand()
+{
+    if (!m_transfer.isEmpty())
+        showStandWindow(m_context, m_prompter, this, {{windowTitle(), m_transfer}});
 }
 
 void ResultsWindow::showChart()

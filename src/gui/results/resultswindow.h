@@ -42,6 +42,7 @@ public:
     void print();
     void saveAs();
     void showChart();
+    void showStand(); // the transfer's stand summary
     void saveMapData();
 
     // The print layout: the fixed-width text in a fixed-pitch font, as many
@@ -61,6 +62,7 @@ private:
     QByteArray m_transfer;
     QPushButton *m_chartButton = nullptr;
     QPushButton *m_mapButton = nullptr;
+    QPushButton *m_standButton = nullptr;
 };
 
 } // namespace tablovane
