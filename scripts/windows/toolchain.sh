@@ -47,10 +47,22 @@ install_packages() {
   # apt-get source needs a deb-src entry for the archive the machine uses.
   if ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
     local uri suites
-    uri=$(grep -rhs '^URIs:.*debian$' /etc/apt/sources.list.d/*.sources | head -1 | awk '{print $2}')
-    uri=${uri:-http://deb.debian.org/debian}
-    suites=$(grep -rhs -A1 "^URIs: $uri\$" /etc/apt/sources.list.d/*.sources | grep '^Suites:' | head -1 | cut -d' ' -f2-)
-    suites=${suites:-bookworm bookworm-updates}
+    # The archive and suites come from the machine's own package sources
+    # (deb822 .sources files, else the one-line sources.list form).
+    uri=$(grep -rhs '^URIs:.*debian/\?$' /etc/apt/sources.list.d/*.sources | head -1 | awk '{print $2}')
+    if [ -n "$uri" ]; then
+      suites=$(grep -rhs -A1 "^URIs: $uri\$" /etc/apt/sources.list.d/*.sources | grep '^Suites:' | head -1 | cut -d' ' -f2-)
+    else
+      local line
+      line=$(grep -hs '^deb \(\[[^]]*\] \)\?[^ ]*debian/\? ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list | head -1)
+      uri=$(echo "$line" | sed 's/^deb \(\[[^]]*\] \)\?//' | awk '{print $1}')
+      suites=$(echo "$line" | sed 's/^deb \(\[[^]]*\] \)\?//' | awk '{print $2}')
+    fi
+    if [ -z "$uri" ] || [ -z "$suites" ]; then
+      echo "The machine's package sources name no Debian archive to take the source packages from." >&2
+      echo "Add a deb-src entry for your Debian mirror to /etc/apt/sources.list.d/ and run this script again." >&2
+      exit 1
+    fi
     printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
       "$uri" "$suites" | $SUDO tee /etc/apt/sources.list.d/tablovane-deb-src.sources >/dev/null
     # The new entry's package lists must be fetched even when nothing is missing.

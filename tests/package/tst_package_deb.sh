@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package as a forester gets it, made by CPack from the build the
 # test command has just made (no build of its own): lintian finds no error
-# or warning; the files lie where the FHS and the freedesktop specifications
-# put them and pass their validators; unpacked with dpkg-deb into a
+# or warning; the files lie where the Filesystem Hierarchy Standard and
+# freedesktop.org's rules put them and pass their validators; unpacked with dpkg-deb into a
 # temporary folder, the tools run from there, find their data in
 # usr/share/tablovane, give the same bytes as the build tree's tool and
 # write nothing beside themselves (the test runs as root in CI, where that
