@@ -354,6 +354,11 @@ bool TransferArchive::open(const ArchiveLocation &location, Purpose purpose)
                                            .arg(QDir::toNativeSeparators(info.absolutePath()))));
         }
     }
+    return connectForWriting();
+}
+
+bool TransferArchive::connectForWriting()
+{
     if (!connectDatabase(false, false))
         return false;
     if (!migrate()) {
@@ -405,13 +410,7 @@ bool TransferArchive::openExistingSqlite(Purpose purpose)
         return true;
     }
     close();
-    if (!connectDatabase(false, false))
-        return false;
-    if (!migrate()) {
-        close();
-        return false;
-    }
-    return true;
+    return connectForWriting();
 }
 
 bool TransferArchive::migrate()

@@ -137,6 +137,8 @@ private:
     // Opens the Qt SQL connection; for SQLite read-only (and, with
     // `immutable`, without any lock or log file) when asked.
     bool connectDatabase(bool readOnly, bool immutable);
+    // A connection that writes, with the schema brought up to date.
+    bool connectForWriting();
     // What makes an existing SQLite file unusable as an archive, read before
     // anything is written: empty when it is sound (or still empty).
     QString damage(bool *empty);
