@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QStringEncoder>
 #include <QTemporaryFile>
 #include <QXmlStreamWriter>
 
@@ -233,7 +234,7 @@ public:
         indent();
         m_text += u'<';
         m_text += name;
-        m_open.append(name.toString());
+        m_open.append(name);
         m_inStartTag = true;
     }
     void attribute(QStringView name, const QString &value)
@@ -258,7 +259,7 @@ public:
     }
     void endElement()
     {
-        const QString name = m_open.takeLast();
+        const QStringView name = m_open.takeLast();
         if (m_inStartTag) {
             m_text += QLatin1String("/>");
             m_inStartTag = false;
@@ -287,7 +288,10 @@ public:
         closeStartTag();
         if (m_text.isEmpty())
             return;
-        device.write(m_text.toUtf8());
+        // Encoded into the same bytes every time: no allocation per point.
+        m_bytes.resize(m_encoder.requiredSpace(m_text.size()));
+        const char *end = m_encoder.appendToBuffer(m_bytes.data(), m_text);
+        device.write(m_bytes.constData(), end - m_bytes.constData());
         m_text.truncate(0);
     }
 
@@ -301,12 +305,17 @@ private:
     }
     void indent()
     {
-        for (qsizetype i = 0; i < m_open.size(); ++i)
-            m_text += QLatin1String("    ");
+        static const QString kSpaces(64, u' ');
+        for (qsizetype left = 4 * m_open.size(); left > 0; left -= kSpaces.size())
+            m_text += QStringView(kSpaces).first(qMin(left, kSpaces.size()));
     }
 
     QString m_text;
-    QStringList m_open;
+    QByteArray m_bytes;
+    QStringEncoder m_encoder{QStringEncoder::Utf8};
+    // The names of the open elements: literals, or names the writer keeps
+    // unchanged while it writes.
+    QList<QStringView> m_open;
     bool m_inStartTag = false;
     bool m_hasText = false;
 };
@@ -652,7 +661,7 @@ private:
         }
         xml.startElement(u"ExtendedData");
         xml.startElement(u"SchemaData");
-        xml.attribute(u"schemaUrl", QStringLiteral("#") + QLatin1String(kKmlSchemaId));
+        xml.attribute(u"schemaUrl", m_schemaUrl);
         // An empty value is left out: a GIS reads it as no value, not as
         // an empty text or a zero.
         for (qsizetype i = 0; i < m_xmlNames.size() && i < point.attributes.size(); ++i) {
@@ -700,6 +709,7 @@ private:
     QList<bool> m_seen;
     QList<Batch> m_batches;
     QHash<QString, int> m_batchIndex;
+    const QString m_schemaUrl = QStringLiteral("#") + QLatin1String(kKmlSchemaId);
     QTemporaryFile m_spill;
     XmlText m_spillOut;
     QString m_failure;
