@@ -3,7 +3,7 @@
 // counts as tab-separated text.
 #include "command.h"
 
-#include "chart/chartrenderer.h"
+#include "render/chartrenderer.h"
 #include "chart/standchart.h"
 #include "i18n/stringids.h"
 #include "i18n/stringtable.h"
@@ -96,7 +96,7 @@ const Registration registration(
       {"table", nullptr, "also print the counts as tab-separated text"},
       kLanguageOption},
      runChart,
-     true});
+     DrawsCharts});
 
 } // namespace
 

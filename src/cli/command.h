@@ -56,6 +56,8 @@ namespace tablovane::cli {
 inline constexpr int kExitOk = 0, kExitFailure = 1, kExitUsage = 2;
 
 inline constexpr bool Required = true;
+// For Command::drawsCharts.
+inline constexpr bool DrawsCharts = true;
 
 struct ArgumentSpec
 {

@@ -2,7 +2,8 @@
 #include "chartwindow.h"
 
 #include "app/appcontext.h"
-#include "chart/chartrenderer.h"
+#include "chart/chartview.h"
+#include "render/chartrenderer.h"
 #include "common/filedialogs.h"
 #include "common/prompter.h"
 #include "i18n/stringids.h"

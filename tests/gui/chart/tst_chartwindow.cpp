@@ -2,7 +2,7 @@
 // the Report menu and Settings > GPS, driven headless.
 #include "app/appcontext.h"
 #include "chart/chartcommands.h"
-#include "chart/chartrenderer.h"
+#include "render/chartrenderer.h"
 #include "chart/chartwindow.h"
 #include "map/mapcommands.h"
 #include "map/mapsettings.h"

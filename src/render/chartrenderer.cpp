@@ -1,6 +1,6 @@
 // Stacked bars and scatters of a stand with Qt Charts, and their rendering
 // into images and documents.
-#include "chartrenderer.h"
+#include "render/chartrenderer.h"
 
 #include "app/applicationtitle.h"
 #include "common/atomicfile.h"
@@ -11,7 +11,6 @@
 #include <QCategoryAxis>
 #include <QBuffer>
 #include <QChart>
-#include <QChartView>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -328,23 +327,6 @@ QChart *buildStandChart(const ChartTable &table, int languageOffset)
     series->attachAxis(classes);
     series->attachAxis(counts);
     return chart;
-}
-
-QWidget *createChartView(QWidget *parent)
-{
-    auto *view = new QChartView(parent);
-    view->setRenderHint(QPainter::Antialiasing);
-    return view;
-}
-
-void showChartInView(QWidget *view, const ChartTable &table, int languageOffset)
-{
-    auto *chartView = qobject_cast<QChartView *>(view);
-    if (!chartView)
-        return;
-    QChart *old = chartView->chart();
-    chartView->setChart(buildStandChart(table, languageOffset));
-    delete old;
 }
 
 void paintChart(QChart &chart, QPainter &painter, const QRectF &target)

@@ -1,6 +1,7 @@
-// Drawing the charts of a stand with Qt Charts, without a window: the
-// chart window shows what this builds, and the command-line tool renders
-// it into PNG, SVG and PDF files.
+// Drawing the charts of a stand with Qt Charts into files, pages and
+// pictures, without a window: the chart window shows what this builds and
+// the command-line tool writes it as PNG, SVG and PDF. This is the one home
+// of drawing to files; the windows keep only their views.
 #pragma once
 
 #include "chart/standchart.h"
@@ -12,7 +13,6 @@ class QImage;
 class QPaintDevice;
 class QPainter;
 class QRectF;
-class QWidget;
 
 class QChart;
 
@@ -35,12 +35,6 @@ QString chartExportFilter(const QString &filter);
 // the table has a second field, its scatter over the diameter. The caller
 // owns the chart.
 QChart *buildStandChart(const ChartTable &table, int languageOffset);
-
-// A view for windows that shows the chart of a table (a QChartView, so
-// that the windows need not include Qt Charts). Showing another table
-// replaces the chart and deletes the old one.
-QWidget *createChartView(QWidget *parent);
-void showChartInView(QWidget *view, const ChartTable &table, int languageOffset);
 
 // The size of the images and pages the charts are rendered at by default.
 inline constexpr QSize kChartImageSize{1000, 650};

@@ -1,0 +1,28 @@
+#include "chartview.h"
+
+#include "render/chartrenderer.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QPainter>
+
+namespace tablovane {
+
+QWidget *createChartView(QWidget *parent)
+{
+    auto *view = new QChartView(parent);
+    view->setRenderHint(QPainter::Antialiasing);
+    return view;
+}
+
+void showChartInView(QWidget *view, const ChartTable &table, int languageOffset)
+{
+    auto *chartView = qobject_cast<QChartView *>(view);
+    if (!chartView)
+        return;
+    QChart *old = chartView->chart();
+    chartView->setChart(buildStandChart(table, languageOffset));
+    delete old;
+}
+
+} // namespace tablovane

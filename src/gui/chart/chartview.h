@@ -1,0 +1,15 @@
+// The view the chart window shows its chart in (a QChartView, so that the
+// windows need not include Qt Charts).
+#pragma once
+
+#include "chart/standchart.h"
+
+class QWidget;
+
+namespace tablovane {
+
+QWidget *createChartView(QWidget *parent);
+// Shows the chart of `table`; the old chart is replaced and deleted.
+void showChartInView(QWidget *view, const ChartTable &table, int languageOffset);
+
+} // namespace tablovane
