@@ -15,7 +15,9 @@ fi
 WERROR_ARG=${TABLOVANE_WERROR:+-DTABLOVANE_WERROR=$TABLOVANE_WERROR}
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_ARGS:-} $WERROR_ARG
-elif [ -n "$WERROR_ARG" ]; then
-  cmake -S . -B "$BUILD_DIR" $WERROR_ARG
+elif [ -n "${CMAKE_ARGS:-}$WERROR_ARG" ]; then
+  # Settings given again apply to the existing build folder too.
+  [ -n "${CMAKE_ARGS:-}" ] && echo "Applying CMAKE_ARGS to the existing build in $BUILD_DIR: $CMAKE_ARGS"
+  cmake -S . -B "$BUILD_DIR" ${CMAKE_ARGS:-} $WERROR_ARG
 fi
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
