@@ -1,7 +1,8 @@
 // tablovane-cli archive: the transfer archive from the command line: list,
-// import, export, show, stand and note, delete and restore, and the check.
+// import, export, show, note, delete and restore, and the check; each a
+// command of the group "archive" (archive stand is with the stand command).
+#include "archivecommand.h"
 #include "command.h"
-#include "standcommand.h"
 
 #include "archive/archiveimport.h"
 #include "archive/transferarchive.h"
@@ -16,17 +17,6 @@ namespace tablovane::cli {
 
 namespace {
 
-constexpr char kArchiveUsage[] =
-    "archive [--database URL] list [--format tsv] | import FILE... | export ID --format txt|csv|xlsx|raw "
-    "--output PATH [--language OFFSET] | show ID | note ID TEXT | stand ID TEXT | delete ID | restore ID | check\n"
-    "      URL: sqlite:PATH or postgresql://USER@HOST:PORT/DATABASE (default: the local archive)";
-
-int usage(const QString &error = QString())
-{
-    printErr(error.isEmpty() ? QStringLiteral("usage: tablovane-cli %1").arg(QLatin1String(kArchiveUsage)) : error);
-    return kExitUsage;
-}
-
 // A text in one cell of a line: tabs and line ends would split it.
 QString cell(QString text)
 {
@@ -36,105 +26,123 @@ QString cell(QString text)
     return text;
 }
 
-bool parseId(const QString &text, qint64 *id)
+} // namespace
+
+int withArchive(const Invocation &call, Access access, const std::function<int(TransferArchive &)> &body)
 {
-    bool ok = false;
-    *id = text.toLongLong(&ok);
-    return ok && *id > 0;
+    ArchiveLocation location = ArchiveLocation::sqlite(ArchiveLocation::defaultLocalPath());
+    if (call.isSet("database")) {
+        QString error;
+        const std::optional<ArchiveLocation> parsed = ArchiveLocation::fromUrl(call.value("database"), &error);
+        if (!parsed)
+            return call.usageError(QStringLiteral("--database: %1").arg(error));
+        location = *parsed;
+    }
+    // The check reads the file as it is, however damaged; every other
+    // command needs a sound archive.
+    TransferArchive archive(call.language());
+    if (!archive.open(location,
+                      access == Access::Check ? TransferArchive::Purpose::Check : TransferArchive::Purpose::Use)) {
+        printErr(archive.lastError());
+        return kExitFailure;
+    }
+    // Reading works on an archive that cannot be written; the user learns why
+    // a change would not.
+    if (archive.isReadOnly() && access == Access::Read)
+        printErr(archive.readOnlyMessage());
+    return body(archive);
 }
 
-int runList(TransferArchive &archive, const QStringList &argList)
+namespace {
+
+int runList(Invocation &call)
 {
-    ParsedArgs args;
-    QString error;
-    if (!parseArgs(argList, {QStringLiteral("format")}, &args, &error) || !args.positional.isEmpty())
-        return usage(error);
-    const QString format = args.options.value(QStringLiteral("format"));
+    const QString format = call.value("format");
     if (!format.isEmpty() && format != QLatin1String("tsv"))
-        return usage();
+        return call.wrongValue("format", QStringLiteral("tsv (without it: lines for reading)"));
     const bool tsv = format == QLatin1String("tsv");
-    TransferArchive::ListQuery query;
-    query.descending = false;
-    query.sortColumn = TransferArchive::Column::Id;
-    const QList<ArchivedTransfer> rows = archive.list(query);
-    if (rows.isEmpty() && !archive.lastError().isEmpty()) {
-        printErr(archive.lastError());
-        return kExitFailure;
-    }
-    if (tsv)
-        printOut(QStringLiteral("id\treceived\tsource\tprogram\tbatches\tlots\ttrees\tcomplete\tsha256\tstand\tnote"));
-    for (const ArchivedTransfer &t : rows) {
-        QStringList fields;
-        fields << QString::number(t.id)
-               << (tsv ? t.receivedUtc.toString(Qt::ISODate)
-                       : t.receivedUtc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-               << cell(t.source) << cell(t.summary.program) << QString::number(t.summary.batches)
-               << QString::number(t.summary.lots) << QString::number(t.summary.trees)
-               << (tsv ? QString::number(t.complete ? 1 : 0)
-                       : (t.complete ? QStringLiteral("complete") : QStringLiteral("incomplete")));
-        if (tsv)
-            fields << t.sha256;
-        fields << cell(t.stand) << cell(t.note);
-        printOut(fields.join(u'\t'));
-    }
-    return kExitOk;
-}
-
-int runImport(TransferArchive &archive, const QStringList &files, int language)
-{
-    if (files.isEmpty())
-        return usage();
-    bool allKept = true;
-    for (const QString &file : files) {
-        const ArchiveStoreResult stored = importTransferFile(archive, file, language);
-        switch (stored.status) {
-        case ArchiveStoreResult::Status::Stored:
-            printOut(QStringLiteral("%1\t%2").arg(stored.id).arg(file));
-            break;
-        case ArchiveStoreResult::Status::Duplicate:
-            printOut(QStringLiteral("%1 %2\t%3")
-                         .arg(stored.restored ? QStringLiteral("restored") : QStringLiteral("duplicate of"))
-                         .arg(stored.id)
-                         .arg(file));
-            break;
-        case ArchiveStoreResult::Status::Failed:
-            printErr(stored.message);
-            allKept = false;
-            break;
+    return withArchive(call, Access::Read, [&](TransferArchive &archive) {
+        TransferArchive::ListQuery query;
+        query.descending = false;
+        query.sortColumn = TransferArchive::Column::Id;
+        const QList<ArchivedTransfer> rows = archive.list(query);
+        if (rows.isEmpty() && !archive.lastError().isEmpty()) {
+            printErr(archive.lastError());
+            return kExitFailure;
         }
-    }
-    return allKept ? kExitOk : kExitFailure;
+        if (tsv)
+            printOut(QStringLiteral("id\treceived\tsource\tprogram\tbatches\tlots\ttrees\tcomplete\tsha256\tstand\tnote"));
+        for (const ArchivedTransfer &t : rows) {
+            QStringList fields;
+            fields << QString::number(t.id)
+                   << (tsv ? t.receivedUtc.toString(Qt::ISODate)
+                           : t.receivedUtc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                   << cell(t.source) << cell(t.summary.program) << QString::number(t.summary.batches)
+                   << QString::number(t.summary.lots) << QString::number(t.summary.trees)
+                   << (tsv ? QString::number(t.complete ? 1 : 0)
+                           : (t.complete ? QStringLiteral("complete") : QStringLiteral("incomplete")));
+            if (tsv)
+                fields << t.sha256;
+            fields << cell(t.stand) << cell(t.note);
+            printOut(fields.join(u'\t'));
+        }
+        return kExitOk;
+    });
 }
 
-int runExport(TransferArchive &archive, const QStringList &argList)
+int runImport(Invocation &call)
 {
-    ParsedArgs args;
-    QString error;
-    int language = kEnglishOffset;
-    qint64 id = 0;
-    const bool parsed = parseArgs(
-        argList, {QStringLiteral("format"), QStringLiteral("output"), QStringLiteral("language")}, &args, &error);
-    const OutputKind *kind = outputKindNamed(args.options.value(QStringLiteral("format")));
-    if (!parsed || args.positional.size() != 1 || !parseId(args.positional.first(), &id) || !kind
-        || args.options.value(QStringLiteral("output")).isEmpty() || !languageOption(args, &language))
-        return usage(error);
-    const std::optional<QByteArray> bytes = archive.rawBytes(id);
-    if (!bytes) {
-        printErr(archive.lastError());
-        return kExitFailure;
-    }
-    // The same routine as convert: the same bytes for the same transfer.
-    const Result<void> written =
-        storeOutput(*bytes, kind->storingType, args.options.value(QStringLiteral("output")), language,
-                    QLocale::system().dateFormat(QLocale::ShortFormat));
-    if (!written) {
-        printErr(written.failure().text(language));
-        return kExitFailure;
-    }
-    return kExitOk;
+    const QStringList files = call.arguments();
+    const int language = call.language();
+    return withArchive(call, Access::Write, [&](TransferArchive &archive) {
+        bool allKept = true;
+        for (const QString &file : files) {
+            const ArchiveStoreResult stored = importTransferFile(archive, file, language);
+            switch (stored.status) {
+            case ArchiveStoreResult::Status::Stored:
+                printOut(QStringLiteral("%1\t%2").arg(stored.id).arg(file));
+                break;
+            case ArchiveStoreResult::Status::Duplicate:
+                printOut(QStringLiteral("%1 %2\t%3")
+                             .arg(stored.restored ? QStringLiteral("restored") : QStringLiteral("duplicate of"))
+                             .arg(stored.id)
+                             .arg(file));
+                break;
+            case ArchiveStoreResult::Status::Failed:
+                printErr(stored.message);
+                allKept = false;
+                break;
+            }
+        }
+        return allKept ? kExitOk : kExitFailure;
+    });
 }
 
-int runShow(TransferArchive &archive, qint64 id)
+int runExport(Invocation &call)
+{
+    const OutputKind *kind = outputKindNamed(call.value("format"));
+    if (!kind)
+        return call.wrongValue("format", QStringLiteral("txt, csv, xlsx or raw"));
+    const qint64 id = call.argument(0).toLongLong();
+    const int language = call.language();
+    return withArchive(call, Access::Read, [&](TransferArchive &archive) {
+        const std::optional<QByteArray> bytes = archive.rawBytes(id);
+        if (!bytes) {
+            printErr(archive.lastError());
+            return kExitFailure;
+        }
+        // The same routine as convert: the same bytes for the same transfer.
+        const Result<void> written = storeOutput(*bytes, kind->storingType, call.value("output"), language,
+                                                 QLocale::system().dateFormat(QLocale::ShortFormat));
+        if (!written) {
+            printErr(written.failure().text(language));
+            return kExitFailure;
+        }
+        return kExitOk;
+    });
+}
+
+int showTransfer(TransferArchive &archive, qint64 id)
 {
     const std::optional<ArchivedTransfer> t = archive.transfer(id);
     if (!t) {
@@ -168,64 +176,45 @@ int runShow(TransferArchive &archive, qint64 id)
     return kExitOk;
 }
 
-int runArchive(const QStringList &argList)
+int runShow(Invocation &call)
 {
-    QStringList args = argList;
-    QString url;
-    if (args.size() >= 2 && args.first() == QLatin1String("--database")) {
-        url = args[1];
-        args = args.mid(2);
-    }
-    if (args.isEmpty())
-        return usage();
-    ArchiveLocation location = ArchiveLocation::sqlite(ArchiveLocation::defaultLocalPath());
-    if (!url.isEmpty()) {
-        QString error;
-        const std::optional<ArchiveLocation> parsed = ArchiveLocation::fromUrl(url, &error);
-        if (!parsed)
-            return usage(error);
-        location = *parsed;
-    }
-    const QString command = args.first();
-    const QStringList rest = args.mid(1);
-    static const QStringList known = {"list",  "import", "export",  "show", "note",
-                                      "stand", "delete", "restore", "check"};
-    if (!known.contains(command))
-        return usage();
+    const qint64 id = call.argument(0).toLongLong();
+    return withArchive(call, Access::Read, [&](TransferArchive &archive) { return showTransfer(archive, id); });
+}
 
-    // Messages of the archive itself follow --language where the command has it.
-    int language = kEnglishOffset;
-    {
-        ParsedArgs scan;
-        QString ignored;
-        const qsizetype at = rest.indexOf(QStringLiteral("--language"));
-        if (at >= 0 && at + 1 < rest.size() && parseArgs(rest.mid(at, 2), {QStringLiteral("language")}, &scan, &ignored)
-            && !languageOption(scan, &language))
-            return usage();
-    }
-    // The check reads the file as it is, however damaged; every other
-    // command needs a sound archive.
-    const bool checking = command == QLatin1String("check");
-    TransferArchive archive(language);
-    if (!archive.open(location, checking ? TransferArchive::Purpose::Check : TransferArchive::Purpose::Use)) {
-        printErr(archive.lastError());
-        return kExitFailure;
-    }
-    // Reading works on an archive that cannot be written; the user learns why
-    // a change would not.
-    static const QStringList reading = {"list", "export", "show"};
-    if (archive.isReadOnly() && reading.contains(command))
-        printErr(archive.readOnlyMessage());
+// The commands that change one transfer: note, delete, restore.
+int changeTransfer(Invocation &call, const std::function<bool(TransferArchive &, qint64)> &change)
+{
+    const qint64 id = call.argument(0).toLongLong();
+    return withArchive(call, Access::Write, [&](TransferArchive &archive) {
+        if (!change(archive, id)) {
+            printErr(archive.lastError());
+            return kExitFailure;
+        }
+        return kExitOk;
+    });
+}
 
-    if (command == QLatin1String("list"))
-        return runList(archive, rest);
-    if (command == QLatin1String("import"))
-        return runImport(archive, rest, language);
-    if (command == QLatin1String("export"))
-        return runExport(archive, rest);
-    if (checking) {
-        if (!rest.isEmpty())
-            return usage();
+int runNote(Invocation &call)
+{
+    const QString text = call.argument(1);
+    return changeTransfer(call, [&](TransferArchive &archive, qint64 id) { return archive.setNote(id, text); });
+}
+
+int runDelete(Invocation &call)
+{
+    return changeTransfer(call, [](TransferArchive &archive, qint64 id) { return archive.setDeleted(id, true); });
+}
+
+int runRestore(Invocation &call)
+{
+    return changeTransfer(call, [](TransferArchive &archive, qint64 id) { return archive.setDeleted(id, false); });
+}
+
+int runCheck(Invocation &call)
+{
+    const int language = call.language();
+    return withArchive(call, Access::Check, [&](TransferArchive &archive) {
         const ArchiveCheckResult checked = archive.check();
         for (const QString &fault : checked.faults)
             printErr(fault);
@@ -233,39 +222,68 @@ int runArchive(const QStringList &argList)
             return kExitFailure;
         printOut(StringTable::builtIn()
                      .text(language, Msg::CheckPassed)
-                     .arg(location.displayName())
+                     .arg(archive.location().displayName())
                      .arg(checked.transfers));
         return kExitOk;
-    }
-
-    // "stand ID TEXT" names a transfer's stand; other arguments estimate the
-    // stand of the archived transfers ID....
-    if (command == QLatin1String("stand") && (rest.size() != 2 || rest[1].startsWith(QLatin1String("--"))))
-        return runArchiveStandEstimate(archive, rest);
-
-    qint64 id = 0;
-    const bool withText = command == QLatin1String("note") || command == QLatin1String("stand");
-    if (rest.size() != (withText ? 2 : 1) || !parseId(rest.first(), &id))
-        return usage();
-    bool ok = false;
-    if (command == QLatin1String("show"))
-        return runShow(archive, id);
-    if (command == QLatin1String("note"))
-        ok = archive.setNote(id, rest[1]);
-    else if (command == QLatin1String("stand"))
-        ok = archive.setStand(id, rest[1]);
-    else if (command == QLatin1String("delete"))
-        ok = archive.setDeleted(id, true);
-    else
-        ok = archive.setDeleted(id, false);
-    if (!ok) {
-        printErr(archive.lastError());
-        return kExitFailure;
-    }
-    return kExitOk;
+    });
 }
 
-const Registration registration({"archive", kArchiveUsage, runArchive});
+const ArgumentDecl kIdArgument{"ID", "the archived transfer's number (archive list shows them)", ArgumentKind::Id};
+
+const Registration archiveGroup({"archive",
+                                 "The transfer archive: list, import, export, show, note, stand, delete, restore "
+                                 "and check ('archive --help' lists them).",
+                                 {},
+                                 {},
+                                 {}});
+const Registration listRegistration({"archive list",
+                                     "Lists the archived transfers, one line each (tab-separated with "
+                                     "--format tsv).",
+                                     {},
+                                     {{"format", "tsv", "tab-separated with a header line"}, kDatabaseOption,
+                                      kLanguageOption},
+                                     runList});
+const Registration importRegistration(
+    {"archive import",
+     "Stores transfer files in the archive, each up to its end mark, as a reception keeps it.",
+     {{"FILE...", "the transfer files", ArgumentKind::Text, true}},
+     {kDatabaseOption, kLanguageOption},
+     runImport});
+const Registration exportRegistration(
+    {"archive export",
+     "Writes an archived transfer as the text report, tab-separated text, workbook or its raw bytes.",
+     {kIdArgument},
+     {{"format", "txt|csv|xlsx|raw", "the kind of file", Required},
+      {"output", "PATH", "the file to write", Required},
+      kDatabaseOption,
+      kLanguageOption},
+     runExport});
+const Registration showRegistration({"archive show",
+                                     "Shows what the archive knows of a transfer.",
+                                     {kIdArgument},
+                                     {kDatabaseOption, kLanguageOption},
+                                     runShow});
+const Registration noteRegistration({"archive note",
+                                     "Sets a transfer's note.",
+                                     {kIdArgument, {"TEXT", "the note"}},
+                                     {kDatabaseOption, kLanguageOption},
+                                     runNote});
+const Registration deleteRegistration({"archive delete",
+                                       "Marks a transfer deleted (restore brings it back).",
+                                       {kIdArgument},
+                                       {kDatabaseOption, kLanguageOption},
+                                       runDelete});
+const Registration restoreRegistration({"archive restore",
+                                        "Brings a deleted transfer back.",
+                                        {kIdArgument},
+                                        {kDatabaseOption, kLanguageOption},
+                                        runRestore});
+const Registration checkRegistration({"archive check",
+                                      "Checks the whole archive: the database and every stored transfer's "
+                                      "SHA-256; reads a damaged file as it is.",
+                                      {},
+                                      {kDatabaseOption, kLanguageOption},
+                                      runCheck});
 
 } // namespace
 

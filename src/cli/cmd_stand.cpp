@@ -1,6 +1,7 @@
 // tablovane-cli stand: stems, basal area and volume per hectare of a stand
 // measured on sample plots, with their sampling errors, as tab-separated
 // text or a workbook.
+#include "archivecommand.h"
 #include "command.h"
 #include "standcommand.h"
 
@@ -10,23 +11,15 @@
 #include "i18n/stringtable.h"
 #include "transfer/transferfile.h"
 
-#include <QCommandLineParser>
 #include <cmath>
 
 namespace tablovane::cli {
 
 namespace {
 
-struct StandOption
+const QList<OptionDecl> &standOptions()
 {
-    const char *name;
-    const char *valueName; // nullptr for a switch
-    const char *description;
-};
-
-const QList<StandOption> &standOptions()
-{
-    static const QList<StandOption> options = {
+    static const QList<OptionDecl> options = {
         {"plot-area", "M2", "fixed-area plots of this area in square metres"},
         {"plot-radius", "M", "fixed-area plots of this radius in metres"},
         {"plot-radius-field", "NAME", "the lot field that holds each plot's radius in metres"},
@@ -43,7 +36,7 @@ const QList<StandOption> &standOptions()
         {"format", "tsv|xlsx", "tab-separated text (default) or a workbook"},
         {"output", "PATH", "the file to write (required with xlsx; default for tsv: standard output)"},
         {"plots", nullptr, "print one row per plot instead of the summary"},
-        {"language", "OFFSET", "language of the messages (0, 1000 English, ... 9000)"},
+        kLanguageOption,
     };
     return options;
 }
@@ -60,70 +53,16 @@ bool positiveNumber(const QString &text, double *out)
 
 } // namespace
 
-QString standOptionsUsage()
+int runStandEstimate(Invocation &call, const StandTransferLoader &load)
 {
-    return QStringLiteral("(--plot-area M2 | --plot-radius M | --plot-radius-field NAME | --plot-area-field NAME | "
-                          "--baf BAF) [--stand-area HA] [--diameter FIELD] [--species FIELD] [--height FIELD] "
-                          "[--form-factor F | --form-factors SPECIES=F,...] [--confidence 90|95|99] "
-                          "[--target-error PCT] [--format tsv|xlsx] [--output PATH] [--plots] [--language OFFSET]");
-}
-
-int runStandEstimate(const QStringList &args, const QString &usage, const StandTransferLoader &load)
-{
-    const QString name = usage.startsWith(QLatin1String("archive")) ? QStringLiteral("archive stand") : QStringLiteral("stand");
-    const auto usageError = [&](const QString &reason) {
-        printErr(QStringLiteral("usage: tablovane-cli %1\ntablovane-cli %2: %3\nTry 'tablovane-cli %2 --help'.")
-                     .arg(usage, name, reason));
-        return kExitUsage;
-    };
-    QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    parser.addOption(help);
-    for (const StandOption &option : standOptions()) {
-        if (option.valueName)
-            parser.addOption(QCommandLineOption(QLatin1String(option.name), QLatin1String(option.description),
-                                                QLatin1String(option.valueName)));
-        else
-            parser.addOption(QCommandLineOption(QLatin1String(option.name), QLatin1String(option.description)));
-    }
-    if (!parser.parse(QStringList{QStringLiteral("tablovane-cli")} + args)) {
-        const QStringList unknown = parser.unknownOptionNames();
-        return usageError(unknown.isEmpty() ? parser.errorText()
-                                            : QStringLiteral("unknown option --%1").arg(unknown.first()));
-    }
-    if (parser.isSet(help)) {
-        QString text = QStringLiteral("usage: tablovane-cli %1\n\nStems, basal area and volume per hectare of the "
-                                      "stand measured on the plots of the transfers, with standard errors, "
-                                      "confidence intervals and the plots needed for a target error.\n\nOptions:\n")
-                           .arg(usage);
-        for (const StandOption &option : standOptions())
-            text += QStringLiteral("  --%1%2\n      %3\n")
-                        .arg(QLatin1String(option.name),
-                             option.valueName ? u' ' + QLatin1String(option.valueName) : QString(),
-                             QLatin1String(option.description));
-        text += QStringLiteral("  -h, --help\n      show this help and exit");
-        printOut(text);
-        return kExitOk;
-    }
-    const auto value = [&](const char *option) { return parser.value(QLatin1String(option)); };
-    const auto isSet = [&](const char *option) { return parser.isSet(QLatin1String(option)); };
+    const auto value = [&](const char *option) { return call.value(option); };
+    const auto isSet = [&](const char *option) { return call.isSet(option); };
     const auto wrongValue = [&](const char *option, const QString &accepted) {
-        return usageError(QStringLiteral("--%1: '%2' is not accepted; it takes %3")
-                              .arg(QLatin1String(option), value(option), accepted));
+        return call.wrongValue(option, accepted);
     };
-
-    int language = kEnglishOffset;
-    if (isSet("language")) {
-        bool ok = false;
-        language = value("language").toInt(&ok);
-        if (!ok || !isLanguageOffset(language))
-            return wrongValue("language", QStringLiteral("0, 1000, 2000, ... 9000"));
-    }
-    const QStringList names = parser.positionalArguments();
-    if (names.isEmpty())
-        return usageError(QStringLiteral("expects at least one transfer"));
+    const auto usageError = [&](const QString &reason) { return call.usageError(reason); };
+    const int language = call.language();
+    const QStringList names = call.arguments();
 
     StandOptions options;
     int designs = 0;
@@ -274,46 +213,64 @@ std::optional<QList<StandTransfer>> readArchivedTransfers(TransferArchive &archi
     return transfers;
 }
 
-int runStand(const QStringList &args)
+int runStand(Invocation &call)
 {
-    return runStandEstimate(args, QStringLiteral("stand TRANSFER... ") + standOptionsUsage(), readTransferFiles);
+    return runStandEstimate(call, readTransferFiles);
 }
 
-} // namespace
-
-int runArchiveStandEstimate(TransferArchive &archive, const QStringList &args)
+// "archive stand ID TEXT" names a transfer's stand, as it always has;
+// with a plot design the ids are the transfers of the estimate.
+int runArchiveStand(Invocation &call)
 {
-    const QString usage = QStringLiteral("archive [--database URL] stand ID... ") + standOptionsUsage();
-    // Every argument that is neither an option nor an option's value is an id.
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (arg.startsWith(u'-')) {
-            const bool takesValue = !arg.contains(u'=') && arg != QLatin1String("--plots")
-                                    && arg != QLatin1String("--help") && arg != QLatin1String("-h");
-            i += takesValue ? 1 : 0;
-            continue;
-        }
-        bool ok = false;
-        if (arg.toLongLong(&ok) <= 0 || !ok) {
-            printErr(QStringLiteral("usage: tablovane-cli %1\ntablovane-cli archive stand: '%2' is not a transfer id")
-                         .arg(usage, arg));
-            return kExitUsage;
-        }
+    const QStringList ids = call.arguments();
+    bool design = false;
+    for (const char *option : {"plot-area", "plot-radius", "plot-radius-field", "plot-area-field", "baf"})
+        design = design || call.isSet(option);
+    bool firstIsId = false;
+    const qint64 first = ids.first().toLongLong(&firstIsId);
+    if (!design && ids.size() == 2) {
+        if (!firstIsId || first <= 0)
+            return call.usageError(QStringLiteral("ID: '%1' is not a transfer id (a whole number above 0)").arg(ids.first()));
+        const QString stand = ids[1];
+        return withArchive(call, Access::Write, [&](TransferArchive &archive) {
+            if (!archive.setStand(first, stand)) {
+                printErr(archive.lastError());
+                return kExitFailure;
+            }
+            return kExitOk;
+        });
     }
-    return runStandEstimate(args, usage, [&archive](const QStringList &ids, int) {
-        return readArchivedTransfers(archive, ids);
+    // Every id is checked before the archive is opened.
+    for (const QString &id : ids) {
+        bool ok = false;
+        if (id.toLongLong(&ok) <= 0 || !ok)
+            return call.usageError(QStringLiteral("'%1' is not a transfer id").arg(id));
+    }
+    return withArchive(call, Access::Read, [&](TransferArchive &archive) {
+        return runStandEstimate(call, [&archive](const QStringList &names, int) {
+            return readArchivedTransfers(archive, names);
+        });
     });
 }
 
-namespace {
+const Registration registration({"stand",
+                                  "Stems, basal area and volume per hectare of the stand measured on the plots of "
+                                  "the transfers, with standard errors, confidence intervals and the plots needed "
+                                  "for a target error. Give exactly one plot design: --plot-area, --plot-radius, "
+                                  "--plot-radius-field, --plot-area-field or --baf.",
+                                  {{"TRANSFER...", "the received transfers, taken together as one stand",
+                                    ArgumentKind::Text, true}},
+                                  standOptions(),
+                                  runStand});
 
-const Registration registration(SelfParsedCommand{
-    "stand",
-    "stand TRANSFER... (--plot-area M2 | --plot-radius M | --plot-radius-field NAME | --plot-area-field NAME | "
-    "--baf BAF) [--stand-area HA] [--diameter FIELD] [--species FIELD] [--height FIELD] [--form-factor F | "
-    "--form-factors SPECIES=F,...] [--confidence 90|95|99] [--target-error PCT] [--format tsv|xlsx] "
-    "[--output PATH] [--plots] [--language OFFSET]",
-    runStand});
+const Registration archiveRegistration(
+    {"archive stand",
+     "The stand estimate of archived transfers taken together (the options are those of the stand command); "
+     "'archive stand ID TEXT' without a plot design sets transfer ID's stand name instead.",
+     {{"ID...", "the archived transfers' numbers (or ID TEXT: a transfer and its stand name)", ArgumentKind::Text,
+       true}},
+     standOptions() + QList<OptionDecl>{kDatabaseOption},
+     runArchiveStand});
 
 } // namespace
 

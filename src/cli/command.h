@@ -1,13 +1,14 @@
 // The commands of tablovane-cli and what they share: how a command
-// declares its arguments and options, how they are parsed (QCommandLineParser),
-// and how help, wrong values and messages are printed.
+// declares its arguments and options, how they are parsed (one parser,
+// QCommandLineParser, for every command), and how messages are printed.
+// The help texts are made in help.cpp.
 //
 // Adding a command
 // ----------------
 // Put it in its own file, cmd_<name>.cpp, and register it there:
 //
 //     namespace {
-//     int runArchive(Invocation &call)
+//     int runKeep(Invocation &call)
 //     {
 //         const QString transfer = call.argument(0);         // "TRANSFER"
 //         const QString database = call.value("database");   // required, so never empty
@@ -18,23 +19,30 @@
 //         return kExitOk;
 //     }
 //     const Registration registration({
-//         "archive", "Stores a received transfer in the archive.",
+//         "keep", "Stores a received transfer in the archive.",
 //         {{"TRANSFER", "the received transfer"}},
 //         {{"database", "FILE", "the archive database", Required},
 //          {"keep-days", "DAYS", "how long entries are kept (default 30)"},
 //          kLanguageOption},
-//         runArchive});
+//         runKeep});
 //     }
 //
-// Positional arguments are all required, in the order declared. Options are
-// written "--name value" or "--name=value"; an option without a value name
-// is a switch (call.isSet()). Every command gets -h/--help (its help on
-// standard output, exit 0); a missing argument or required option, an
-// unknown option or a wrong value prints the usage line and the reason on
-// standard error and exits with kExitUsage, before run() is called for the
-// first two. A declared kLanguageOption is checked before run() as well.
-// Messages in the user's language come from the string table; usage and
-// help texts are in English, as the usage lines have always been.
+// A command of a group is named with the group's word first ("archive
+// list"); the group's word alone then prints the group's help, and an option
+// may come before the subcommand's word ("archive --database URL list").
+//
+// Positional arguments are required, in the order declared; the last one
+// may take several values (ArgumentDecl::repeated). An argument of the kind
+// Id must be a whole number above 0. Options are written "--name value" or
+// "--name=value"; an option without a value name is a switch
+// (call.isSet()). Every command gets -h/--help (its help on standard
+// output, exit 0). Every argument is checked before run() is called: a
+// missing argument or required option, an unknown option, a wrong id or a
+// wrong --language prints the usage line and the reason on standard error
+// and exits with kExitUsage; run() reports wrong values of its own options
+// the same way (Invocation::wrongValue, usageError). Messages in the user's
+// language come from the string table; usage and help texts are in
+// English, as the usage lines have always been.
 #pragma once
 
 #include <QByteArray>
@@ -44,6 +52,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace tablovane {
@@ -59,13 +68,21 @@ inline constexpr bool Required = true;
 // For Command::drawsCharts.
 inline constexpr bool DrawsCharts = true;
 
-struct ArgumentSpec
+// What a positional argument must be; checked before the command runs.
+enum class ArgumentKind {
+    Text,
+    Id, // a whole number above 0 (an archived transfer)
+};
+
+struct ArgumentDecl
 {
     const char *name;        // as shown in the usage line: "PRG"
     const char *description; // one line of help
+    ArgumentKind kind = ArgumentKind::Text;
+    bool repeated = false; // the last argument: one or more values ("ID...")
 };
 
-struct OptionSpec
+struct OptionDecl
 {
     const char *name;      // "port" for --port
     const char *valueName; // "DEVICE"; nullptr for a switch
@@ -74,7 +91,7 @@ struct OptionSpec
 };
 
 // --language OFFSET, the language of the messages (default English).
-inline constexpr OptionSpec kLanguageOption{"language", "OFFSET",
+inline constexpr OptionDecl kLanguageOption{"language", "OFFSET",
                                         "language of the messages: 0 (Finnish), 1000 (English, the default), "
                                         "2000 (Spanish), 3000 (German), 4000 (Czech), 5000 (Russian), "
                                         "6000 (French), 7000 (Latvian), 8000 (Portuguese) or 9000 (Polish)"};
@@ -83,48 +100,33 @@ class Invocation;
 
 struct Command
 {
-    const char *name;
+    const char *name;    // "convert", or "archive list" for a command of a group
     const char *summary; // one sentence, shown by --help
-    QList<ArgumentSpec> arguments;
-    QList<OptionSpec> options;
+    QList<ArgumentDecl> arguments;
+    QList<OptionDecl> options;
     std::function<int(Invocation &call)> run;
     // The command draws with widgets' graphics (charts): the tool then runs
     // as a widget application on the offscreen platform unless told otherwise.
     bool drawsCharts = false;
-    // Set for a command that reads its own arguments (see SelfParsedCommand).
-    const char *usage = nullptr;
-    std::function<int(const QStringList &args)> runArguments = {};
-};
-
-// A command with subcommands of its own that reads its arguments itself
-// (with parseArgs below); --help prints its usage line. New commands declare
-// their options with Command instead.
-struct SelfParsedCommand
-{
-    const char *name;
-    const char *usage; // one line, after "tablovane-cli "
-    std::function<int(const QStringList &args)> run; // args after the command name
 };
 
 // Adds a command to the tool; used by a static Registration in each command's file.
 struct Registration
 {
     explicit Registration(Command command);
-    explicit Registration(SelfParsedCommand command);
 };
 
-// For self-parsed commands: "--name value" pairs and positional arguments.
-// Returns false (with the reason in `error`) on an unknown option or a
-// missing value.
-struct ParsedArgs
-{
-    QStringList positional;
-    QHash<QString, QString> options;
-};
-bool parseArgs(const QStringList &args, const QStringList &knownOptions, ParsedArgs *out, QString *error);
-// The language offset from --language (default English); false when it is
-// not one of the ten offsets.
-bool languageOption(const ParsedArgs &args, int *offset);
+// Every registered command by its name ("archive list" for a group's).
+const std::map<QString, Command> &registeredCommands();
+
+// Runs the command named by the first word(s) of `args` (the tool's
+// arguments without the program name): parses and checks every argument,
+// then calls its run(). Prints the help or the usage where asked or wrong.
+int runCommandLine(const QStringList &args);
+
+// The command `args` names, for choosing the kind of application before
+// the arguments are parsed; nullptr when there is none.
+const Command *commandNamed(const QStringList &args);
 
 // One run of a command: its parsed arguments and options.
 class Invocation
@@ -135,6 +137,8 @@ public:
     const Command &command() const { return m_command; }
     // The positional argument `index` (0-based, as declared).
     QString argument(int index) const;
+    // Every positional argument, in order (the repeated last one included).
+    QStringList arguments() const;
     bool isSet(const char *option) const;
     // The option's value; `fallback` when it was not given.
     QString value(const char *option, const QString &fallback = QString()) const;
@@ -155,9 +159,6 @@ private:
     const QCommandLineParser &m_parser;
     int m_language;
 };
-
-// "receive --port DEVICE ... [--language OFFSET]", built from the declaration.
-QString usageLine(const Command &command);
 
 // Messages to standard output and standard error, in UTF-8.
 void printOut(const QString &text);

@@ -3,6 +3,8 @@
 // transfers come from differs.
 #pragma once
 
+#include "command.h"
+
 #include "stand/standestimate.h"
 
 #include <QList>
@@ -10,24 +12,15 @@
 #include <functional>
 #include <optional>
 
-namespace tablovane {
-class TransferArchive;
-}
-
 namespace tablovane::cli {
 
 // Reads the transfers named by the positional arguments; on failure prints
 // why and returns nothing.
 using StandTransferLoader = std::function<std::optional<QList<StandTransfer>>(const QStringList &names, int language)>;
 
-// `args` are the arguments after the command's name(s); `usage` is the
-// usage line printed with a wrong argument.
-int runStandEstimate(const QStringList &args, const QString &usage, const StandTransferLoader &load);
-
-// "archive stand ID... OPTIONS" on the open archive; `args` follow "stand".
-int runArchiveStandEstimate(TransferArchive &archive, const QStringList &args);
-
-// The options of the estimate, after the transfers.
-QString standOptionsUsage();
+// Reads and checks the options of the estimate (those of standOptions())
+// from the parsed call, loads the transfers its positional arguments name
+// and prints the summary, the plots or the workbook.
+int runStandEstimate(Invocation &call, const StandTransferLoader &load);
 
 } // namespace tablovane::cli

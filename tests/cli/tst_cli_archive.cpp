@@ -74,6 +74,9 @@ private slots:
     void receiveArchives();
     void usage_data();
     void usage();
+    void argumentsCheckedBeforeOpening_data();
+    void argumentsCheckedBeforeOpening();
+    void optionsBeforeOrAfterTheCommand();
 
 private:
     void backends();
@@ -503,6 +506,97 @@ void TestCliArchive::usage()
     const CliRun run = runCli(args, m_env);
     QCOMPARE(run.exitCode, 2);
     QVERIFY(!run.err.isEmpty());
+}
+
+// Every argument is read before the archive is opened: a wrong one names
+// the reason and leaves no archive file behind.
+void TestCliArchive::argumentsCheckedBeforeOpening_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("reason"); // the line after the usage
+    QTest::newRow("id not a number") << QStringList{"show", "abc"}
+                                     << "tablovane-cli archive show: ID: 'abc' is not a transfer id (a whole "
+                                        "number above 0)";
+    QTest::newRow("id zero") << QStringList{"delete", "0"}
+                             << "tablovane-cli archive delete: ID: '0' is not a transfer id (a whole number above 0)";
+    QTest::newRow("export id") << QStringList{"export", "x", "--format", "raw", "--output", "o"}
+                               << "tablovane-cli archive export: ID: 'x' is not a transfer id (a whole number "
+                                  "above 0)";
+    QTest::newRow("export format") << QStringList{"export", "1", "--format", "doc", "--output", "o"}
+                                   << "tablovane-cli archive export: --format: 'doc' is not accepted; it takes "
+                                      "txt, csv, xlsx or raw";
+    QTest::newRow("list format") << QStringList{"list", "--format", "xml"}
+                                 << "tablovane-cli archive list: --format: 'xml' is not accepted; it takes tsv "
+                                    "(without it: lines for reading)";
+    QTest::newRow("import nothing") << QStringList{"import"}
+                                    << "tablovane-cli archive import: expects at least one file, got none";
+    QTest::newRow("note without text") << QStringList{"note", "3"}
+                                       << "tablovane-cli archive note: expects ID TEXT, got 1 argument(s)";
+    QTest::newRow("stand id") << QStringList{"stand", "1", "x2", "--plot-area", "100"}
+                              << "tablovane-cli archive stand: 'x2' is not a transfer id";
+    QTest::newRow("unknown option") << QStringList{"check", "--force"}
+                                    << "tablovane-cli archive check: unknown option --force";
+    QTest::newRow("language") << QStringList{"list", "--language", "12"}
+                              << "tablovane-cli archive list: --language: '12' is not accepted; it takes 0, 1000, "
+                                 "2000, ... 9000";
+}
+
+void TestCliArchive::argumentsCheckedBeforeOpening()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("never.sqlite"));
+    const CliRun run = runCli(QStringList{"archive", "--database", "sqlite:" + file} + args, m_env);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.out, QString());
+    const QStringList lines = run.err.split(u'\n');
+    QVERIFY2(lines.size() >= 2, qPrintable(run.err));
+    QVERIFY2(lines[0].startsWith(QStringLiteral("usage: tablovane-cli archive %1").arg(args.first())),
+             qPrintable(lines[0]));
+    QCOMPARE(lines[1], reason);
+    QVERIFY2(!QFileInfo::exists(file), "the archive was opened before the arguments were checked");
+}
+
+// --database and --language may stand before or after the command's word;
+// the help of the group lists its commands, a command's help its options.
+void TestCliArchive::optionsBeforeOrAfterTheCommand()
+{
+    QTemporaryDir dir;
+    const QString url = "sqlite:" + dir.filePath(QStringLiteral("a.sqlite"));
+    const QString transfer = dir.filePath(QStringLiteral("t.dat"));
+    writeFile(transfer, bigTransfer(1, 3));
+    CliRun run = runCli({"archive", "import", transfer, "--database", url}, m_env);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("1\t%1\n").arg(transfer));
+    for (const QStringList &args : {QStringList{"archive", "--database", url, "list", "--format", "tsv"},
+                                    QStringList{"archive", "list", "--format=tsv", "--database=" + url},
+                                    QStringList{"archive", "--language", "3000", "list", "--database", url,
+                                                "--format", "tsv"}}) {
+        run = runCli(args, m_env);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out.count(u'\n'), 2);
+        QVERIFY(run.out.contains(QStringLiteral("\tPLOT1\t")));
+    }
+
+    run = runCli({"archive", "--help"}, m_env);
+    QCOMPARE(run.exitCode, 0);
+    for (const char *command : {"list", "import", "export", "show", "note", "stand", "delete", "restore", "check"})
+        QVERIFY2(run.out.contains(QRegularExpression(QStringLiteral("\\n  %1 +\\S").arg(QLatin1String(command)))),
+                 command);
+    for (const QStringList &args : {QStringList{"archive", "export", "--help"}, QStringList{"help", "archive", "export"},
+                                    QStringList{"archive", "--database", url, "export", "-h"}}) {
+        run = runCli(args, m_env);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.startsWith(QLatin1String("usage: tablovane-cli archive export ID --format txt|csv|xlsx|raw "
+                                                  "--output PATH")),
+                 qPrintable(run.out));
+        QVERIFY(run.out.contains(QLatin1String("--database URL")));
+    }
+    run = runCli({"archive", "--database", url}, m_env);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(QLatin1String("tablovane-cli archive: which command? none was given")),
+             qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(TestCliArchive)
