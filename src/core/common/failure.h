@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QList>
+#include <QtGlobal>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -51,13 +52,15 @@ using Failure = Message;
 // one pass.
 QString fillMessage(int languageOffset, int id, const QStringList &args);
 
-// A value, or the failure that prevented it.
+// A value, or the failure that prevented it. A Result made from a Failure
+// is a failure, for Result<void> as for any other: success is a value (or,
+// for Result<void>, a Result made from nothing), never an empty Failure.
 template <typename T>
 class Result
 {
 public:
     Result(T value) : m_value(std::move(value)) {}
-    Result(Failure failure) : m_failure(std::move(failure)) {}
+    Result(Failure failure) : m_failure(std::move(failure)) { Q_ASSERT(!m_failure.isEmpty()); }
 
     explicit operator bool() const { return m_value.has_value(); }
     bool ok() const { return m_value.has_value(); }
@@ -79,13 +82,14 @@ class Result<void>
 {
 public:
     Result() = default;
-    Result(Failure failure) : m_failure(std::move(failure)) {}
+    Result(Failure failure) : m_ok(false), m_failure(std::move(failure)) { Q_ASSERT(!m_failure.isEmpty()); }
 
-    explicit operator bool() const { return m_failure.isEmpty(); }
-    bool ok() const { return m_failure.isEmpty(); }
+    explicit operator bool() const { return m_ok; }
+    bool ok() const { return m_ok; }
     const Failure &failure() const { return m_failure; }
 
 private:
+    bool m_ok = true;
     Failure m_failure;
 };
 
