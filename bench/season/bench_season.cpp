@@ -284,6 +284,8 @@ int main(int argc, char *argv[])
     window.setArchive(&archive);
     window.show();
     auto *status = window.findChild<QLabel *>(QStringLiteral("lblstatus"));
+    QApplication::processEvents();
+    const double startMb = statusMegabytes("VmRSS");
     stages.begin(QStringLiteral("reception to first save dialog"));
     QElapsedTimer total;
     total.start();
@@ -295,8 +297,8 @@ int main(int argc, char *argv[])
     const bool ready = status->text() == QStringLiteral("Transfer ready");
     sim.stop();
 
-    std::printf("transfer: %d trees, %.2f MB, sent at %d bit/s\n", trees, double(transferSize) / 1048576.0,
-                bitrate);
+    std::printf("transfer: %d trees, %.2f MB, sent at %d bit/s; the program held %.1f MB before it\n", trees,
+                double(transferSize) / 1048576.0, bitrate, startMb);
     if (!g_canResetPeak)
         std::printf("(the peak could not be reset between stages: each peak is the run's so far)\n");
     double pathPeak = 0;
@@ -312,8 +314,8 @@ int main(int argc, char *argv[])
                 figures.firstRowsMs, figures.firstPaintedMs);
     std::printf("scroll: slowest of %d steps %.1f ms, jump to the end %.1f ms\n", kScrollSteps,
                 figures.slowestStepMs, figures.bottomMs);
-    std::printf("whole path %.1f s, peak %.1f MB (target %.0f MB); run peak %.1f MB\n", totalMs / 1000, pathPeak,
-                kTargetMb, statusMegabytes("VmHWM"));
+    std::printf("whole path %.1f s, peak %.1f MB (target %.0f MB; the chart and map stages not counted)\n",
+                totalMs / 1000, pathPeak, kTargetMb);
     for (const QString &name : outputs) {
         std::printf("  %-12s %10lld bytes\n", qPrintable(name),
                     static_cast<long long>(QFileInfo(dir.filePath(name)).size()));

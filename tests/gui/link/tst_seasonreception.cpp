@@ -7,6 +7,7 @@
 #include "seasontransfer.h"
 
 #include "app/appcontext.h"
+#include "archive/archiveservice.h"
 #include "link/receivewindow.h"
 #include "model/caliperprogram.h"
 #include "results/resultswindow.h"
@@ -33,6 +34,28 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A size of /proc/self/status in bytes.
+qint64 statusBytes(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = status.readAll();
+    const QByteArray name = QByteArray(key) + ':';
+    const qsizetype at = text.indexOf(name);
+    if (at < 0)
+        return -1;
+    const qsizetype from = at + name.size();
+    return text.mid(from, text.indexOf('\n', at) - from).trimmed().split(' ').first().toLongLong() * 1024;
+}
+
+// Starts the resident high-water mark anew from the present size.
+bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 // Bytes the heap hands out at this moment.
@@ -75,6 +98,8 @@ void TestSeasonReception::receivedShownAndStored()
                        QStringLiteral(TABLOVANE_BIN_DIR), m_dir.path());
     context.settings().port = sim.device();
     context.settings().storingtype = 1001; // text report and tab-separated text
+    ArchiveService archive(ArchiveSettings(), m_dir.filePath(QStringLiteral("archive.sqlite")), 1000);
+    QVERIFY(archive.open());
     ScriptedPrompter prompter;
     const QString report = m_dir.filePath(QStringLiteral("season.TXT"));
     const QString again = m_dir.filePath(QStringLiteral("again.TXT"));
@@ -83,6 +108,8 @@ void TestSeasonReception::receivedShownAndStored()
 
     qint64 heapBefore = 0;
     qint64 heapShown = -1;
+    qint64 residentBefore = 0;
+    qint64 peakShown = -1;
     int shownRows = -1;
     QString firstCell;
     QString lastShown;
@@ -90,6 +117,7 @@ void TestSeasonReception::receivedShownAndStored()
         auto *results = qobject_cast<ResultsWindow *>(&window);
         QVERIFY(results);
         heapShown = heapInUse() - heapBefore;
+        peakShown = statusBytes("VmHWM") - residentBefore;
         auto *view = results->findChild<QTableView *>(QStringLiteral("vaSpread1"));
         QVERIFY(view);
         window.show();
@@ -114,12 +142,17 @@ void TestSeasonReception::receivedShownAndStored()
     };
 
     ReceiveWindow window(context, prompter, NewProgram(), QStringLiteral("[Noname.prg]"));
+    window.setArchive(&archive);
     window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const bool peakMeasured = resetPeak();
+    residentBefore = statusBytes("VmRSS");
     heapBefore = heapInUse();
     window.findChild<QPushButton *>(QStringLiteral("cmdReceive"))->click();
     auto *status = window.findChild<QLabel *>(QStringLiteral("lblstatus"));
     QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Transfer ready"), 60000);
     QVERIFY(prompter.messages.isEmpty());
+    QVERIFY(window.archivedId() > 0);
 
     // The file is the tool's, and Save as in the window writes it again.
     const QString byTool = m_dir.filePath(QStringLiteral("tool.TXT"));
@@ -142,14 +175,27 @@ void TestSeasonReception::receivedShownAndStored()
     QVERIFY(!lastShown.remove(u'|').isEmpty());
 
     // While the window shows the report, the heap holds the transfer and
-    // its rows a few times over at most, not a text and an item per cell.
-    const qint64 limit = 6 * m_transfer.size();
-    qInfo("heap in use while the results window shows: %lld bytes for a transfer of %lld bytes",
-          static_cast<long long>(heapShown), static_cast<long long>(m_transfer.size()));
+    // its rows, the reception's and the archive's buffers: under ten times
+    // the transfer. A text and an item per cell take over thirty.
+    const qint64 limit = 10 * m_transfer.size();
+    qInfo("heap in use while the results window shows: %lld bytes, resident peak since the reception "
+          "began: %lld bytes more, for a transfer of %lld bytes",
+          static_cast<long long>(heapShown), static_cast<long long>(peakShown),
+          static_cast<long long>(m_transfer.size()));
     QVERIFY2(heapShown > 0 && heapShown <= limit,
              qPrintable(QStringLiteral("%1 bytes in use for a transfer of %2 bytes")
                             .arg(heapShown)
                             .arg(m_transfer.size())));
+
+    // Nor did the reception, the archive and the layout need a table of the
+    // whole transfer on the way there.
+    if (peakMeasured) {
+        const qint64 peakLimit = 10 * m_transfer.size();
+        QVERIFY2(peakShown > 0 && peakShown <= peakLimit,
+                 qPrintable(QStringLiteral("%1 bytes more at the peak for a transfer of %2 bytes")
+                                .arg(peakShown)
+                                .arg(m_transfer.size())));
+    }
 }
 
 QTEST_MAIN(TestSeasonReception)
