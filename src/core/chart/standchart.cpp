@@ -102,10 +102,7 @@ StreamedChartSource loadStreamedChartSource(const QByteArray &transfer, int lang
     return source;
 }
 
-ChartTrees::ChartTrees(TransferTrees trees) : m_trees(std::move(trees))
-{
-    gatherKeys();
-}
+ChartTrees::ChartTrees(TransferTrees trees) : m_trees(std::move(trees)) {}
 
 ChartTrees::ChartTrees(QByteArray transfer, int languageOffset)
     : m_transfer(std::move(transfer)), m_streamed(true), m_languageOffset(languageOffset)
@@ -127,7 +124,6 @@ ChartTrees::ChartTrees(QByteArray transfer, int languageOffset)
         TransferTrees &m_out;
     } definitions(m_trees);
     readTransferTrees(m_transfer, m_languageOffset, definitions);
-    gatherKeys();
 }
 
 void ChartTrees::forEachTree(const std::function<void(const TreeRecord &)> &visit) const
@@ -150,8 +146,11 @@ void ChartTrees::forEachTree(const std::function<void(const TreeRecord &)> &visi
     readTransferTrees(m_transfer, m_languageOffset, visitor);
 }
 
-void ChartTrees::gatherKeys()
+const QList<std::pair<QString, QString>> &ChartTrees::keyPairs() const
 {
+    if (m_keysGathered)
+        return m_keys;
+    m_keysGathered = true;
     QSet<std::pair<QString, QString>> seen;
     forEachTree([&](const TreeRecord &tree) {
         std::pair<QString, QString> key{tree.batchKey.trimmed(), tree.lotKey.trimmed()};
@@ -160,13 +159,14 @@ void ChartTrees::gatherKeys()
             m_keys.append(std::move(key));
         }
     });
+    return m_keys;
 }
 
 QStringList ChartTrees::batches() const
 {
     QStringList keys;
     QSet<QString> seen;
-    for (const auto &[batch, lot] : m_keys) {
+    for (const auto &[batch, lot] : keyPairs()) {
         if (!seen.contains(batch)) {
             seen.insert(batch);
             keys.append(batch);
@@ -179,7 +179,7 @@ QStringList ChartTrees::lots(const QString &batch) const
 {
     QStringList keys;
     QSet<QString> seen;
-    for (const auto &[treeBatch, lot] : m_keys) {
+    for (const auto &[treeBatch, lot] : keyPairs()) {
         if (!batch.isEmpty() && treeBatch != batch)
             continue;
         if (!seen.contains(lot)) {

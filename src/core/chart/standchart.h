@@ -29,7 +29,7 @@ ChartSource loadChartSource(QByteArrayView transfer, int languageOffset);
 // The trees a chart counts: kept whole, or left in the transfer's bytes
 // and read again each time a chart is made, so that a window can chart a
 // season's transfer without holding every tree. Either way the batch and
-// lot keys are gathered once.
+// lot keys are gathered once, when first asked for.
 class ChartTrees
 {
 public:
@@ -46,14 +46,16 @@ public:
     QStringList lots(const QString &batch) const;
 
 private:
-    void gatherKeys();
+    // Each batch and lot key pair once, trimmed, in the order they first
+    // appear; gathered at the first question.
+    const QList<std::pair<QString, QString>> &keyPairs() const;
 
     TransferTrees m_trees;
     QByteArray m_transfer;
     bool m_streamed = false;
     int m_languageOffset = 0;
-    // Each batch and lot key pair once, trimmed, in the order they first appear.
-    QList<std::pair<QString, QString>> m_keys;
+    mutable bool m_keysGathered = false;
+    mutable QList<std::pair<QString, QString>> m_keys;
 };
 
 // loadChartSource for a window: the same verdict, the trees left in the bytes.
