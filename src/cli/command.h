@@ -89,6 +89,9 @@ struct Command
     // The command draws with widgets' graphics (charts): the tool then runs
     // as a widget application on the offscreen platform unless told otherwise.
     bool drawsCharts = false;
+    // The last positional argument may be given more than once
+    // ("TRANSFER..."); the others stay required, in their order.
+    bool repeatsLastArgument = false;
     // Set for a command that reads its own arguments (see SelfParsedCommand).
     const char *usage = nullptr;
     std::function<int(const QStringList &args)> runArguments = {};
@@ -133,6 +136,8 @@ public:
     const Command &command() const { return m_command; }
     // The positional argument `index` (0-based, as declared).
     QString argument(int index) const;
+    // Every positional argument, the repeated last one included.
+    QStringList arguments() const;
     bool isSet(const char *option) const;
     // The option's value; `fallback` when it was not given.
     QString value(const char *option, const QString &fallback = QString()) const;

@@ -167,7 +167,10 @@ int runCommand(const Command &command, const QStringList &args)
                                               unknown.first()));
     }
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() != command.arguments.size()) {
+    const bool countFits = command.repeatsLastArgument && !command.arguments.isEmpty()
+                               ? positional.size() >= command.arguments.size()
+                               : positional.size() == command.arguments.size();
+    if (!countFits) {
         QStringList names;
         for (const ArgumentSpec &argument : command.arguments)
             names.append(QLatin1String(argument.name));
@@ -274,6 +277,11 @@ Invocation::Invocation(const Command &command, const QCommandLineParser &parser,
 QString Invocation::argument(int index) const
 {
     return m_parser.positionalArguments().value(index);
+}
+
+QStringList Invocation::arguments() const
+{
+    return m_parser.positionalArguments();
 }
 
 bool Invocation::isSet(const char *option) const

@@ -3,6 +3,7 @@
 // transfers come from differs.
 #pragma once
 
+#include "command.h"
 #include "stand/standestimate.h"
 
 #include <QList>
@@ -29,5 +30,33 @@ int runArchiveStandEstimate(TransferArchive &archive, const QStringList &args);
 
 // The options of the estimate, after the transfers.
 QString standOptionsUsage();
+
+// The options that say how the stand is estimated (the plot design, the
+// stand area, the fields, the form factors, the confidence and the target
+// error), taken by "stand" and by "gis --plots" alike.
+const QList<OptionSpec> &standEstimateOptions();
+
+// Why the estimate's options cannot be used: an option whose value is not
+// accepted (with what it takes), or a reason of its own.
+struct StandOptionsProblem
+{
+    const char *option = nullptr;
+    QString accepted;
+    QString reason;
+    bool noDesign = false; // no plot design was given at all
+};
+using OptionIsSet = std::function<bool(const char *option)>;
+using OptionValue = std::function<QString(const char *option)>;
+std::optional<StandOptions> readStandOptions(const OptionIsSet &isSet, const OptionValue &value,
+                                             StandOptionsProblem *problem);
+// Whether any of standEstimateOptions() is given.
+bool anyStandOptionSet(const OptionIsSet &isSet, const char **first);
+
+// Reads transfer files for an estimate; on failure prints why and returns nothing.
+std::optional<QList<StandTransfer>> readStandTransferFiles(const QStringList &paths, int language);
+
+// Prints on standard error the trees left out, the count line and the
+// notes of an estimate; false (after saying so) when no tree could be used.
+bool reportStandEstimate(const StandEstimate &estimate, int language);
 
 } // namespace tablovane::cli
