@@ -222,6 +222,8 @@ StandWindow::StandWindow(AppContext &context, Prompter &prompter, QList<StandSou
         table->verticalHeader()->setVisible(false);
         table->setSelectionMode(QAbstractItemView::ContiguousSelection);
     }
+    // The plots numbered as the points of the plots layer are named.
+    m_plots->verticalHeader()->setVisible(true);
     m_notes = new QLabel(this);
     m_notes->setObjectName(QStringLiteral("lblNotes"));
     m_notes->setWordWrap(true);

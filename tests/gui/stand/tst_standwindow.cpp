@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -604,6 +605,13 @@ void TestStandWindow::mapOfThePlots()
         QCOMPARE(layer.points.pointCount, 3);
         QCOMPARE(readFile(m_dir->filePath("plots.kml")), mapDocument(layer.points, MapFormat::Kml));
         QCOMPARE(prompter.messages.last().text, QStringLiteral("3 plots placed, 1 plots without a position"));
+        // The plots table numbers its rows as the points are named: the
+        // second plot (placed at its trees' mean) is "2" in both.
+        QTableWidget *plots = window.plotTable();
+        QVERIFY(!plots->verticalHeader()->isHidden());
+        QCOMPARE(plots->model()->headerData(1, Qt::Vertical).toString(), QStringLiteral("2"));
+        QCOMPARE(plots->item(1, 2)->text(), layer.points.points[1].lotKey);
+        QCOMPARE(layer.points.points[1].treeNumber, 2);
 
         // Unticked: the trees, as the map export of the results window writes them.
         tick->setChecked(false);
