@@ -1,11 +1,14 @@
 // tablovane-cli gis: the positions of a transfer's trees as a GeoJSON, GPX
-// or KML file.
+// or KML file; with --plots, the plots of a stand of one or several
+// transfers with their per-hectare figures.
 #include "command.h"
+#include "standcommand.h"
 
 #include "common/readfile.h"
 #include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 #include "map/mapfiles.h"
+#include "stand/standmap.h"
 #include "transfer/transferfile.h"
 
 #include <QDir>
@@ -13,6 +16,49 @@
 namespace tablovane::cli {
 
 namespace {
+
+// The plots of the stand the transfers make, placed and written.
+int runPlotsLayer(Invocation &call, MapFormat format, Hemisphere hemisphere)
+{
+    const int language = call.language();
+    StandOptionsProblem problem;
+    const std::optional<StandOptions> options = readStandOptions(
+        [&](const char *option) { return call.isSet(option); },
+        [&](const char *option) { return call.value(option); }, &problem);
+    if (!options) {
+        if (problem.noDesign)
+            return call.usageError(QStringLiteral("--plots needs the plot design: ") + problem.reason);
+        return problem.option ? call.wrongValue(problem.option, problem.accepted) : call.usageError(problem.reason);
+    }
+    const std::optional<QList<StandTransfer>> transfers = readStandTransferFiles(call.arguments(), language);
+    if (!transfers)
+        return kExitFailure;
+    const Result<QList<StandSource>> sources = loadStandSources(*transfers, language);
+    if (!sources) {
+        printErr(sources.failure().text(language));
+        return kExitFailure;
+    }
+    const Result<StandEstimate> estimate = estimateStand(sources.value(), *options);
+    if (!estimate) {
+        printErr(estimate.failure().text(language));
+        return kExitFailure;
+    }
+    if (!reportStandEstimate(estimate.value(), language))
+        return kExitFailure;
+    const StandPlotLayer layer = standPlotLayer(sources.value(), estimate.value(), hemisphere);
+    for (const QString &line : describeStandPlotLayer(layer, language))
+        printErr(line);
+    if (layer.points.pointCount == 0) {
+        printErr(noPlotPositionMessage(layer, language));
+        return kExitFailure;
+    }
+    const MapFileResult written = writeMapFile(layer.points, format, call.value("output"), language);
+    if (!written.ok) {
+        printErr(written.message);
+        return kExitFailure;
+    }
+    return layer.points.problems.isEmpty() ? kExitOk : kExitFailure;
+}
 
 int runGis(Invocation &call)
 {
@@ -23,6 +69,16 @@ int runGis(Invocation &call)
     Hemisphere hemisphere;
     if (call.isSet("hemisphere") && !Hemisphere::parse(call.value("hemisphere"), &hemisphere))
         return call.wrongValue("hemisphere", QStringLiteral("NE, NW, SE or SW"));
+
+    if (call.isSet("plots"))
+        return runPlotsLayer(call, format, hemisphere);
+    const char *standOption = nullptr;
+    if (anyStandOptionSet([&](const char *option) { return call.isSet(option); }, &standOption))
+        return call.usageError(QStringLiteral("--%1 is an option of the plots layer; add --plots")
+                                   .arg(QLatin1String(standOption)));
+    if (call.arguments().size() > 1)
+        return call.usageError(QStringLiteral("the trees of one transfer go into a map file; several transfers "
+                                              "only as the plots layer (--plots)"));
 
     // The transfer is read here rather than through transferArgument so
     // that a file that cannot be read is reported with the system's reason.
@@ -57,16 +113,34 @@ int runGis(Invocation &call)
     return points.problems.isEmpty() ? kExitOk : kExitFailure;
 }
 
-const Registration registration(
-    {"gis",
-     "Writes the positions of a transfer's trees as a GeoJSON, GPX or KML file; what could not be placed is told "
-     "on standard error.",
-     {{"TRANSFER", "the received transfer (cut at the caliper's end mark if it holds one)"}},
-     {{"format", "geojson|gpx|kml", "the kind of map file", Required},
-      {"output", "PATH", "the file to write", Required},
-      {"hemisphere", "NE|NW|SE|SW", "the hemisphere of positions written without one"},
-      kLanguageOption},
-     runGis});
+Command gisCommand()
+{
+    QList<OptionDecl> options{{"format", "geojson|gpx|kml", "the kind of map file", Required},
+                              {"output", "PATH", "the file to write", Required},
+                              {"hemisphere", "NE|NW|SE|SW", "the hemisphere of positions written without one"},
+                              {"plots", nullptr,
+                               "one point per plot of the stand the transfers make (its lot's position, else the "
+                               "mean of its trees'), with its per-hectare figures; needs the plot design"}};
+    options += standEstimateOptions();
+    options.append(kLanguageOption);
+    Command command{"gis",
+                    "Writes the positions of a transfer's trees, or with --plots the plots of a stand and their "
+                    "per-hectare figures, as a GeoJSON, GPX or KML file; what could not be placed is told on "
+                    "standard error.",
+                    {{"TRANSFER...",
+                      "the received transfer (cut at the caliper's end mark if it holds one); several with --plots",
+                      ArgumentKind::Text, true}},
+                    options,
+                    runGis};
+    command.usage = "gis TRANSFER... --format geojson|gpx|kml --output PATH [--hemisphere NE|NW|SE|SW] "
+                    "[--plots (--plot-area M2 | --plot-radius M | --plot-radius-field NAME | --plot-area-field NAME | "
+                    "--baf BAF) [--stand-area HA] [--diameter FIELD] [--species FIELD] [--height FIELD] "
+                    "[--form-factor F | --form-factors SPECIES=F,...] [--confidence 90|95|99] [--target-error PCT]] "
+                    "[--language OFFSET]";
+    return command;
+}
+
+const Registration registration(gisCommand());
 
 } // namespace
 

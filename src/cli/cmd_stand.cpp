@@ -17,7 +17,52 @@ namespace tablovane::cli {
 
 namespace {
 
-const QList<OptionDecl> &standOptions()
+// The command's own options after those of the estimate.
+const QList<OptionDecl> &standOutputOptions()
+{
+    static const QList<OptionDecl> options = {
+        {"format", "tsv|xlsx", "tab-separated text (default) or a workbook"},
+        {"output", "PATH", "the file to write (required with xlsx; default for tsv: standard output)"},
+        {"plots", nullptr, "print one row per plot instead of the summary"},
+        kLanguageOption,
+    };
+    return options;
+}
+
+QList<OptionDecl> standOptions()
+{
+    return standEstimateOptions() + standOutputOptions();
+}
+
+const char *const kDesignOptions[] = {"plot-area", "plot-radius", "plot-radius-field", "plot-area-field", "baf"};
+
+bool positiveNumber(const QString &text, double *out)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !(value > 0) || !std::isfinite(value))
+        return false;
+    *out = value;
+    return true;
+}
+
+} // namespace
+
+std::optional<QList<StandTransfer>> readStandTransferFiles(const QStringList &paths, int language)
+{
+    QList<StandTransfer> transfers;
+    for (const QString &path : paths) {
+        Result<QByteArray> read = readTransferFile(path);
+        if (!read) {
+            printErr(read.failure().text(language));
+            return std::nullopt;
+        }
+        transfers.append({path, std::move(read).value()});
+    }
+    return transfers;
+}
+
+const QList<OptionDecl> &standEstimateOptions()
 {
     static const QList<OptionDecl> options = {
         {"plot-area", "M2", "fixed-area plots of this area in square metres"},
@@ -33,25 +78,115 @@ const QList<OptionDecl> &standOptions()
         {"form-factors", "SPECIES=F,...", "form factors per species"},
         {"confidence", "PCT", "the confidence level: 90, 95 (default) or 99"},
         {"target-error", "PCT", "the relative error the plots needed are counted for (default 10)"},
-        {"format", "tsv|xlsx", "tab-separated text (default) or a workbook"},
-        {"output", "PATH", "the file to write (required with xlsx; default for tsv: standard output)"},
-        {"plots", nullptr, "print one row per plot instead of the summary"},
-        kLanguageOption,
     };
     return options;
 }
 
-bool positiveNumber(const QString &text, double *out)
+bool anyStandOptionSet(const OptionIsSet &isSet, const char **first)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !(value > 0) || !std::isfinite(value))
-        return false;
-    *out = value;
-    return true;
+    for (const OptionDecl &option : standEstimateOptions())
+        if (isSet(option.name)) {
+            if (first)
+                *first = option.name;
+            return true;
+        }
+    return false;
 }
 
-} // namespace
+std::optional<StandOptions> readStandOptions(const OptionIsSet &isSet, const OptionValue &value,
+                                             StandOptionsProblem *problem)
+{
+    const auto wrong = [&](const char *option, const QString &accepted) -> std::optional<StandOptions> {
+        problem->option = option;
+        problem->accepted = accepted;
+        return std::nullopt;
+    };
+    const auto refuse = [&](const QString &reason) -> std::optional<StandOptions> {
+        problem->reason = reason;
+        return std::nullopt;
+    };
+    StandOptions options;
+    int designs = 0;
+    for (const char *design : kDesignOptions)
+        designs += isSet(design) ? 1 : 0;
+    if (designs != 1) {
+        problem->noDesign = designs == 0;
+        return refuse(QStringLiteral("give exactly one of --plot-area, --plot-radius, --plot-radius-field, "
+                                     "--plot-area-field and --baf"));
+    }
+    if (isSet("plot-area")) {
+        options.design = PlotDesign::FixedArea;
+        if (!positiveNumber(value("plot-area"), &options.plotAreaM2))
+            return wrong("plot-area", QStringLiteral("an area in square metres above 0"));
+    } else if (isSet("plot-radius")) {
+        options.design = PlotDesign::FixedRadius;
+        if (!positiveNumber(value("plot-radius"), &options.plotRadiusM))
+            return wrong("plot-radius", QStringLiteral("a radius in metres above 0"));
+    } else if (isSet("baf")) {
+        options.design = PlotDesign::AngleCount;
+        if (!positiveNumber(value("baf"), &options.baf))
+            return wrong("baf", QStringLiteral("a basal area factor in m2/ha above 0"));
+    } else {
+        const bool radius = isSet("plot-radius-field");
+        options.design = radius ? PlotDesign::RadiusField : PlotDesign::AreaField;
+        options.plotField = value(radius ? "plot-radius-field" : "plot-area-field");
+        if (options.plotField.trimmed().isEmpty())
+            return wrong(radius ? "plot-radius-field" : "plot-area-field", QStringLiteral("a lot field's name"));
+    }
+    if (isSet("stand-area") && !positiveNumber(value("stand-area"), &options.standAreaHa))
+        return wrong("stand-area", QStringLiteral("an area in hectares above 0"));
+    options.diameterField = value("diameter");
+    options.speciesField = value("species");
+    options.heightField = value("height");
+    if (isSet("form-factor") && isSet("form-factors"))
+        return refuse(QStringLiteral("give --form-factor or --form-factors, not both"));
+    if (isSet("form-factor")) {
+        double f = 0;
+        if (!positiveNumber(value("form-factor"), &f))
+            return wrong("form-factor", QStringLiteral("a number above 0"));
+        options.formFactor = f;
+    }
+    if (isSet("form-factors")) {
+        for (const QString &pair : value("form-factors").split(u',', Qt::SkipEmptyParts)) {
+            const qsizetype equals = pair.lastIndexOf(u'=');
+            double f = 0;
+            if (equals <= 0 || !positiveNumber(pair.mid(equals + 1), &f))
+                return wrong("form-factors", QStringLiteral("SPECIES=F pairs separated by commas, F above 0"));
+            options.speciesFormFactors.insert(pair.left(equals).trimmed(), f);
+        }
+        if (options.speciesFormFactors.isEmpty())
+            return wrong("form-factors", QStringLiteral("SPECIES=F pairs separated by commas, F above 0"));
+    }
+    const QString confidence = value("confidence");
+    if (isSet("confidence")) {
+        if (confidence != QLatin1String("90") && confidence != QLatin1String("95") && confidence != QLatin1String("99"))
+            return wrong("confidence", QStringLiteral("90, 95 or 99"));
+        options.confidencePct = confidence.toDouble();
+    }
+    if (isSet("target-error")) {
+        if (!positiveNumber(value("target-error"), &options.targetErrorPct) || options.targetErrorPct >= 100)
+            return wrong("target-error", QStringLiteral("a percentage above 0 and below 100"));
+    }
+    return options;
+}
+
+bool reportStandEstimate(const StandEstimate &estimate, int language)
+{
+    const StringTable &strings = StringTable::builtIn();
+    for (const LeftOutTree &tree : estimate.leftOut)
+        printErr(leftOutMessage(estimate, tree).text(language));
+    printErr(strings.text(language, Msg::StandTreeCount)
+                 .arg(estimate.plots.size())
+                 .arg(estimate.trees.size())
+                 .arg(estimate.leftOut.size()));
+    if (estimate.trees.isEmpty()) {
+        printErr(strings.text(language, Msg::StandNoUsableTree));
+        return false;
+    }
+    for (const Message &note : estimate.notes)
+        printErr(note.text(language));
+    return true;
+}
 
 int runStandEstimate(Invocation &call, const StandTransferLoader &load)
 {
@@ -64,66 +199,11 @@ int runStandEstimate(Invocation &call, const StandTransferLoader &load)
     const int language = call.language();
     const QStringList names = call.arguments();
 
-    StandOptions options;
-    int designs = 0;
-    for (const char *design : {"plot-area", "plot-radius", "plot-radius-field", "plot-area-field", "baf"})
-        designs += isSet(design) ? 1 : 0;
-    if (designs != 1)
-        return usageError(QStringLiteral("give exactly one of --plot-area, --plot-radius, --plot-radius-field, "
-                                         "--plot-area-field and --baf"));
-    if (isSet("plot-area")) {
-        options.design = PlotDesign::FixedArea;
-        if (!positiveNumber(value("plot-area"), &options.plotAreaM2))
-            return wrongValue("plot-area", QStringLiteral("an area in square metres above 0"));
-    } else if (isSet("plot-radius")) {
-        options.design = PlotDesign::FixedRadius;
-        if (!positiveNumber(value("plot-radius"), &options.plotRadiusM))
-            return wrongValue("plot-radius", QStringLiteral("a radius in metres above 0"));
-    } else if (isSet("baf")) {
-        options.design = PlotDesign::AngleCount;
-        if (!positiveNumber(value("baf"), &options.baf))
-            return wrongValue("baf", QStringLiteral("a basal area factor in m2/ha above 0"));
-    } else {
-        const bool radius = isSet("plot-radius-field");
-        options.design = radius ? PlotDesign::RadiusField : PlotDesign::AreaField;
-        options.plotField = value(radius ? "plot-radius-field" : "plot-area-field");
-        if (options.plotField.trimmed().isEmpty())
-            return wrongValue(radius ? "plot-radius-field" : "plot-area-field", QStringLiteral("a lot field's name"));
-    }
-    if (isSet("stand-area") && !positiveNumber(value("stand-area"), &options.standAreaHa))
-        return wrongValue("stand-area", QStringLiteral("an area in hectares above 0"));
-    options.diameterField = value("diameter");
-    options.speciesField = value("species");
-    options.heightField = value("height");
-    if (isSet("form-factor") && isSet("form-factors"))
-        return usageError(QStringLiteral("give --form-factor or --form-factors, not both"));
-    if (isSet("form-factor")) {
-        double f = 0;
-        if (!positiveNumber(value("form-factor"), &f))
-            return wrongValue("form-factor", QStringLiteral("a number above 0"));
-        options.formFactor = f;
-    }
-    if (isSet("form-factors")) {
-        for (const QString &pair : value("form-factors").split(u',', Qt::SkipEmptyParts)) {
-            const qsizetype equals = pair.lastIndexOf(u'=');
-            double f = 0;
-            if (equals <= 0 || !positiveNumber(pair.mid(equals + 1), &f))
-                return wrongValue("form-factors", QStringLiteral("SPECIES=F pairs separated by commas, F above 0"));
-            options.speciesFormFactors.insert(pair.left(equals).trimmed(), f);
-        }
-        if (options.speciesFormFactors.isEmpty())
-            return wrongValue("form-factors", QStringLiteral("SPECIES=F pairs separated by commas, F above 0"));
-    }
-    const QString confidence = value("confidence");
-    if (isSet("confidence")) {
-        if (confidence != QLatin1String("90") && confidence != QLatin1String("95") && confidence != QLatin1String("99"))
-            return wrongValue("confidence", QStringLiteral("90, 95 or 99"));
-        options.confidencePct = confidence.toDouble();
-    }
-    if (isSet("target-error")) {
-        if (!positiveNumber(value("target-error"), &options.targetErrorPct) || options.targetErrorPct >= 100)
-            return wrongValue("target-error", QStringLiteral("a percentage above 0 and below 100"));
-    }
+    StandOptionsProblem problem;
+    const std::optional<StandOptions> read = readStandOptions(isSet, value, &problem);
+    if (!read)
+        return problem.option ? wrongValue(problem.option, problem.accepted) : usageError(problem.reason);
+    const StandOptions &options = *read;
     const QString format = value("format").isEmpty() ? QStringLiteral("tsv") : value("format");
     if (format != QLatin1String("tsv") && format != QLatin1String("xlsx"))
         return wrongValue("format", QStringLiteral("tsv or xlsx"));
@@ -147,19 +227,8 @@ int runStandEstimate(Invocation &call, const StandTransferLoader &load)
         printErr(estimate.failure().text(language));
         return kExitFailure;
     }
-    const StringTable &strings = StringTable::builtIn();
-    for (const LeftOutTree &tree : estimate->leftOut)
-        printErr(leftOutMessage(estimate.value(), tree).text(language));
-    printErr(strings.text(language, Msg::StandTreeCount)
-                 .arg(estimate->plots.size())
-                 .arg(estimate->trees.size())
-                 .arg(estimate->leftOut.size()));
-    if (estimate->trees.isEmpty()) {
-        printErr(strings.text(language, Msg::StandNoUsableTree));
+    if (!reportStandEstimate(estimate.value(), language))
         return kExitFailure;
-    }
-    for (const Message &note : estimate->notes)
-        printErr(note.text(language));
 
     if (workbook) {
         const Result<void> written = writeStandWorkbook(estimate.value(), output, language);
@@ -185,20 +254,6 @@ int runStandEstimate(Invocation &call, const StandTransferLoader &load)
 
 namespace {
 
-std::optional<QList<StandTransfer>> readTransferFiles(const QStringList &paths, int language)
-{
-    QList<StandTransfer> transfers;
-    for (const QString &path : paths) {
-        Result<QByteArray> read = readTransferFile(path);
-        if (!read) {
-            printErr(read.failure().text(language));
-            return std::nullopt;
-        }
-        transfers.append({path, std::move(read).value()});
-    }
-    return transfers;
-}
-
 std::optional<QList<StandTransfer>> readArchivedTransfers(TransferArchive &archive, const QStringList &ids)
 {
     QList<StandTransfer> transfers;
@@ -215,7 +270,7 @@ std::optional<QList<StandTransfer>> readArchivedTransfers(TransferArchive &archi
 
 int runStand(Invocation &call)
 {
-    return runStandEstimate(call, readTransferFiles);
+    return runStandEstimate(call, readStandTransferFiles);
 }
 
 // "archive stand ID TEXT" names a transfer's stand, as it always has;
@@ -224,13 +279,14 @@ int runArchiveStand(Invocation &call)
 {
     const QStringList ids = call.arguments();
     bool design = false;
-    for (const char *option : {"plot-area", "plot-radius", "plot-radius-field", "plot-area-field", "baf"})
+    for (const char *option : kDesignOptions)
         design = design || call.isSet(option);
     bool firstIsId = false;
     const qint64 first = ids.first().toLongLong(&firstIsId);
     if (!design && ids.size() == 2) {
         if (!firstIsId || first <= 0)
-            return call.usageError(QStringLiteral("ID: '%1' is not a transfer id (a whole number above 0)").arg(ids.first()));
+            return call.usageError(
+                QStringLiteral("ID: '%1' is not a transfer id (a whole number above 0)").arg(ids.first()));
         const QString stand = ids[1];
         return withArchive(call, Access::Write, [&](TransferArchive &archive) {
             if (!archive.setStand(first, stand)) {
@@ -253,24 +309,49 @@ int runArchiveStand(Invocation &call)
     });
 }
 
-const Registration registration({"stand",
-                                  "Stems, basal area and volume per hectare of the stand measured on the plots of "
-                                  "the transfers, with standard errors, confidence intervals and the plots needed "
-                                  "for a target error. Give exactly one plot design: --plot-area, --plot-radius, "
-                                  "--plot-radius-field, --plot-area-field or --baf.",
-                                  {{"TRANSFER...", "the received transfers, taken together as one stand",
-                                    ArgumentKind::Text, true}},
-                                  standOptions(),
-                                  runStand});
+// The usage lines show the plot designs as the one choice they are.
+constexpr char kStandUsage[] =
+    "stand TRANSFER... (--plot-area M2 | --plot-radius M | --plot-radius-field NAME | --plot-area-field NAME | "
+    "--baf BAF) [--stand-area HA] [--diameter FIELD] [--species FIELD] [--height FIELD] [--form-factor F | "
+    "--form-factors SPECIES=F,...] [--confidence 90|95|99] [--target-error PCT] [--format tsv|xlsx] "
+    "[--output PATH] [--plots] [--language OFFSET]";
+constexpr char kArchiveStandUsage[] =
+    "archive stand ID... (--plot-area M2 | --plot-radius M | --plot-radius-field NAME | --plot-area-field NAME | "
+    "--baf BAF) [--stand-area HA] [--diameter FIELD] [--species FIELD] [--height FIELD] [--form-factor F | "
+    "--form-factors SPECIES=F,...] [--confidence 90|95|99] [--target-error PCT] [--format tsv|xlsx] "
+    "[--output PATH] [--plots] [--database URL] [--language OFFSET]";
 
-const Registration archiveRegistration(
-    {"archive stand",
-     "The stand estimate of archived transfers taken together (the options are those of the stand command); "
-     "'archive stand ID TEXT' without a plot design sets transfer ID's stand name instead.",
-     {{"ID...", "the archived transfers' numbers (or ID TEXT: a transfer and its stand name)", ArgumentKind::Text,
-       true}},
-     standOptions() + QList<OptionDecl>{kDatabaseOption},
-     runArchiveStand});
+Command standCommand()
+{
+    Command command{"stand",
+                    "Stems, basal area and volume per hectare of the stand measured on the plots of the transfers, "
+                    "with standard errors, confidence intervals and the plots needed for a target error. Give "
+                    "exactly one plot design: --plot-area, --plot-radius, --plot-radius-field, --plot-area-field "
+                    "or --baf.",
+                    {{"TRANSFER...", "the received transfers, taken together as one stand", ArgumentKind::Text,
+                      true}},
+                    standOptions(),
+                    runStand};
+    command.usage = kStandUsage;
+    return command;
+}
+
+Command archiveStandCommand()
+{
+    Command command{"archive stand",
+                    "The stand estimate of archived transfers taken together (the options are those of the stand "
+                    "command); 'archive stand ID TEXT' without a plot design sets transfer ID's stand name "
+                    "instead.",
+                    {{"ID...", "the archived transfers' numbers (or ID TEXT: a transfer and its stand name)",
+                      ArgumentKind::Text, true}},
+                    standOptions() + QList<OptionDecl>{kDatabaseOption},
+                    runArchiveStand};
+    command.usage = kArchiveStandUsage;
+    return command;
+}
+
+const Registration registration(standCommand());
+const Registration archiveRegistration(archiveStandCommand());
 
 } // namespace
 

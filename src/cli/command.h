@@ -108,6 +108,9 @@ struct Command
     // The command draws with widgets' graphics (charts): the tool then runs
     // as a widget application on the offscreen platform unless told otherwise.
     bool drawsCharts = false;
+    // The usage line, where the one made from the declaration would not show
+    // which options go together (after "tablovane-cli ").
+    const char *usage = nullptr;
 };
 
 // Adds a command to the tool; used by a static Registration in each command's file.

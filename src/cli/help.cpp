@@ -75,6 +75,8 @@ QString firstWord(const Command &command)
 
 QString usageLine(const Command &command)
 {
+    if (command.usage)
+        return QLatin1String(command.usage);
     QStringList parts{QLatin1String(command.name)};
     for (const ArgumentDecl &argument : command.arguments)
         parts.append(QLatin1String(argument.name));

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "command.h"
-
 #include "stand/standestimate.h"
 
 #include <QList>
@@ -18,9 +17,37 @@ namespace tablovane::cli {
 // why and returns nothing.
 using StandTransferLoader = std::function<std::optional<QList<StandTransfer>>(const QStringList &names, int language)>;
 
-// Reads and checks the options of the estimate (those of standOptions())
-// from the parsed call, loads the transfers its positional arguments name
-// and prints the summary, the plots or the workbook.
+// Reads and checks the options of the estimate from the parsed call, loads
+// the transfers its positional arguments name and prints the summary, the
+// plots or the workbook.
 int runStandEstimate(Invocation &call, const StandTransferLoader &load);
+
+// The options that say how the stand is estimated (the plot design, the
+// stand area, the fields, the form factors, the confidence and the target
+// error), taken by "stand" and by "gis --plots" alike.
+const QList<OptionDecl> &standEstimateOptions();
+
+// Why the estimate's options cannot be used: an option whose value is not
+// accepted (with what it takes), or a reason of its own.
+struct StandOptionsProblem
+{
+    const char *option = nullptr;
+    QString accepted;
+    QString reason;
+    bool noDesign = false; // no plot design was given at all
+};
+using OptionIsSet = std::function<bool(const char *option)>;
+using OptionValue = std::function<QString(const char *option)>;
+std::optional<StandOptions> readStandOptions(const OptionIsSet &isSet, const OptionValue &value,
+                                             StandOptionsProblem *problem);
+// Whether any of standEstimateOptions() is given.
+bool anyStandOptionSet(const OptionIsSet &isSet, const char **first);
+
+// Reads transfer files for an estimate; on failure prints why and returns nothing.
+std::optional<QList<StandTransfer>> readStandTransferFiles(const QStringList &paths, int language);
+
+// Prints on standard error the trees left out, the count line and the
+// notes of an estimate; false (after saying so) when no tree could be used.
+bool reportStandEstimate(const StandEstimate &estimate, int language);
 
 } // namespace tablovane::cli

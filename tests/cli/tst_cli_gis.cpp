@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +17,49 @@ namespace {
 const QString kGpsSample = QStringLiteral(TABLOVANE_BIN_DIR "/caliper-sim-gps-sample.dat");
 const QString kPlainSample = QStringLiteral(TABLOVANE_BIN_DIR "/caliper-sim-sample.dat");
 const QString kStand = QStringLiteral(TABLOVANE_TEST_DATA "/map/stand.dat");
+const QString kPlots = QStringLiteral(TABLOVANE_TEST_DATA "/stand/plots-map.dat");
+const QStringList kPlotDesign{QStringLiteral("--plots"), QStringLiteral("--plot-area"), QStringLiteral("100"),
+                              QStringLiteral("--height"), QStringLiteral("Height"), QStringLiteral("--form-factor"),
+                              QStringLiteral("0.5")};
+
+QString runGdal(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        qWarning("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Every feature of every layer (a KML folder is a layer of its own) as
+// GDAL reads them, written out by GDAL's GeoJSON driver.
+QJsonArray gdalFeatures(const QString &path)
+{
+    const QStringList config{QStringLiteral("--config"), QStringLiteral("GPX_USE_EXTENSIONS"), QStringLiteral("YES")};
+    QJsonArray features;
+    static const QRegularExpression layerLine(QStringLiteral("^\\d+: (.+?)(?: \\([^)]*\\))?$"));
+    for (const QString &line : runGdal(QStringLiteral("ogrinfo"), config + QStringList{"-ro", "-q", path}).split(u'\n')) {
+        const QRegularExpressionMatch m = layerLine.match(line.trimmed());
+        if (!m.hasMatch())
+            continue;
+        const QString json = runGdal(QStringLiteral("ogr2ogr"),
+                                     config + QStringList{"-f", "GeoJSON", "/vsistdout/", path, m.captured(1)});
+        for (const QJsonValue &f : QJsonDocument::fromJson(json.toUtf8()).object().value(u"features").toArray())
+            features.append(f);
+    }
+    return features;
+}
+
+// A property as GDAL names it: GPX extensions get their namespace prefix.
+QJsonValue propertyOf(const QJsonObject &properties, const QString &name)
+{
+    if (properties.contains(name))
+        return properties.value(name);
+    for (auto it = properties.begin(); it != properties.end(); ++it)
+        if (it.key().endsWith(u'_' + name))
+            return it.value();
+    return QJsonValue(QJsonValue::Undefined);
+}
 }
 
 class TestCliGis : public QObject
@@ -31,6 +75,12 @@ private slots:
     void badArguments();
     void unreadableTransferSaysWhy();
     void noPositionFieldsSaySo();
+    void plotsLayerReadByGdal_data();
+    void plotsLayerReadByGdal();
+    void plotsLayerOfSeveralTransfers();
+    void plotsLayerWithoutPositions();
+    void plotsLayerArguments_data();
+    void plotsLayerArguments();
 };
 
 void TestCliGis::sampleGivesAMapFileGdalAccepts_data()
@@ -185,6 +235,153 @@ void TestCliGis::noPositionFieldsSaySo()
              (QStringList{QStringLiteral("0 points, 15 records without a position"),
                           QStringLiteral("The transfer has no latitude and longitude fields.")}));
     QVERIFY(!QFileInfo::exists(out));
+}
+
+void TestCliGis::plotsLayerReadByGdal_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("geojson") << "geojson";
+    QTest::newRow("gpx") << "gpx";
+    QTest::newRow("kml") << "kml";
+}
+
+// One point per plot with a position, read back by GDAL: plot 1 at its
+// lot (its trees stand elsewhere), plot 2 at the mean of its two
+// positioned trees, plot 3 (0/0 everywhere) left out and counted, the
+// empty plot 4 at its lot with nothing on it.
+void TestCliGis::plotsLayerReadByGdal()
+{
+    QFETCH(QString, format);
+#ifdef Q_OS_WIN
+    QSKIP("GDAL (a Linux program) reads the files in the Linux run of this test");
+#endif
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("plots.") + format);
+    const CliRun run = runCli(QStringList{QStringLiteral("gis"), kPlots, QStringLiteral("--format"), format,
+                                          QStringLiteral("--output"), out} + kPlotDesign);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err.trimmed().split(u'\n'), (QStringList{QStringLiteral("4 plots, 6 trees used, 0 left out"),
+                                                           QStringLiteral("3 plots placed, 1 plots without a position")}));
+    if (format != QLatin1String("geojson")) {
+        QXmlStreamReader xml(readFile(out));
+        while (!xml.atEnd())
+            xml.readNext();
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    }
+    struct Expected
+    {
+        int plot;
+        double latitude, longitude;
+        const char *from;
+        int trees;
+        double stems, basalArea, volume;
+    };
+    const QHash<int, Expected> expected{
+        {1, {1, 61.2416667, 25.4166667, "lot", 2, 200, 10.2102, 119.7732}},
+        {2, {2, 61.2508334, 25.435, "trees", 3, 300, 16.297, 192.3244}},
+        {4, {4, 61.2666667, 25.45, "lot", 0, 0, 0, 0}},
+    };
+    const QJsonArray features = gdalFeatures(out);
+    QCOMPARE(features.size(), 3);
+    QSet<int> seen;
+    for (const QJsonValue &value : features) {
+        const QJsonObject feature = value.toObject();
+        const QJsonObject properties = feature.value(u"properties").toObject();
+        const int plot = propertyOf(properties, QStringLiteral("plot")).toVariant().toInt();
+        QVERIFY2(expected.contains(plot), qPrintable(QJsonDocument(properties).toJson()));
+        seen.insert(plot);
+        const Expected &e = expected[plot];
+        const QJsonArray xy = feature.value(u"geometry").toObject().value(u"coordinates").toArray();
+        QVERIFY2(qAbs(xy.at(0).toDouble() - e.longitude) < 1e-7 && qAbs(xy.at(1).toDouble() - e.latitude) < 1e-7,
+                 qPrintable(QStringLiteral("plot %1 at %2, %3").arg(plot).arg(xy.at(1).toDouble(), 0, 'f', 7)
+                                .arg(xy.at(0).toDouble(), 0, 'f', 7)));
+        QCOMPARE(propertyOf(properties, QStringLiteral("position_from")).toString(), QLatin1String(e.from));
+        QCOMPARE(propertyOf(properties, QStringLiteral("trees")).toVariant().toInt(), e.trees);
+        QCOMPARE(propertyOf(properties, QStringLiteral("stems_ha")).toVariant().toDouble(), e.stems);
+        QCOMPARE(propertyOf(properties, QStringLiteral("basal_area_m2_ha")).toVariant().toDouble(), e.basalArea);
+        QCOMPARE(propertyOf(properties, QStringLiteral("volume_m3_ha")).toVariant().toDouble(), e.volume);
+        QCOMPARE(propertyOf(properties, QStringLiteral("transfer")).toString(), QStringLiteral("plots-map.dat"));
+        QCOMPARE(propertyOf(properties, QStringLiteral("batch")).toVariant().toString(), QStringLiteral("1"));
+        QCOMPARE(propertyOf(properties, QStringLiteral("lot")).toVariant().toString(), QString::number(plot - 1));
+    }
+    QCOMPARE(seen, (QSet<int>{1, 2, 4}));
+    if (format == QLatin1String("kml")) {
+        // The typed schema: GDAL makes the counts integers and the figures reals.
+        const QString info = runGdal(QStringLiteral("ogrinfo"), {"-ro", "-al", "-so", out});
+        for (const char *field : {"plot: Integer", "trees: Integer", "stems_ha: Real", "volume_m3_ha: Real",
+                                  "batch: String"})
+            QVERIFY2(info.contains(QLatin1String(field)), qPrintable(info));
+    }
+}
+
+// Two transfers make one stand: their plots keep apart, each named by its transfer.
+void TestCliGis::plotsLayerOfSeveralTransfers()
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("north.dat"));
+    const QString second = dir.filePath(QStringLiteral("south.dat"));
+    QVERIFY(QFile::copy(kPlots, first));
+    QVERIFY(QFile::copy(kPlots, second));
+    const QString out = dir.filePath(QStringLiteral("plots.geojson"));
+    const CliRun run = runCli(QStringList{QStringLiteral("gis"), first, second, QStringLiteral("--format"),
+                                          QStringLiteral("geojson"), QStringLiteral("--output"), out}
+                              + kPlotDesign);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.contains(QStringLiteral("6 plots placed, 2 plots without a position")), qPrintable(run.err));
+    const QJsonArray features = QJsonDocument::fromJson(readFile(out)).object().value(u"features").toArray();
+    QCOMPARE(features.size(), 6);
+    QStringList transfers;
+    for (const QJsonValue &f : features)
+        transfers.append(f.toObject().value(u"properties").toObject().value(u"transfer").toString());
+    QCOMPARE(transfers.count(QStringLiteral("north.dat")), 3);
+    QCOMPARE(transfers.count(QStringLiteral("south.dat")), 3);
+}
+
+void TestCliGis::plotsLayerWithoutPositions()
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("plots.kml"));
+    const CliRun run = runCli({QStringLiteral("gis"), kPlainSample, QStringLiteral("--format"), QStringLiteral("kml"),
+                               QStringLiteral("--output"), out, QStringLiteral("--plots"), QStringLiteral("--baf"),
+                               QStringLiteral("2")});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("0 plots placed, ")), qPrintable(run.err));
+    QVERIFY2(run.err.trimmed().endsWith(QStringLiteral("The transfer has no latitude and longitude fields.")),
+             qPrintable(run.err));
+    QVERIFY(!QFileInfo::exists(out));
+}
+
+void TestCliGis::plotsLayerArguments_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    const QStringList format{QStringLiteral("--format"), QStringLiteral("geojson"), QStringLiteral("--output"),
+                             QStringLiteral("/tmp/never-written-plots.geojson")};
+    QTest::newRow("plots without a design") << QStringList{kPlots, "--plots"} + format << 2
+                                            << "--plots needs the plot design: give exactly one of";
+    QTest::newRow("two designs") << QStringList{kPlots, "--plots", "--baf", "2", "--plot-area", "100"} + format << 2
+                                 << "give exactly one of";
+    QTest::newRow("a design without --plots") << QStringList{kPlots, "--plot-area", "100"} + format << 2
+                                              << "--plot-area is an option of the plots layer";
+    QTest::newRow("several transfers without --plots") << QStringList{kPlots, kPlots} + format << 2
+                                                       << "several transfers only as the plots layer";
+    QTest::newRow("area 0") << QStringList{kPlots, "--plots", "--plot-area", "0"} + format << 2 << "--plot-area: '0'";
+    QTest::newRow("unknown field") << QStringList{kPlots, "--plots", "--baf", "2", "--height", "Hoehe"} + format << 1
+                                   << "The transfer has no field Hoehe.";
+    QTest::newRow("missing file") << QStringList{"/nonexistent/t.dat", "--plots", "--baf", "2"} + format << 1
+                                  << "t.dat";
+}
+
+void TestCliGis::plotsLayerArguments()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const CliRun run = runCli(QStringList{QStringLiteral("gis")} + args);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/never-written-plots.geojson")));
 }
 
 QTEST_GUILESS_MAIN(TestCliGis)

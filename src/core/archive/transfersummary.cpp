@@ -38,9 +38,10 @@ TransferSummary summarizeTransfer(const QByteArray &bytes, int languageOffset)
         }
     }
 
-    // Laid out as the workbook would be; only the verdict and the dates are kept.
+    // Laid out as the workbook would be, row by row without keeping any:
+    // only the verdict and the dates are needed.
     const TransferConversion conversion =
-        convertTransfer(bytes, TransferLayout::Flat, languageOffset, QStringLiteral("yyyy-MM-dd"));
+        checkTransfer(bytes, TransferLayout::Flat, languageOffset, QStringLiteral("yyyy-MM-dd"));
     if (!conversion.ok()) {
         summary.laidOut = false;
         summary.message = conversion.message;

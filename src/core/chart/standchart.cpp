@@ -67,19 +67,127 @@ bool passes(const TreeRecord &tree, const ChartOptions &options)
 
 } // namespace
 
-ChartSource loadChartSource(QByteArrayView transfer, int languageOffset)
+namespace {
+
+// Whether the table conversion accepts the transfer; its message when not.
+bool chartable(QByteArrayView transfer, int languageOffset, QString *message)
 {
-    ChartSource source;
     // Only the verdict is needed: the rows are not kept.
     const TransferConversion conversion =
         checkTransfer(transfer, TransferLayout::Flat, languageOffset, QStringLiteral("yyyy-MM-dd"));
-    if (!conversion.ok()) {
-        source.message = conversion.message;
+    if (!conversion.ok())
+        *message = conversion.message;
+    return conversion.ok();
+}
+
+} // namespace
+
+ChartSource loadChartSource(QByteArrayView transfer, int languageOffset)
+{
+    ChartSource source;
+    if (!chartable(transfer, languageOffset, &source.message))
         return source;
-    }
     source.ok = true;
     source.trees = readTransferTrees(transfer, languageOffset);
     return source;
+}
+
+StreamedChartSource loadStreamedChartSource(const QByteArray &transfer, int languageOffset)
+{
+    StreamedChartSource source;
+    if (!chartable(transfer, languageOffset, &source.message))
+        return source;
+    source.ok = true;
+    source.trees = ChartTrees(transfer, languageOffset);
+    return source;
+}
+
+ChartTrees::ChartTrees(TransferTrees trees) : m_trees(std::move(trees)) {}
+
+ChartTrees::ChartTrees(QByteArray transfer, int languageOffset)
+    : m_transfer(std::move(transfer)), m_streamed(true), m_languageOffset(languageOffset)
+{
+    // The definitions once; the trees are read again for every chart.
+    class Definitions : public TransferTreeVisitor
+    {
+    public:
+        explicit Definitions(TransferTrees &out) : m_out(out) {}
+        void definitions(const TransferTrees &context) override
+        {
+            m_out.headerFields = context.headerFields;
+            m_out.lotFields = context.lotFields;
+            m_out.measureFields = context.measureFields;
+        }
+        void tree(const TransferTrees &, const TreeRecord &) override {}
+
+    private:
+        TransferTrees &m_out;
+    } definitions(m_trees);
+    readTransferTrees(m_transfer, m_languageOffset, definitions);
+}
+
+void ChartTrees::forEachTree(const std::function<void(const TreeRecord &)> &visit) const
+{
+    if (!m_streamed) {
+        for (const TreeRecord &tree : m_trees.trees)
+            visit(tree);
+        return;
+    }
+    class Visitor : public TransferTreeVisitor
+    {
+    public:
+        explicit Visitor(const std::function<void(const TreeRecord &)> &visit) : m_visit(visit) {}
+        void definitions(const TransferTrees &) override {}
+        void tree(const TransferTrees &, const TreeRecord &tree) override { m_visit(tree); }
+
+    private:
+        const std::function<void(const TreeRecord &)> &m_visit;
+    } visitor(visit);
+    readTransferTrees(m_transfer, m_languageOffset, visitor);
+}
+
+const QList<std::pair<QString, QString>> &ChartTrees::keyPairs() const
+{
+    if (m_keysGathered)
+        return m_keys;
+    m_keysGathered = true;
+    QSet<std::pair<QString, QString>> seen;
+    forEachTree([&](const TreeRecord &tree) {
+        std::pair<QString, QString> key{tree.batchKey.trimmed(), tree.lotKey.trimmed()};
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            m_keys.append(std::move(key));
+        }
+    });
+    return m_keys;
+}
+
+QStringList ChartTrees::batches() const
+{
+    QStringList keys;
+    QSet<QString> seen;
+    for (const auto &[batch, lot] : keyPairs()) {
+        if (!seen.contains(batch)) {
+            seen.insert(batch);
+            keys.append(batch);
+        }
+    }
+    return keys;
+}
+
+QStringList ChartTrees::lots(const QString &batch) const
+{
+    QStringList keys;
+    QSet<QString> seen;
+    for (const auto &[treeBatch, lot] : keyPairs()) {
+        if (!batch.isEmpty() && treeBatch != batch)
+            continue;
+        if (!seen.contains(lot)) {
+            seen.insert(lot);
+            keys.append(lot);
+        }
+    }
+    return keys;
 }
 
 int defaultDiameterField(const TransferTrees &trees)
@@ -119,32 +227,12 @@ QList<int> numericMeasureFields(const TransferTrees &trees)
 
 QStringList chartBatches(const TransferTrees &trees)
 {
-    QStringList keys;
-    QSet<QString> seen;
-    for (const TreeRecord &tree : trees.trees) {
-        const QString key = tree.batchKey.trimmed();
-        if (!seen.contains(key)) {
-            seen.insert(key);
-            keys.append(key);
-        }
-    }
-    return keys;
+    return ChartTrees(trees).batches();
 }
 
 QStringList chartLots(const TransferTrees &trees, const QString &batch)
 {
-    QStringList keys;
-    QSet<QString> seen;
-    for (const TreeRecord &tree : trees.trees) {
-        if (!batch.isEmpty() && tree.batchKey.trimmed() != batch)
-            continue;
-        const QString key = tree.lotKey.trimmed();
-        if (!seen.contains(key)) {
-            seen.insert(key);
-            keys.append(key);
-        }
-    }
-    return keys;
+    return ChartTrees(trees).lots(batch);
 }
 
 int findMeasureField(const TransferTrees &trees, const QString &nameOrNumber)
@@ -181,6 +269,12 @@ int boundedClassWidth(int requestedMm, double lowestMm, double highestMm)
 
 ChartTable computeChart(const TransferTrees &trees, const ChartOptions &options)
 {
+    return computeChart(ChartTrees(trees), options);
+}
+
+ChartTable computeChart(const ChartTrees &source, const ChartOptions &options)
+{
+    const TransferTrees &trees = source.definitions();
     ChartTable table;
     table.requestedWidthMm = std::max(1, options.classWidthMm);
     table.classWidthMm = table.requestedWidthMm;
@@ -203,24 +297,24 @@ ChartTable computeChart(const TransferTrees &trees, const ChartOptions &options)
         double y;
     };
     QList<Counted> counted;
-    for (const TreeRecord &tree : trees.trees) {
+    source.forEachTree([&](const TreeRecord &tree) {
         if (!passes(tree, options))
-            continue;
+            return;
         const double diameter =
             hasDiameter ? diameterMm(trees.measureFields[options.diameterField],
                                      measureValue(tree, options.diameterField))
                         : 0;
         if (!(diameter > 0) || !std::isfinite(diameter)) {
             ++table.withoutDiameter;
-            continue;
+            return;
         }
         if (diameter > kLargestDiameterMm) {
             table.leftOut.append({tree.line, tree.values.value(options.diameterField).trimmed(), diameter});
-            continue;
+            return;
         }
         counted.append({diameter, table.grouped ? groupValue(trees, tree, options.groupField) : QString(),
                         hasY ? measureValue(tree, options.yField) : 0});
-    }
+    });
 
     // Groups: a value list in its own order, other values in numeric or
     // text order; trees without a value last.

@@ -5,10 +5,14 @@
 
 #include "transfer/transfertrees.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <utility>
 
 namespace tablovane {
 
@@ -21,6 +25,47 @@ struct ChartSource
 };
 // A transfer the table conversion refuses is refused here with the same message.
 ChartSource loadChartSource(QByteArrayView transfer, int languageOffset);
+
+// The trees a chart counts: kept whole, or left in the transfer's bytes
+// and read again each time a chart is made, so that a window can chart a
+// season's transfer without holding every tree. Either way the batch and
+// lot keys are gathered once, when first asked for.
+class ChartTrees
+{
+public:
+    explicit ChartTrees(TransferTrees trees);
+    // `transfer` is the received bytes without the DC3; it is shared, not copied.
+    ChartTrees(QByteArray transfer, int languageOffset);
+
+    // The definitions (and, when kept whole, the headers, lots and trees).
+    const TransferTrees &definitions() const { return m_trees; }
+    // Every tree in the order of the transfer.
+    void forEachTree(const std::function<void(const TreeRecord &)> &visit) const;
+    // See chartBatches and chartLots.
+    QStringList batches() const;
+    QStringList lots(const QString &batch) const;
+
+private:
+    // Each batch and lot key pair once, trimmed, in the order they first
+    // appear; gathered at the first question.
+    const QList<std::pair<QString, QString>> &keyPairs() const;
+
+    TransferTrees m_trees;
+    QByteArray m_transfer;
+    bool m_streamed = false;
+    int m_languageOffset = 0;
+    mutable bool m_keysGathered = false;
+    mutable QList<std::pair<QString, QString>> m_keys;
+};
+
+// loadChartSource for a window: the same verdict, the trees left in the bytes.
+struct StreamedChartSource
+{
+    bool ok = false;
+    QString message;
+    ChartTrees trees{TransferTrees()};
+};
+StreamedChartSource loadStreamedChartSource(const QByteArray &transfer, int languageOffset);
 
 inline constexpr int kNoField = -1;
 
@@ -101,6 +146,7 @@ struct ChartTable
 // unit is "cm" is converted. A class runs from its lower limit (a multiple
 // of the class width) up to, not including, the next one.
 ChartTable computeChart(const TransferTrees &trees, const ChartOptions &options);
+ChartTable computeChart(const ChartTrees &trees, const ChartOptions &options);
 
 // A class width, from the one asked for, that gives at most kMostClasses
 // classes from `lowestMm` to `highestMm`: the asked width itself, or the

@@ -547,6 +547,7 @@ public:
     void begin(const MapPoints &layout) override
     {
         m_names = layout.attributeNames;
+        m_wholeNumbers = layout.wholeNumberAttributes;
         for (const QString &name : m_names)
             m_xmlNames.append(xmlText(name));
         m_numeric = QList<bool>(m_names.size(), true);
@@ -611,13 +612,15 @@ public:
         xml.attribute(u"id", QLatin1String(kKmlSchemaId));
         const qsizetype treeNumber = m_names.indexOf(QString::fromUtf16(kTreeNumberAttribute));
         for (qsizetype i = 0; i < m_names.size(); ++i) {
-            // A number wherever it has a value; the tree number a whole one.
+            // A number wherever it has a value; the tree number (and what
+            // the layout counts) a whole one.
             const bool numeric = m_seen[i] && m_numeric[i];
+            const bool whole = i == treeNumber || m_wholeNumbers.contains(m_names[i]);
             xml.startElement(u"SimpleField");
             xml.attribute(u"name", m_xmlNames[i]);
             xml.attribute(u"type", !numeric ? QStringLiteral("string")
-                                   : i == treeNumber ? QStringLiteral("int")
-                                                     : QStringLiteral("double"));
+                                   : whole  ? QStringLiteral("int")
+                                            : QStringLiteral("double"));
             xml.endElement();
         }
         xml.endElement(); // Schema
@@ -703,6 +706,7 @@ private:
     QIODevice &m_device;
     XmlText m_out;
     QStringList m_names;
+    QStringList m_wholeNumbers;
     QStringList m_xmlNames;
     // Whether each attribute is a number wherever it has a value.
     QList<bool> m_numeric;

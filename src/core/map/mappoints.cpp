@@ -19,11 +19,7 @@ namespace {
 
 enum GpsKind { UtcTime = 0, Latitude = 1, Longitude = 2, Satellites = 3, Hdop = 4, Altitude = 5, GpsDate = 6 };
 
-struct Position
-{
-    qint64 latitude7 = 0;
-    qint64 longitude7 = 0;
-};
+using Position = MapPosition;
 
 // hhmmss, hhmmss.ss or hh:mm:ss as the GPS gives its UTC time.
 QTime gpsTime(const QString &value)
@@ -65,89 +61,17 @@ QVariant numberOrText(const QString &value)
     return t;
 }
 
-// A record's position, or why it has none of its own.
-struct RecordPosition
-{
-    std::optional<Position> position;
-    // Latitude and longitude both read as zero: the caliper's "not measured".
-    bool unmeasured = false;
-};
-
-class Collector : public TransferTreeVisitor
-{
-public:
-    Collector(Hemisphere hemisphere, MapPointSink &sink) : m_hemisphere(hemisphere), m_sink(sink) {}
-
-    void definitions(const TransferTrees &context) override;
-    void tree(const TransferTrees &context, const TreeRecord &tree) override;
-    void finished(const TransferTrees &context) override;
-
-    MapPoints result() { return std::move(m_result); }
-
-private:
-    RecordPosition position(const QList<TreeFieldDef> &defs, const QStringList &values, bool measure, int line,
-                            QList<CoordinateProblem> &problems);
-    QVariant attribute(const TreeFieldDef &def, const QString &value, bool measure, bool unmeasured) const;
-    QDateTime timeOf(const TransferTrees &context, const TreeRecord &tree) const;
-    QString batchTitle(const TransferTrees &context, int header);
-    void placeRecordsUpTo(const TransferTrees &context);
-
-    const Hemisphere m_hemisphere;
-    MapPointSink &m_sink;
-    MapPoints m_result;
-    // Positions of the headers and lots read so far, by index.
-    QList<RecordPosition> m_headerPositions;
-    QList<RecordPosition> m_lotPositions;
-    QList<QString> m_batchTitles;
-    QList<CoordinateProblem> m_headerProblems;
-    QList<CoordinateProblem> m_lotProblems;
-    QList<CoordinateProblem> m_treeProblems;
-    MapPoint m_point;
-};
-
-RecordPosition Collector::position(const QList<TreeFieldDef> &defs, const QStringList &values, bool measure,
-                                   int line, QList<CoordinateProblem> &problems)
-{
-    std::optional<CoordinateReading> latitude;
-    std::optional<CoordinateReading> longitude;
-    for (qsizetype i = 0; i < defs.size() && i < values.size(); ++i) {
-        const int kind = gpsKindOf(defs[i], measure);
-        if (kind != Latitude && kind != Longitude)
-            continue;
-        const CoordinateAxis axis = kind == Latitude ? CoordinateAxis::Latitude : CoordinateAxis::Longitude;
-        std::optional<CoordinateReading> &slot = kind == Latitude ? latitude : longitude;
-        if (slot)
-            continue; // the first value of each kind counts
-        const CoordinateReading reading = readNmeaCoordinate(values[i], axis, m_hemisphere);
-        if (reading.status == CoordinateReading::Status::Empty)
-            continue;
-        if (reading.status == CoordinateReading::Status::OutOfRange) {
-            problems.append({line, axis, values[i].trimmed()});
-            continue;
-        }
-        slot = reading;
-    }
-    RecordPosition result;
-    if (!latitude || !longitude)
-        return result;
-    // One zero alone is the equator or the prime meridian; both at once is
-    // a reading the caliper never took.
-    if (latitude->degrees7 == 0 && longitude->degrees7 == 0) {
-        result.unmeasured = true;
-        return result;
-    }
-    result.position = Position{latitude->degrees7, longitude->degrees7};
-    return result;
-}
-
-QVariant Collector::attribute(const TreeFieldDef &def, const QString &value, bool measure, bool unmeasured) const
+// A field's value as a map attribute: degrees, ISO times and dates,
+// numbers, list entries and texts; a null QVariant for an empty value.
+QVariant attributeValue(const TreeFieldDef &def, const QString &value, bool measure, bool unmeasured,
+                        Hemisphere hemisphere)
 {
     switch (gpsKindOf(def, measure)) {
     case Latitude:
     case Longitude: {
         const CoordinateReading reading = readNmeaCoordinate(
             value, gpsKindOf(def, measure) == Latitude ? CoordinateAxis::Latitude : CoordinateAxis::Longitude,
-            m_hemisphere);
+            hemisphere);
         if (reading.status != CoordinateReading::Status::Valid || (unmeasured && reading.degrees7 == 0))
             return {};
         return reading.degrees;
@@ -190,6 +114,43 @@ QVariant Collector::attribute(const TreeFieldDef &def, const QString &value, boo
     return numberOrText(value);
 }
 
+class Collector : public TransferTreeVisitor
+{
+public:
+    Collector(Hemisphere hemisphere, MapPointSink &sink) : m_hemisphere(hemisphere), m_sink(sink) {}
+
+    void definitions(const TransferTrees &context) override;
+    void tree(const TransferTrees &context, const TreeRecord &tree) override;
+    void finished(const TransferTrees &context) override;
+
+    MapPoints result() { return std::move(m_result); }
+
+private:
+    RecordPosition position(const QList<TreeFieldDef> &defs, const QStringList &values, bool measure, int line,
+                            QList<CoordinateProblem> &problems)
+    {
+        return readRecordPosition(defs, values, measure, m_hemisphere, line, &problems);
+    }
+    QVariant attribute(const TreeFieldDef &def, const QString &value, bool measure, bool unmeasured) const
+    {
+        return attributeValue(def, value, measure, unmeasured, m_hemisphere);
+    }
+    QDateTime timeOf(const TransferTrees &context, const TreeRecord &tree) const;
+    void placeRecordsUpTo(const TransferTrees &context);
+
+    const Hemisphere m_hemisphere;
+    MapPointSink &m_sink;
+    MapPoints m_result;
+    // Positions of the headers and lots read so far, by index.
+    QList<RecordPosition> m_headerPositions;
+    QList<RecordPosition> m_lotPositions;
+    QList<QString> m_batchTitles;
+    QList<CoordinateProblem> m_headerProblems;
+    QList<CoordinateProblem> m_lotProblems;
+    QList<CoordinateProblem> m_treeProblems;
+    MapPoint m_point;
+};
+
 QDateTime Collector::timeOf(const TransferTrees &context, const TreeRecord &tree) const
 {
     struct Level
@@ -230,27 +191,6 @@ QDateTime Collector::timeOf(const TransferTrees &context, const TreeRecord &tree
     if (!time.isValid() || !date.isValid())
         return {};
     return QDateTime(date, time, Qt::UTC);
-}
-
-QString Collector::batchTitle(const TransferTrees &context, int header)
-{
-    if (header < 0)
-        return {};
-    QStringList parts;
-    const QStringList &values = context.headers[header].values;
-    for (qsizetype i = 0; i < context.headerFields.size() && i < values.size(); ++i) {
-        const TreeFieldDef &def = context.headerFields[i];
-        if (gpsKindOf(def, false) >= 0)
-            continue;
-        const QVariant value = attribute(def, values[i], false, false);
-        if (value.isNull())
-            continue;
-        const QString text = value.typeId() == QMetaType::Double
-                                 ? QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest)
-                                 : value.toString();
-        parts.append(def.name.trimmed() + QStringLiteral(": ") + text);
-    }
-    return parts.join(QStringLiteral(", "));
 }
 
 // Names from the field definitions, made unique: a name met again gets
@@ -296,7 +236,7 @@ void Collector::placeRecordsUpTo(const TransferTrees &context)
     for (qsizetype i = m_headerPositions.size(); i < context.headers.size(); ++i) {
         const TreeRecordValues &header = context.headers[i];
         m_headerPositions.append(position(context.headerFields, header.values, false, header.line, m_headerProblems));
-        m_batchTitles.append(batchTitle(context, int(i)));
+        m_batchTitles.append(mapBatchTitle(context, int(i)));
     }
     for (qsizetype i = m_lotPositions.size(); i < context.lots.size(); ++i) {
         const TreeRecordValues &lot = context.lots[i];
@@ -369,6 +309,63 @@ private:
 };
 
 } // namespace
+
+RecordPosition readRecordPosition(const QList<TreeFieldDef> &defs, const QStringList &values, bool measure,
+                                  Hemisphere hemisphere, int line, QList<CoordinateProblem> *problems)
+{
+    std::optional<CoordinateReading> latitude;
+    std::optional<CoordinateReading> longitude;
+    for (qsizetype i = 0; i < defs.size() && i < values.size(); ++i) {
+        const int kind = gpsKindOf(defs[i], measure);
+        if (kind != Latitude && kind != Longitude)
+            continue;
+        const CoordinateAxis axis = kind == Latitude ? CoordinateAxis::Latitude : CoordinateAxis::Longitude;
+        std::optional<CoordinateReading> &slot = kind == Latitude ? latitude : longitude;
+        if (slot)
+            continue; // the first value of each kind counts
+        const CoordinateReading reading = readNmeaCoordinate(values[i], axis, hemisphere);
+        if (reading.status == CoordinateReading::Status::Empty)
+            continue;
+        if (reading.status == CoordinateReading::Status::OutOfRange) {
+            if (problems)
+                problems->append({line, axis, values[i].trimmed()});
+            continue;
+        }
+        slot = reading;
+    }
+    RecordPosition result;
+    if (!latitude || !longitude)
+        return result;
+    // One zero alone is the equator or the prime meridian; both at once is
+    // a reading the caliper never took.
+    if (latitude->degrees7 == 0 && longitude->degrees7 == 0) {
+        result.unmeasured = true;
+        return result;
+    }
+    result.position = Position{latitude->degrees7, longitude->degrees7};
+    return result;
+}
+
+QString mapBatchTitle(const TransferTrees &context, int header)
+{
+    if (header < 0)
+        return {};
+    QStringList parts;
+    const QStringList &values = context.headers[header].values;
+    for (qsizetype i = 0; i < context.headerFields.size() && i < values.size(); ++i) {
+        const TreeFieldDef &def = context.headerFields[i];
+        if (gpsKindOf(def, false) >= 0)
+            continue;
+        const QVariant value = attributeValue(def, values[i], false, false, Hemisphere{});
+        if (value.isNull())
+            continue;
+        const QString text = value.typeId() == QMetaType::Double
+                                 ? QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest)
+                                 : value.toString();
+        parts.append(def.name.trimmed() + QStringLiteral(": ") + text);
+    }
+    return parts.join(QStringLiteral(", "));
+}
 
 MapPoints collectMapPoints(QByteArrayView transfer, int languageOffset, Hemisphere hemisphere, MapPointSink &sink)
 {

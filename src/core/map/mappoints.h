@@ -4,6 +4,7 @@
 #pragma once
 
 #include "map/coordinate.h"
+#include "transfer/transfertrees.h"
 
 #include <QByteArrayView>
 #include <QDateTime>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
 namespace tablovane {
 
@@ -60,6 +62,8 @@ struct MapPoints
     QList<CoordinateProblem> problems;
     // Whether the fields include a latitude and a longitude at all.
     bool hasPositionFields = false;
+    // Attributes a KML schema declares as whole numbers, besides the tree number.
+    QStringList wholeNumberAttributes;
 };
 
 // Takes the points one by one as the transfer is read.
@@ -88,6 +92,31 @@ MapPoints collectMapPoints(QByteArrayView transfer, int languageOffset, Hemisphe
 // kept; the result holds everything else. Nothing reaches the sink when the
 // transfer is refused.
 MapPoints collectMapPoints(QByteArrayView transfer, int languageOffset, Hemisphere hemisphere, MapPointSink &sink);
+
+// A position in units of 1e-7 degree.
+struct MapPosition
+{
+    qint64 latitude7 = 0;
+    qint64 longitude7 = 0;
+};
+
+// A record's own position, or why it has none.
+struct RecordPosition
+{
+    std::optional<MapPosition> position;
+    // Latitude and longitude both read as zero: the caliper's "not measured".
+    bool unmeasured = false;
+};
+
+// The position the first latitude and longitude fields of a record give
+// (header or lot fields, or a tree's measure fields); a value out of range
+// is added to `problems` (when given) with the record's line.
+RecordPosition readRecordPosition(const QList<TreeFieldDef> &defs, const QStringList &values, bool measureFields,
+                                  Hemisphere hemisphere, int line, QList<CoordinateProblem> *problems);
+
+// The values of a batch's own fields (its header record, GPS fields left
+// out) as "name: value" pairs: what a KML folder of the batch is called.
+QString mapBatchTitle(const TransferTrees &trees, int header);
 
 // The user-visible lines about a collection: one per coordinate problem
 // and the count line "N points, M records without a position".

@@ -141,7 +141,7 @@ Result<QList<StandSource>> loadStandSources(const QList<StandTransfer> &transfer
             failure.addDetail(Message(Msg::StandInTransfer, {transfer.name}));
             return failure;
         }
-        sources.append({transfer.name, readTransferTrees(transfer.bytes, languageOffset)});
+        sources.append({transfer.name, readTransferTrees(transfer.bytes, languageOffset), transfer.bytes});
     }
     return sources;
 }
@@ -233,6 +233,7 @@ Result<StandEstimate> estimateStand(const QList<StandSource> &sources, const Sta
             plot.source = key.source;
             plot.batch = key.batch;
             plot.lot = key.lot;
+            plot.lotRecord = lot;
             estimate.plots.append(plot);
             plotLot.append(lot);
             plotIndex.insert(text, int(estimate.plots.size()) - 1);

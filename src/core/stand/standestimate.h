@@ -58,6 +58,7 @@ struct StandSource
 {
     QString name;
     TransferTrees trees;
+    QByteArray bytes; // the transfer as read, for the map of its trees
 };
 
 // Reads the transfers; a transfer the table conversion refuses is refused
@@ -111,6 +112,7 @@ struct StandPlot
 {
     int source = 0;
     QString batch, lot;
+    int lotRecord = -1;              // its lot record in the transfer's lots; -1 when none
     double areaM2 = 0;               // 0 for angle-count plots
     int trees = 0;                   // trees of the estimate on it
     StandFigures total;

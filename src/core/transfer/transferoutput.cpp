@@ -95,15 +95,21 @@ Result<PreparedOutput> prepareOutput(const QByteArray &transfer, int storingType
     if (!prepared || storingType == storingtype::Raw)
         return prepared;
     const TransferLayout layout = layoutForStoringType(storingType);
-    TransferConversion conversion = keep == KeepTable::Yes
-                                        ? convertTransfer(transfer, layout, languageOffset, shortDateFormat)
-                                        : checkTransfer(transfer, layout, languageOffset, shortDateFormat);
+    TransferConversion conversion;
+    if (keep == KeepTable::No) {
+        conversion = checkTransfer(transfer, layout, languageOffset, shortDateFormat);
+    } else if (layout == TransferLayout::Report) {
+        // The report's rows as they are laid out, without a text per cell.
+        conversion = layOutTransfer(transfer, layout, languageOffset, shortDateFormat, prepared->report);
+        if (!conversion.ok())
+            prepared->report.clear();
+    } else {
+        conversion = convertTransfer(transfer, layout, languageOffset, shortDateFormat);
+        prepared->table = std::move(conversion.table);
+    }
     if (!conversion.ok())
         return conversion.failure;
-    if (keep == KeepTable::Yes) {
-        prepared->table = std::move(conversion.table);
-        prepared->hasTable = true;
-    }
+    prepared->hasTable = keep == KeepTable::Yes;
     return prepared;
 }
 
@@ -115,7 +121,7 @@ Result<void> writeOutput(const PreparedOutput &output, const QString &path, int 
     case storingtype::Raw:
         return fromWriter(writeRawTransfer(transfer, path, languageOffset));
     case storingtype::Text:
-        return fromWriter(output.hasTable ? writeTextReport(output.table.cells, path, languageOffset)
+        return fromWriter(output.hasTable ? writeTextReport(output.report, path, languageOffset)
                                           : storeTextReport(transfer, path, languageOffset, dates));
     case storingtype::Workbook:
         return fromWriter(output.hasTable ? MakeExcelFile(output.table, path, languageOffset)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/failure.h"
+#include "transfer/textrows.h"
 #include "transfer/transfertable.h"
 
 #include <QByteArray>
@@ -62,14 +63,16 @@ private:
 // What a writer needs of one output: the received bytes, which the text
 // report, the tab-separated text and the workbook lay out row by row as
 // they are written, so that a large transfer is stored without its whole
-// table in memory. `table` holds the laid-out table only where a front end
-// asked to keep it (to show it); the writer then writes that table.
+// table in memory. Where a front end asked to keep the laid-out table (to
+// show it), the writer writes that table: the text report's rows in
+// `report`, the flat layout's table in `table`.
 struct PreparedOutput
 {
     int storingType = storingtype::Raw;
     QByteArray transfer;
     QString shortDateFormat;
     bool hasTable = false;
+    TextRows report;
     TransferTable table;
 };
 

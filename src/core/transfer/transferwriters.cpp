@@ -229,6 +229,34 @@ TransferOutputResult writeTextReport(const TextGrid &grid, const QString &path, 
     return saveFailed(path, outcome.error, languageOffset);
 }
 
+TransferOutputResult writeTextReport(const TextRows &rows, const QString &path, int languageOffset)
+{
+    const SaveOutcome outcome = saveFileAtomically(path, [&](QFileDevice &file, QString *error) {
+        PieceWriter out(file);
+        const TextEncoder encoder(codePageForLanguage(languageOffset));
+        const int columnCount = rows.columnCount();
+        const qsizetype lineSize = qsizetype(columnCount) * kCellWidth + 2;
+        TextRows::Reader reader(rows);
+        for (int r = 1; r <= rows.rowCount(); ++r) {
+            const TransferRow &row = reader.row(r);
+            char *line = out.room(lineSize);
+            std::memset(line, ' ', size_t(lineSize - 2));
+            for (int c = 1; c <= std::min(row.size(), columnCount); ++c) {
+                const QStringView text = row.cell(c);
+                encoder.encode(text.first(std::min<qsizetype>(text.size(), kCellWidth)),
+                               line + qsizetype(c - 1) * kCellWidth);
+            }
+            line[lineSize - 2] = '\r';
+            line[lineSize - 1] = '\n';
+            out.done(line + lineSize);
+        }
+        return out.finish(error);
+    });
+    if (outcome)
+        return {true, QString(), Failure()};
+    return saveFailed(path, outcome.error, languageOffset);
+}
+
 TransferOutputResult writeTabSeparated(const TextGrid &grid, const QString &path, int languageOffset)
 {
     const SaveOutcome outcome = saveFileAtomically(path, [&](QFileDevice &file, QString *error) {

@@ -3,6 +3,7 @@
 // Every file is replaced only once it is completely written.
 #pragma once
 
+#include "transfer/textrows.h"
 #include "transfer/transferoutput.h"
 #include "transfer/transfertable.h"
 
@@ -16,6 +17,9 @@ namespace tablovane {
 // Fixed-width text: every cell exactly 12 characters, one line per row
 // ended by CR LF, in the language's code page.
 TransferOutputResult writeTextReport(const TextGrid &grid, const QString &path, int languageOffset);
+// The same from rows kept by the report layout (or any table of texts),
+// written line by line as they are read.
+TransferOutputResult writeTextReport(const TextRows &rows, const QString &path, int languageOffset);
 
 // Tab-separated text: the cells of a row joined by tabs (all columns, the
 // empty ones included), one line per row ended by CR LF.

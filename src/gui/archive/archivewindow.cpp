@@ -318,8 +318,9 @@ void ArchiveWindow::showResults()
     const std::optional<QByteArray> bytes = selectedBytes();
     if (!bytes)
         return;
-    const TransferConversion conversion = convertTransfer(*bytes, TransferLayout::Report, m_context.languageOffset(),
-                                                          QLocale::system().dateFormat(QLocale::ShortFormat));
+    TextRows rows;
+    const TransferConversion conversion = layOutTransfer(*bytes, TransferLayout::Report, m_context.languageOffset(),
+                                                         QLocale::system().dateFormat(QLocale::ShortFormat), rows);
     if (!conversion.ok()) {
         m_prompter.message(this, applicationTitle(), conversion.message,
                            conversion.outcome == TransferConversion::Outcome::VersionMismatch
@@ -330,7 +331,7 @@ void ArchiveWindow::showResults()
     ResultsWindow results(m_context, m_prompter, this);
     results.setWindowTitle(m_context.loadText(Msg::Results));
     results.setTransfer(*bytes); // its chart and map data
-    results.setTable(conversion.table.cells);
+    results.setRows(std::move(rows));
     m_prompter.showModal(results);
 }
 

@@ -16,14 +16,15 @@ void showStandChart(AppContext &context, Prompter &prompter, QWidget *parent, co
 {
     const QByteArray bytes = receivedPart(transfer);
     const QString title = context.loadText(Msg::DiameterDistribution);
-    ChartSource source = loadChartSource(bytes, context.languageOffset());
+    // The window reads the trees from the bytes for each chart it makes.
+    StreamedChartSource source = loadStreamedChartSource(bytes, context.languageOffset());
     if (!source.ok) {
         prompter.message(parent, title, source.message, Prompter::Icon::Critical);
         return;
     }
     // Without any number there is nothing to choose as the diameter; with
     // numbers but no diameter field the window asks for the field.
-    if (numericMeasureFields(source.trees).isEmpty()) {
+    if (numericMeasureFields(source.trees.definitions()).isEmpty()) {
         prompter.message(parent, title, context.loadText(Msg::NoDiameterField), Prompter::Icon::Information);
         return;
     }

@@ -41,9 +41,15 @@ void selectData(QComboBox *box, const QVariant &value)
 } // namespace
 
 ChartWindow::ChartWindow(AppContext &context, Prompter &prompter, TransferTrees trees, QWidget *parent)
-    : QDialog(parent), m_context(context), m_prompter(prompter), m_trees(std::move(trees)),
-      m_options(defaultChartOptions(m_trees))
+    : ChartWindow(context, prompter, ChartTrees(std::move(trees)), parent)
 {
+}
+
+ChartWindow::ChartWindow(AppContext &context, Prompter &prompter, ChartTrees trees, QWidget *parent)
+    : QDialog(parent), m_context(context), m_prompter(prompter), m_trees(std::move(trees)),
+      m_options(defaultChartOptions(m_trees.definitions()))
+{
+    const TransferTrees &fields = m_trees.definitions();
     setObjectName(QStringLiteral("frmChart"));
     setWindowTitle(context.loadText(Msg::DiameterDistribution));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -67,17 +73,17 @@ ChartWindow::ChartWindow(AppContext &context, Prompter &prompter, TransferTrees 
     // "(none)" stays the choice while the transfer has no diameter field
     // and the user has not named one: the chart then says so.
     m_diameter->addItem(none, kNoField);
-    for (int field : numericMeasureFields(m_trees)) {
-        m_diameter->addItem(m_trees.measureFields[field].name, field);
+    for (int field : numericMeasureFields(fields)) {
+        m_diameter->addItem(fields.measureFields[field].name, field);
     }
     m_group->addItem(none, kNoField);
     m_second->addItem(none, kNoField);
-    for (int field = 0; field < m_trees.measureFields.size(); ++field)
-        m_group->addItem(m_trees.measureFields[field].name, field);
-    for (int field : numericMeasureFields(m_trees))
-        m_second->addItem(m_trees.measureFields[field].name, field);
+    for (int field = 0; field < fields.measureFields.size(); ++field)
+        m_group->addItem(fields.measureFields[field].name, field);
+    for (int field : numericMeasureFields(fields))
+        m_second->addItem(fields.measureFields[field].name, field);
     m_batch->addItem(context.loadText(Msg::All), QString());
-    for (const QString &key : chartBatches(m_trees))
+    for (const QString &key : m_trees.batches())
         m_batch->addItem(key, key);
 
     auto *choices = new QHBoxLayout;
@@ -204,7 +210,7 @@ void ChartWindow::fillLots()
 {
     m_lot->clear();
     m_lot->addItem(m_context.loadText(Msg::All), QString());
-    for (const QString &key : chartLots(m_trees, m_options.batch))
+    for (const QString &key : m_trees.lots(m_options.batch))
         m_lot->addItem(key, key);
     selectData(m_lot, m_options.lot);
 }

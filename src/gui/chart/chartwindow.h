@@ -23,6 +23,8 @@ class ChartWindow : public QDialog
     Q_OBJECT
 public:
     ChartWindow(AppContext &context, Prompter &prompter, TransferTrees trees, QWidget *parent = nullptr);
+    // Trees left in the transfer's bytes are read again for each chart.
+    ChartWindow(AppContext &context, Prompter &prompter, ChartTrees trees, QWidget *parent = nullptr);
 
     ChartOptions options() const { return m_options; }
     // Sets the choices as the window's controls would (tests, callers).
@@ -49,7 +51,7 @@ private:
 
     AppContext &m_context;
     Prompter &m_prompter;
-    const TransferTrees m_trees;
+    const ChartTrees m_trees;
     ChartOptions m_options;
     ChartTable m_table;
     bool m_updating = false;

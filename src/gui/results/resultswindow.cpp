@@ -7,10 +7,9 @@
 #include "stand/standwindow.h"
 #include "i18n/stringids.h"
 #include "map/mapcommands.h"
-#include "codec/codepage.h"
-#include "common/atomicfile.h"
 #include "common/filedialogs.h"
 #include "common/prompter.h"
+#include "results/resultsmodel.h"
 #include "transfer/transferwriters.h"
 
 #include <QCoreApplication>
@@ -22,8 +21,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSignalBlocker>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -38,12 +36,12 @@ constexpr double kPrintPointSize = 9;
 constexpr int kWindowWidth = 808;
 constexpr int kWindowHeight = 541;
 
-QString fixedWidthCells(const TextGrid &table, int row, int firstColumn, int lastColumn)
+QString fixedWidthCells(const TransferRow &row, int firstColumn, int lastColumn)
 {
     QString line;
     line.reserve((lastColumn - firstColumn + 1) * kCellWidth);
     for (int c = firstColumn; c <= lastColumn; ++c) {
-        const QString text = table.cell(c, row);
+        const QStringView text = row.cell(c);
         line += text.left(kCellWidth);
         if (text.size() < kCellWidth)
             line += QString(kCellWidth - text.size(), u' ');
@@ -59,11 +57,15 @@ ResultsWindow::ResultsWindow(AppContext &context, Prompter &prompter, QWidget *p
     setObjectName(QStringLiteral("frmTulokset"));
     setWindowTitle(context.loadText(Msg::Results));
 
-    m_grid = new QTableWidget(this);
+    m_model = new ResultsModel(this);
+    m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("vaSpread1"));
+    m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // One line per row, as in a spreadsheet.
+    // One line per row, as in a spreadsheet; every row equally high, so
+    // that a season's rows are never measured one by one.
     m_grid->setWordWrap(false);
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
 
     auto *printButton = new QPushButton(context.loadText(Msg::Print), this);
@@ -133,81 +135,52 @@ void ResultsWindow::saveMapData()
 
 void ResultsWindow::setTable(const TextGrid &table)
 {
-    m_grid->clearContents();
-    setSize(table.rowCount(), table.columnCount());
-    // A received transfer fills hundreds of thousands of cells: the view
-    // is told once at the end instead of once per cell.
-    {
-        const QSignalBlocker quiet(m_grid->model());
-        for (int r = 1; r <= table.rowCount(); ++r) {
-            for (int c = 1; c <= table.columnCount(); ++c) {
-                const QString text = table.cell(c, r);
-                if (!text.isEmpty())
-                    m_grid->setItem(r - 1, c - 1, new QTableWidgetItem(text));
-            }
-        }
-    }
-    m_grid->viewport()->update();
+    m_model->setRows(TextRows(table));
+}
+
+void ResultsWindow::setRows(TextRows rows)
+{
+    m_model->setRows(std::move(rows));
+}
+
+const TextRows &ResultsWindow::rows() const
+{
+    return m_model->rows();
 }
 
 TextGrid ResultsWindow::table() const
 {
-    TextGrid grid(rowCount(), columnCount());
-    for (int r = 1; r <= grid.rowCount(); ++r) {
-        for (int c = 1; c <= grid.columnCount(); ++c) {
-            if (const QTableWidgetItem *item = m_grid->item(r - 1, c - 1))
-                grid.setCell(c, r, item->text());
-        }
-    }
-    return grid;
+    return m_model->rows().toGrid();
 }
 
 void ResultsWindow::setSize(int rows, int columns)
 {
-    m_grid->setRowCount(std::max(rows, 0));
-    m_grid->setColumnCount(std::max(columns, 0));
-    labelColumns();
+    m_model->resize(rows, columns);
 }
 
 int ResultsWindow::rowCount() const
 {
-    return m_grid->rowCount();
+    return m_model->rows().rowCount();
 }
 
 int ResultsWindow::columnCount() const
 {
-    return m_grid->columnCount();
+    return m_model->rows().columnCount();
 }
 
 void ResultsWindow::setCell(int column, int row, const QString &text)
 {
-    if (column < 1 || row < 1)
-        return;
-    if (row > rowCount() || column > columnCount())
-        setSize(std::max(row, rowCount()), std::max(column, columnCount()));
-    m_grid->setItem(row - 1, column - 1, new QTableWidgetItem(text));
+    m_model->setCell(column, row, text);
 }
 
 QString ResultsWindow::cell(int column, int row) const
 {
-    const QTableWidgetItem *item = m_grid->item(row - 1, column - 1);
-    return item ? item->text() : QString();
+    return m_model->rows().cell(column, row);
 }
 
 void ResultsWindow::clearTable()
 {
-    m_grid->clearContents();
-    setSize(0, 0);
-}
-
-// Columns are named as in a spreadsheet, A, B, C ...
-void ResultsWindow::labelColumns()
-{
-    QStringList labels;
-    labels.reserve(m_grid->columnCount());
-    for (int c = 1; c <= m_grid->columnCount(); ++c)
-        labels.append(ColumnLetter(c));
-    m_grid->setHorizontalHeaderLabels(labels);
+    m_model->setRows(TextRows());
 }
 
 namespace {
@@ -239,10 +212,10 @@ void ResultsWindow::print()
     QPrinter &printer = sessionPrinter();
     if (!m_prompter.print(this, printer))
         return;
-    printTable(printer, table());
+    printTable(printer, rows());
 }
 
-void ResultsWindow::printTable(QPrinter &printer, const TextGrid &table)
+void ResultsWindow::printTable(QPrinter &printer, const TextRows &table)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSizeF(kPrintPointSize);
@@ -256,6 +229,7 @@ void ResultsWindow::printTable(QPrinter &printer, const TextGrid &table)
     const int columnsPerPage = std::max(1, static_cast<int>(page.width() / cellWidth));
     const int rowsPerPage = std::max(1, static_cast<int>(page.height() / metrics.lineSpacing()));
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    TextRows::Reader reader(table);
 
     bool firstPage = true;
     for (int copy = 0; copy < copies; ++copy) {
@@ -268,7 +242,7 @@ void ResultsWindow::printTable(QPrinter &printer, const TextGrid &table)
                 const int lastRow = std::min(table.rowCount(), firstRow + rowsPerPage - 1);
                 double y = metrics.ascent();
                 for (int r = firstRow; r <= lastRow; ++r) {
-                    painter.drawText(QPointF(0, y), fixedWidthCells(table, r, firstColumn, lastColumn));
+                    painter.drawText(QPointF(0, y), fixedWidthCells(reader.row(r), firstColumn, lastColumn));
                     y += metrics.lineSpacing();
                 }
             }
@@ -282,14 +256,10 @@ void ResultsWindow::saveAs()
     const QString path = chooseSaveFile(m_context, m_prompter, this, QString(), filekind::resultsText());
     if (path.isEmpty())
         return;
-    const QByteArray content =
-        encodeText(fixedWidthText(table()), codePageForLanguage(m_context.languageOffset()));
-    const SaveOutcome outcome = saveFileAtomically(path, content);
-    if (!outcome) {
-        m_prompter.message(this, applicationTitle(),
-                           fileSaveFailure(path, outcome.error).text(m_context.languageOffset()),
-                           Prompter::Icon::Critical);
-    }
+    // The same fixed-width text as the text report, written row by row.
+    const TransferOutputResult saved = writeTextReport(rows(), path, m_context.languageOffset());
+    if (!saved.ok)
+        m_prompter.message(this, applicationTitle(), saved.message, Prompter::Icon::Critical);
 }
 
 } // namespace tablovane

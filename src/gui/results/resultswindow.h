@@ -3,17 +3,19 @@
 #pragma once
 
 #include "common/textgrid.h"
+#include "transfer/textrows.h"
 
 #include <QDialog>
 
 class QPrinter;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace tablovane {
 
 class AppContext;
 class Prompter;
+class ResultsModel;
 
 class ResultsWindow : public QDialog
 {
@@ -24,6 +26,10 @@ public:
     // The whole table (row and column counts and every cell text).
     void setTable(const TextGrid &table);
     TextGrid table() const;
+    // The rows of a laid-out report, taken over as they are: the view, Print
+    // and Save as read them where they are.
+    void setRows(TextRows rows);
+    const TextRows &rows() const;
 
     // Single cells for the parts that build a table in the window; writing
     // outside the table grows it.
@@ -49,16 +55,15 @@ public:
     // 12-character columns as fit across a page (the rest on the following
     // pages), as many rows as fit down, the whole once per copy asked for
     // when the printer does not make the copies itself.
-    static void printTable(QPrinter &printer, const TextGrid &table);
+    static void printTable(QPrinter &printer, const TextRows &table);
     // The printer every Print of this run uses, with the settings last chosen.
     static QPrinter &sessionPrinter();
 
 private:
-    void labelColumns();
-
     AppContext &m_context;
     Prompter &m_prompter;
-    QTableWidget *m_grid = nullptr;
+    ResultsModel *m_model = nullptr;
+    QTableView *m_grid = nullptr;
     QByteArray m_transfer;
     QPushButton *m_chartButton = nullptr;
     QPushButton *m_mapButton = nullptr;

@@ -3,11 +3,16 @@
 
 #include "app/appcontext.h"
 #include "archive/transfersummary.h"
+#include "chart/standchart.h"
 #include "common/atomicfile.h"
 #include "common/filedialogs.h"
 #include "common/prompter.h"
 #include "i18n/stringids.h"
+#include "map/mapcommands.h"
+#include "map/mapfiles.h"
+#include "map/mapsettings.h"
 #include "results/resultswindow.h"
+#include "stand/standmap.h"
 #include "transfer/transferfile.h"
 
 #include <QBarCategoryAxis>
@@ -15,9 +20,12 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,10 +34,12 @@
 #include <QLegendMarker>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QLocale>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -130,6 +140,14 @@ StandWindow::StandWindow(AppContext &context, Prompter &prompter, QList<StandSou
     for (const char *level : {"90", "95", "99"})
         m_confidence->addItem(QLatin1String(level), QLatin1String(level));
     m_targetError = edit("txtTargetError");
+    m_speciesFactors = new QTableWidget(1, 0, this);
+    m_speciesFactors->setObjectName(QStringLiteral("grdFormFactors"));
+    m_speciesFactors->verticalHeader()->setVisible(false);
+    m_speciesFactors->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_speciesFactors->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_speciesFactors->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_speciesFactors->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    m_speciesFactors->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
 
     // The fields of every transfer, each name once, in the order first met.
     QStringList measureNames, lotNames;
@@ -176,6 +194,13 @@ StandWindow::StandWindow(AppContext &context, Prompter &prompter, QList<StandSou
     put(1, 2, Msg::StandHeight, m_height);
     put(1, 3, Msg::StandTargetError, m_targetError);
     put(2, 0, Msg::StandFormFactor, m_formFactor);
+    auto *factorsLabel = new QLabel(text(Msg::StandFormFactorsBySpecies), this);
+    factorsLabel->setBuddy(m_speciesFactors);
+    // The species' row takes the rest of the window's width, Compute at its end.
+    auto *factorsBox = new QHBoxLayout;
+    factorsBox->addWidget(factorsLabel);
+    factorsBox->addWidget(m_speciesFactors, 1);
+    choices->addLayout(factorsBox, 2, 2, 1, 7);
     choices->setColumnStretch(8, 1);
 
     auto button = [this](const char *name, int textId) {
@@ -186,7 +211,7 @@ StandWindow::StandWindow(AppContext &context, Prompter &prompter, QList<StandSou
     };
     QPushButton *computeButton = button("cmdCompute", Msg::StandCompute);
     computeButton->setDefault(true);
-    choices->addWidget(computeButton, 2, 7);
+    factorsBox->addWidget(computeButton);
 
     m_summary = new QTableWidget(this);
     m_summary->setObjectName(QStringLiteral("grdSummary"));
@@ -197,6 +222,8 @@ StandWindow::StandWindow(AppContext &context, Prompter &prompter, QList<StandSou
         table->verticalHeader()->setVisible(false);
         table->setSelectionMode(QAbstractItemView::ContiguousSelection);
     }
+    // The plots numbered as the points of the plots layer are named.
+    m_plots->verticalHeader()->setVisible(true);
     m_notes = new QLabel(this);
     m_notes->setObjectName(QStringLiteral("lblNotes"));
     m_notes->setWordWrap(true);
@@ -218,9 +245,18 @@ StandWindow::StandWindow(AppContext &context, Prompter &prompter, QList<StandSou
     summaryLayout->addWidget(m_summary, 2);
     summaryLayout->addWidget(m_notes, 1);
     auto *curvePage = new QWidget(this);
+    m_curveTable = new QTableWidget(this);
+    m_curveTable->setObjectName(QStringLiteral("grdCurves"));
+    m_curveTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_curveTable->verticalHeader()->setVisible(false);
+    m_curveTable->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    auto *formula = new QLabel(text(Msg::StandNaslundFormula), this);
+    formula->setObjectName(QStringLiteral("lblCurveFormula"));
     auto *curveLayout = new QVBoxLayout(curvePage);
     curveLayout->addWidget(m_curveView, 1);
     curveLayout->addWidget(m_curveNote);
+    curveLayout->addWidget(formula);
+    curveLayout->addWidget(m_curveTable);
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("tabStand"));
     m_tabs->addTab(summaryPage, text(Msg::StandSheetSummary));
@@ -230,11 +266,23 @@ StandWindow::StandWindow(AppContext &context, Prompter &prompter, QList<StandSou
 
     QPushButton *workbookButton = button("cmdSaveWorkbook", Msg::StandSaveWorkbook);
     QPushButton *textButton = button("cmdSaveText", Msg::StandSaveText);
+    QPushButton *mapButton = button("cmdSaveMap", Msg::SaveAsMapData);
+    m_plotsLayer = new QCheckBox(text(Msg::StandPlotsLayer), this);
+    m_plotsLayer->setObjectName(QStringLiteral("chkPlotsLayer"));
+    m_plotsLayer->setChecked(true);
+    // The trees of several transfers have no common set of fields to
+    // write; their plots do.
+    if (m_sources.size() != 1) {
+        m_plotsLayer->setEnabled(false);
+        m_plotsLayer->setToolTip(text(Msg::StandPlotsLayerOnly));
+    }
     QPushButton *printButton = button("cmdPrint", Msg::PrintChart);
     QPushButton *closeButton = button("cmdClose", Msg::Close);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(workbookButton);
     buttons->addWidget(textButton);
+    buttons->addWidget(mapButton);
+    buttons->addWidget(m_plotsLayer);
     buttons->addWidget(printButton);
     buttons->addStretch();
     buttons->addWidget(closeButton);
@@ -269,9 +317,19 @@ StandWindow::StandWindow(AppContext &context, Prompter &prompter, QList<StandSou
             if (!m_updating && m_estimate)
                 compute();
         });
+    connect(m_speciesFactors, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (m_updating)
+            return;
+        const QString species = m_speciesFactors->horizontalHeaderItem(item->column())->data(Qt::UserRole).toString();
+        if (item->text().trimmed().isEmpty())
+            m_factorTexts.remove(species);
+        else
+            m_factorTexts.insert(species, item->text().trimmed());
+    });
     connect(computeButton, &QPushButton::clicked, this, [this] { compute(); });
     connect(workbookButton, &QPushButton::clicked, this, [this] { saveWorkbook(); });
     connect(textButton, &QPushButton::clicked, this, [this] { saveText(); });
+    connect(mapButton, &QPushButton::clicked, this, [this] { saveMap(); });
     connect(printButton, &QPushButton::clicked, this, &StandWindow::print);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -302,7 +360,9 @@ QVariantMap StandWindow::choices() const
             {QStringLiteral("height"), m_height->currentData().toString()},
             {QStringLiteral("formFactor"), m_formFactor->text()},
             {QStringLiteral("confidence"), m_confidence->currentData().toString()},
-            {QStringLiteral("targetError"), m_targetError->text()}};
+            {QStringLiteral("targetError"), m_targetError->text()},
+            {QStringLiteral("plotsLayer"), m_plotsLayer->isChecked()},
+            {QStringLiteral("formFactors"), m_factorTexts}};
 }
 
 void StandWindow::showChoices(const QVariantMap &choices)
@@ -319,8 +379,12 @@ void StandWindow::showChoices(const QVariantMap &choices)
     m_formFactor->setText(value("formFactor"));
     selectData(m_confidence, value("confidence"));
     m_targetError->setText(value("targetError"));
+    if (m_plotsLayer->isEnabled())
+        m_plotsLayer->setChecked(choices.value(QStringLiteral("plotsLayer"), true).toBool());
+    m_factorTexts = choices.value(QStringLiteral("formFactors")).toMap();
     showDesignControls();
     m_updating = false;
+    fillSpeciesFactors();
 }
 
 void StandWindow::showDesignControls()
@@ -364,6 +428,20 @@ std::optional<StandOptions> StandWindow::readOptions()
     if (!m_formFactor->text().trimmed().isEmpty()) {
         if (const std::optional<double> f = positive(m_formFactor, text(Msg::StandFormFactor), false))
             options.formFactor = *f;
+    }
+    // Every species' factor typed, also of species another field shows:
+    // the estimate takes those of its own species.
+    for (auto it = m_factorTexts.cbegin(); it != m_factorTexts.cend(); ++it) {
+        const QString typed = it.value().toString().trimmed();
+        if (typed.isEmpty())
+            continue;
+        const std::optional<double> f = typedNumber(typed);
+        if (!f || !(*f > 0)) {
+            if (problem.isEmpty())
+                problem = text(Msg::StandBadNumber).arg(text(Msg::StandSpeciesFormFactor).arg(speciesLabel(it.key())), typed);
+            continue;
+        }
+        options.speciesFormFactors.insert(it.key(), *f);
     }
     options.confidencePct = m_confidence->currentData().toString().toDouble();
     const std::optional<double> target = typedNumber(m_targetError->text());
@@ -411,6 +489,9 @@ void StandWindow::clearResults(const QString &why)
     replaceChart(m_curveView, new QChart);
     m_notes->setText(why);
     m_curveNote->clear();
+    m_curveTable->clear();
+    m_curveTable->setRowCount(0);
+    m_curveTable->setColumnCount(0);
 }
 
 void StandWindow::showEstimate()
@@ -419,6 +500,8 @@ void StandWindow::showEstimate()
     fillPlots();
     drawFiguresChart();
     drawCurves();
+    fillCurveTable();
+    fillSpeciesFactors();
     const int language = m_context.languageOffset();
     QStringList lines;
     lines.append(text(Msg::StandTreeCount)
@@ -432,6 +515,96 @@ void StandWindow::showEstimate()
     for (const LeftOutTree &tree : m_estimate->leftOut)
         lines.append(leftOutMessage(*m_estimate, tree).text(language));
     m_notes->setText(lines.join(u'\n'));
+}
+
+// The species the form factor table offers: those of the stand shown,
+// else (before a first estimate) the value list of the species field.
+QStringList StandWindow::factorSpecies() const
+{
+    if (m_estimate)
+        return m_estimate->species;
+    QStringList labels;
+    const QString field = m_species->currentData().toString();
+    if (field.isEmpty())
+        return labels;
+    for (const StandSource &source : m_sources) {
+        const int f = findMeasureField(source.trees, field);
+        if (f == kNoField)
+            continue;
+        for (const QString &entry : source.trees.measureFields[f].valueList)
+            if (!labels.contains(entry.trimmed()))
+                labels.append(entry.trimmed());
+    }
+    return labels;
+}
+
+void StandWindow::fillSpeciesFactors()
+{
+    const QStringList species = factorSpecies();
+    const bool wasUpdating = m_updating;
+    m_updating = true;
+    m_speciesFactors->clear();
+    m_speciesFactors->setRowCount(1);
+    m_speciesFactors->setColumnCount(int(species.size()));
+    for (int c = 0; c < species.size(); ++c) {
+        auto *header = new QTableWidgetItem(speciesLabel(species[c]));
+        header->setData(Qt::UserRole, species[c]);
+        m_speciesFactors->setHorizontalHeaderItem(c, header);
+        auto *cell = new QTableWidgetItem(m_factorTexts.value(species[c]).toString());
+        cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_speciesFactors->setItem(0, c, cell);
+    }
+    m_speciesFactors->resizeColumnsToContents();
+    for (int c = 0; c < species.size(); ++c)
+        m_speciesFactors->setColumnWidth(c, std::max(m_speciesFactors->columnWidth(c), 60));
+    m_speciesFactors->setFixedHeight(m_speciesFactors->horizontalHeader()->sizeHint().height()
+                                     + m_speciesFactors->rowHeight(0) + 2 * m_speciesFactors->frameWidth()
+                                     + m_speciesFactors->horizontalScrollBar()->sizeHint().height());
+    m_updating = wasUpdating;
+}
+
+void StandWindow::fillCurveTable()
+{
+    const StandEstimate &e = *m_estimate;
+    enum { CurveSpecies, CurveHeights, CurveA, CurveB, CurveWhose, CurveColumns };
+    m_curveTable->clear();
+    m_curveTable->setColumnCount(CurveColumns);
+    m_curveTable->setRowCount(int(e.species.size()) + 1);
+    m_curveTable->setHorizontalHeaderLabels({text(Msg::StandSpecies), text(Msg::StandColHeights),
+                                             text(Msg::StandColCurveA), text(Msg::StandColCurveB),
+                                             text(Msg::StandColCurve)});
+    const auto put = [this](int row, int column, const QString &cell, const QVariant &value) {
+        auto *item = new QTableWidgetItem(cell);
+        item->setTextAlignment(column == CurveSpecies || column == CurveWhose ? Qt::AlignLeft | Qt::AlignVCenter
+                                                                              : Qt::AlignRight | Qt::AlignVCenter);
+        item->setData(Qt::UserRole, value);
+        m_curveTable->setItem(row, column, item);
+    };
+    const auto line = [&](int row, const QString &label, int heights, const HeightCurve *curve, int whose) {
+        put(row, CurveSpecies, label, label);
+        put(row, CurveHeights, QString::number(heights), heights);
+        put(row, CurveA, curve ? QString::number(curve->a, 'f', 4) : QString(), curve ? QVariant(curve->a) : QVariant());
+        put(row, CurveB, curve ? QString::number(curve->b, 'f', 4) : QString(), curve ? QVariant(curve->b) : QVariant());
+        put(row, CurveWhose, text(whose), whose);
+    };
+    int allHeights = 0;
+    for (int s = 0; s < e.species.size(); ++s) {
+        const int heights = int(e.speciesHeights.value(s));
+        allHeights += heights;
+        const auto curve = std::find_if(e.curves.cbegin(), e.curves.cend(),
+                                        [&](const HeightCurve &c) { return c.species == e.species[s]; });
+        if (curve == e.curves.cend())
+            line(s, speciesLabel(e.species[s]), heights, nullptr, Msg::StandNoCurveRow);
+        else
+            line(s, speciesLabel(e.species[s]), heights, &*curve, curve->ownFit ? Msg::StandOwnFit : Msg::StandOverallFit);
+    }
+    line(int(e.species.size()), text(Msg::StandAllSpecies), allHeights, e.overallCurve ? &*e.overallCurve : nullptr,
+         e.overallCurve ? Msg::StandOwnFit : Msg::StandNoCurveRow);
+    m_curveTable->resizeColumnsToContents();
+    int height = m_curveTable->horizontalHeader()->sizeHint().height() + 2 * m_curveTable->frameWidth();
+    for (int r = 0; r < m_curveTable->rowCount() && r < 6; ++r)
+        height += m_curveTable->rowHeight(r);
+    m_curveTable->setFixedHeight(height);
 }
 
 void StandWindow::fillSummary()
@@ -709,35 +882,111 @@ bool StandWindow::saveText()
     return true;
 }
 
-void StandWindow::paintPage(QPainter &painter, const QRectF &page)
+bool StandWindow::saveMap()
 {
-    // The summary as a table, the choices above it and the notes below.
-    QString html = QStringLiteral("<h2>%1</h2><p>%2</p><table border='1' cellspacing='0' cellpadding='3'><tr>")
-                       .arg(windowTitle().toHtmlEscaped(), m_estimate->sourceNames.join(QStringLiteral(", ")).toHtmlEscaped());
+    if (!m_estimate && !compute())
+        return false;
+    if (!m_plotsLayer->isChecked() && m_sources.size() == 1)
+        return saveMapData(m_context, m_prompter, this, m_sources.first().bytes);
+    const int language = m_context.languageOffset();
+    const QString title = text(Msg::SaveAsMapData).remove(QStringLiteral("..."));
+    const StandPlotLayer layer = standPlotLayer(m_sources, *m_estimate, loadHemisphere(m_context.settingsStore()));
+    const QString report = describeStandPlotLayer(layer, language).join(u'\n');
+    if (layer.points.pointCount == 0) {
+        m_prompter.message(this, title, report + u'\n' + noPlotPositionMessage(layer, language),
+                           Prompter::Icon::Information);
+        return false;
+    }
+    QString path = chooseSaveFile(m_context, m_prompter, this, title,
+                                  filekind::mapData(text(Msg::MapFileFilter)), QStringLiteral("plots"));
+    if (path.isEmpty())
+        return false;
+    MapFormat format = MapFormat::GeoJson;
+    if (!mapFormatOfPath(path, &format))
+        path += QStringLiteral(".geojson");
+    const MapFileResult written = writeMapFile(layer.points, format, path, language);
+    if (!written.ok) {
+        m_prompter.message(this, title, written.message, Prompter::Icon::Critical);
+        return false;
+    }
+    m_prompter.message(this, title, report,
+                       layer.points.problems.isEmpty() ? Prompter::Icon::Information : Prompter::Icon::Warning);
+    return true;
+}
+
+QString StandWindow::printedSummary() const
+{
+    const StandEstimate &e = *m_estimate;
+    const auto number = [](double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); };
+    const auto pair = [](const QString &label, const QString &value) { return label + QStringLiteral(": ") + value; };
+    QStringList names;
+    for (const QString &name : e.sourceNames)
+        names.append(QFileInfo(name).fileName());
+    QStringList design{pair(m_design->currentText(), sizeDesign(m_design->currentIndex()) ? m_size->text().trimmed()
+                                                                                         : e.options.plotField)};
+    if (e.options.standAreaHa > 0)
+        design.append(pair(text(Msg::StandAreaHa), number(e.options.standAreaHa)));
+    design.append(pair(text(Msg::StandConfidence), number(e.options.confidencePct)));
+    design.append(pair(text(Msg::StandTargetError), number(e.options.targetErrorPct)));
+    if (e.options.formFactor)
+        design.append(pair(text(Msg::StandFormFactor), number(*e.options.formFactor)));
+    for (const QString &species : e.species)
+        if (e.options.speciesFormFactors.contains(species))
+            design.append(pair(text(Msg::StandSpeciesFormFactor).arg(speciesLabel(species)),
+                               number(e.options.speciesFormFactors.value(species))));
+    const QString none = text(Msg::NoField);
+    const QStringList fields{pair(text(Msg::Diameter), e.diameterName),
+                             pair(text(Msg::StandSpecies), e.speciesName.isEmpty() ? none : e.speciesName),
+                             pair(text(Msg::StandHeight), e.heightName.isEmpty() ? none : e.heightName)};
+    const QStringList heading{
+        text(Msg::StandPrintTransfers).arg(names.join(QStringLiteral(", "))),
+        text(Msg::StandPrintDesign).arg(design.join(QStringLiteral("; "))),
+        text(Msg::StandPrintFields).arg(fields.join(QStringLiteral("; "))),
+        text(Msg::StandPrintDate).arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")))};
+    QString html = QStringLiteral("<h2>%1</h2><p>").arg(windowTitle().toHtmlEscaped());
+    for (const QString &line : heading)
+        html += line.toHtmlEscaped() + QStringLiteral("<br>");
+    // The table as the window shows it; its header row comes again on
+    // every page the table runs onto.
+    html += QStringLiteral("</p><table border='1' cellspacing='0' cellpadding='3' width='100%'><thead><tr>");
     for (int c = 0; c < m_summary->columnCount(); ++c)
         html += QStringLiteral("<th>%1</th>").arg(m_summary->horizontalHeaderItem(c)->text().toHtmlEscaped());
-    html += QStringLiteral("</tr>");
+    html += QStringLiteral("</tr></thead>");
     for (int r = 0; r < m_summary->rowCount(); ++r) {
+        const bool total = r == m_summary->rowCount() - 1;
         html += QStringLiteral("<tr>");
         for (int c = 0; c < m_summary->columnCount(); ++c) {
             const QTableWidgetItem *item = m_summary->item(r, c);
+            const QString cell = item ? item->text().toHtmlEscaped() : QString();
             html += QStringLiteral("<td align='%1'>%2</td>")
                         .arg(c == 0 ? QStringLiteral("left") : QStringLiteral("right"),
-                             item ? item->text().toHtmlEscaped() : QString());
+                             total ? QStringLiteral("<b>%1</b>").arg(cell) : cell);
         }
         html += QStringLiteral("</tr>");
     }
     html += QStringLiteral("</table><p>%1</p>").arg(m_notes->text().toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
-    QTextDocument document;
-    document.setPageSize(QSizeF(page.width() / painter.device()->logicalDpiX() * 96,
-                                page.height() / painter.device()->logicalDpiY() * 96));
-    document.setHtml(html);
-    painter.save();
-    painter.translate(page.topLeft());
-    const double scale = painter.device()->logicalDpiX() / 96.0;
-    painter.scale(scale, scale);
-    document.drawContents(&painter);
-    painter.restore();
+    // The height curves' figures, as under the curves in the window (no
+    // table of empty curves when no height field was chosen).
+    if (e.heightName.isEmpty())
+        return html;
+    html += QStringLiteral("<h3>%1</h3><p>%2</p><table border='1' cellspacing='0' cellpadding='3'><thead><tr>")
+                .arg(text(Msg::StandSheetCurves).toHtmlEscaped(), text(Msg::StandNaslundFormula).toHtmlEscaped());
+    for (int c = 0; c < m_curveTable->columnCount(); ++c)
+        html += QStringLiteral("<th>%1</th>").arg(m_curveTable->horizontalHeaderItem(c)->text().toHtmlEscaped());
+    html += QStringLiteral("</tr></thead>");
+    for (int r = 0; r < m_curveTable->rowCount(); ++r) {
+        html += QStringLiteral("<tr>");
+        for (int c = 0; c < m_curveTable->columnCount(); ++c) {
+            const QTableWidgetItem *item = m_curveTable->item(r, c);
+            html += QStringLiteral("<td align='%1'>%2</td>")
+                        .arg(item && (item->textAlignment() & Qt::AlignRight) ? QStringLiteral("right")
+                                                                              : QStringLiteral("left"),
+                             item ? item->text().toHtmlEscaped() : QString());
+        }
+        html += QStringLiteral("</tr>");
+    }
+    html += QStringLiteral("</table>");
+    return html;
 }
 
 void StandWindow::print()
@@ -751,20 +1000,47 @@ void StandWindow::print()
     QPainter painter;
     if (!painter.begin(&printer))
         return;
-    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution()).translated(
-        -printer.pageLayout().paintRectPixels(printer.resolution()).topLeft());
-    paintPage(painter, page);
+    // Drawn in units of a 96 dpi screen, scaled to the printer's resolution.
+    const double scale = printer.resolution() / 96.0;
+    const QSizeF page = printer.pageLayout().paintRectPixels(printer.resolution()).size() / scale;
+    QFont font = this->font();
+    font.setPointSizeF(9);
+    const double footer = QFontMetricsF(font).height() * 2;
+    const QSizeF body(page.width(), page.height() - footer);
+
+    // The summary over as many pages as it takes, never cut at the page's edge.
+    QTextDocument document;
+    document.setDefaultFont(font);
+    document.setPageSize(body);
+    document.setHtml(printedSummary());
+    const int summaryPages = document.pageCount();
+    const int pages = summaryPages + 2;
+    int pageNumber = 0;
+    const auto drawFooter = [&] {
+        ++pageNumber;
+        painter.setFont(font);
+        painter.drawText(QRectF(0, page.height() - footer, page.width(), footer), Qt::AlignRight | Qt::AlignBottom,
+                         text(Msg::StandPrintPage).arg(pageNumber).arg(pages));
+    };
+    painter.scale(scale, scale);
+    for (int p = 0; p < summaryPages; ++p) {
+        if (p > 0)
+            printer.newPage();
+        painter.save();
+        painter.translate(0, -p * body.height());
+        document.drawContents(&painter, QRectF(QPointF(0, p * body.height()), body));
+        painter.restore();
+        drawFooter();
+    }
     // The charts, each on a page of its own, drawn at the size of the page.
     for (QChartView *view : {m_chartView, m_curveView}) {
         printer.newPage();
         QChart *chart = view->chart();
         const QSizeF old = chart->size();
-        chart->resize(page.size() / (printer.resolution() / 96.0));
-        painter.save();
-        painter.scale(printer.resolution() / 96.0, printer.resolution() / 96.0);
-        view->scene()->render(&painter, QRectF(QPointF(0, 0), chart->size()), chart->sceneBoundingRect());
-        painter.restore();
+        chart->resize(body);
+        view->scene()->render(&painter, QRectF(QPointF(0, 0), body), chart->sceneBoundingRect());
         chart->resize(old);
+        drawFooter();
     }
     painter.end();
 }

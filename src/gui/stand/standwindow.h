@@ -12,6 +12,7 @@
 
 class QChart;
 class QChartView;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -46,9 +47,18 @@ public:
     // The commands of the window's buttons (public for tests).
     bool saveWorkbook();
     bool saveText();
+    // The map file: with "plots layer" ticked one point per plot with its
+    // per-hectare figures, else the trees of the (one) transfer.
+    bool saveMap();
     void print();
 
     QTableWidget *summaryTable() const { return m_summary; }
+    // One column per species of the stand: its own form factor, or empty
+    // for the one given for all.
+    QTableWidget *formFactorTable() const { return m_speciesFactors; }
+    // Per species (and all species together) the heights a curve was
+    // fitted on, its a and b, and whose curve the species uses.
+    QTableWidget *curveTable() const { return m_curveTable; }
     QTableWidget *plotTable() const { return m_plots; }
     QChartView *chartView() const { return m_chartView; }
     QChartView *curveView() const { return m_curveView; }
@@ -66,10 +76,15 @@ private:
     void fillPlots();
     void drawFiguresChart();
     void drawCurves();
+    void fillCurveTable();
+    void fillSpeciesFactors();
+    QStringList factorSpecies() const;
     std::optional<StandOptions> readOptions();
     QString text(int id) const;
     QString speciesLabel(const QString &species) const;
-    void paintPage(QPainter &painter, const QRectF &page);
+    // The summary pages of the printout: the title, the transfers, the
+    // design, the fields and the date, the table and the notes.
+    QString printedSummary() const;
 
     AppContext &m_context;
     Prompter &m_prompter;
@@ -96,6 +111,12 @@ private:
     QChartView *m_curveView = nullptr;
     QLabel *m_notes = nullptr;
     QLabel *m_curveNote = nullptr;
+    QCheckBox *m_plotsLayer = nullptr;
+    QTableWidget *m_speciesFactors = nullptr;
+    // The form factors typed per species, also of species the stand shown
+    // has not (another species field, another stand of the program).
+    QVariantMap m_factorTexts;
+    QTableWidget *m_curveTable = nullptr;
 };
 
 // Opening the window: for transfers in memory (the results window, the

@@ -42,8 +42,11 @@ private:
 };
 
 // input.dat: the received bytes, written anew for every run and read back
-// for the conversion. False when it could not be written or read.
-bool writeInputFile(const QString &path, const QByteArray &received, QByteArray *readBack)
+// for the conversion. What is read back is compared piece by piece with
+// what was received, so that the transfer is held once: `transfer` shares
+// the received bytes unless the file gave back other bytes, which are then
+// what the conversion reads. False when it could not be written or read.
+bool writeInputFile(const QString &path, const QByteArray &received, QByteArray *transfer)
 {
     if (QFileInfo::exists(path) && !QFile::remove(path))
         return false;
@@ -54,7 +57,30 @@ bool writeInputFile(const QString &path, const QByteArray &received, QByteArray 
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    *readBack = in.readAll();
+    constexpr qsizetype kPiece = 1 << 16;
+    QByteArray piece(kPiece, Qt::Uninitialized);
+    qsizetype at = 0;
+    for (;;) {
+        const qint64 read = in.read(piece.data(), kPiece);
+        if (read < 0)
+            return false;
+        if (read == 0)
+            break;
+        if (at + read > received.size()
+            || QByteArrayView(piece.constData(), read) != QByteArrayView(received).sliced(at, read)) {
+            // Not what was written: the conversion reads the file's bytes.
+            if (!in.seek(0))
+                return false;
+            *transfer = in.readAll();
+            return in.error() == QFileDevice::NoError;
+        }
+        at += read;
+    }
+    if (at != received.size()) {
+        *transfer = received.first(at);
+        return true;
+    }
+    *transfer = received;
     return in.error() == QFileDevice::NoError;
 }
 
@@ -81,10 +107,10 @@ bool storeTransfer(AppContext &context, Prompter &prompter, QWidget *parent, con
                          Prompter::Icon::Information);
         return false;
     }
-    // The text report is laid out whole, for the results window; the other
+    // The text report's rows are kept, for the results window; the other
     // forms are only checked here and laid out row by row as they are
     // written.
-    const Result<PreparedOutput> prepared =
+    Result<PreparedOutput> prepared =
         prepareOutput(transfer, storingType, language, QLocale::system().dateFormat(QLocale::ShortFormat),
                       storingType == storingtype::Text ? KeepTable::Yes : KeepTable::No);
     busy.restore();
@@ -109,17 +135,17 @@ bool storeTransfer(AppContext &context, Prompter &prompter, QWidget *parent, con
     // could not be written, so that the window's Save as can keep it
     // elsewhere.
     std::unique_ptr<ResultsWindow> results;
-    if (storingType == storingtype::Text) {
-        results = std::make_unique<ResultsWindow>(context, prompter, parent);
-        results->setWindowTitle(context.loadText(Msg::Results));
-        results->setTransfer(transfer);
-    }
     Result<void> written;
     {
         BusyPointer writing;
-        if (results)
-            results->setTable(prepared->table.cells);
         written = writeOutput(prepared.value(), path, language);
+        if (storingType == storingtype::Text) {
+            results = std::make_unique<ResultsWindow>(context, prompter, parent);
+            results->setWindowTitle(context.loadText(Msg::Results));
+            results->setTransfer(transfer);
+            // The window takes over the rows the report was written from.
+            results->setRows(std::move(prepared->report));
+        }
     }
     if (!written)
         prompter.message(parent, applicationTitle(), written.failure().text(language), Prompter::Icon::Critical);

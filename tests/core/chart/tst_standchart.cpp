@@ -34,6 +34,18 @@ QByteArray treesOf(const QList<QByteArray> &diameters)
 
 using Counts = QList<QList<int>>;
 
+// Everything a chart shows of a table, as one text.
+QString shown(const ChartTable &table)
+{
+    QStringList parts{chartTableText(table, 1000), chartNotes(table, 1000).join(u'\n'), table.diameterName,
+                      table.groupName, table.yName, QString::number(table.withoutDiameter)};
+    for (const ScatterPoint &p : table.scatter)
+        parts << QStringLiteral("%1/%2/%3").arg(p.diameterMm).arg(p.y).arg(p.group);
+    for (const LeftOutDiameter &d : table.leftOut)
+        parts << QStringLiteral("%1:%2:%3").arg(d.line).arg(d.value).arg(d.diameterMm);
+    return parts.join(u'|');
+}
+
 } // namespace
 
 class TestStandChart : public QObject
@@ -54,6 +66,8 @@ private slots:
     void classCountIsBounded_data();
     void classCountIsBounded();
     void groupCountIsBounded();
+    void readAgainFromTheBytes_data();
+    void readAgainFromTheBytes();
 };
 
 void TestStandChart::defaults()
@@ -340,6 +354,53 @@ void TestStandChart::groupCountIsBounded()
     QVERIFY(table.grouped);
     QCOMPARE(table.groups.size(), 30);
     QVERIFY(chartNotes(table, 1000).isEmpty());
+}
+
+// A window charts a transfer read again from its bytes for every chart:
+// the same tables, batches and lots as from the trees kept whole, and no
+// tree kept.
+void TestStandChart::readAgainFromTheBytes_data()
+{
+    QTest::addColumn<QByteArray>("transfer");
+    QTest::addColumn<int>("groupField");
+    QTest::addColumn<int>("yField");
+    QTest::addColumn<QString>("batch");
+    QTest::addColumn<QString>("lot");
+    QTest::newRow("stand, species") << standBytes() << 0 << kNoField << "" << "";
+    QTest::newRow("stand, heights as groups and scatter") << standBytes() << 2 << 2 << "" << "";
+    QTest::newRow("stand, one batch") << standBytes() << 0 << 2 << "1" << "";
+    QTest::newRow("stand, one lot") << standBytes() << kNoField << kNoField << "0" << "1";
+    QTest::newRow("diameters above the limit") << treesOf({"200", "99999999", "250", "3000.5"}) << kNoField << 1
+                                              << "" << "";
+}
+
+void TestStandChart::readAgainFromTheBytes()
+{
+    QFETCH(QByteArray, transfer);
+    QFETCH(int, groupField);
+    QFETCH(int, yField);
+    QFETCH(QString, batch);
+    QFETCH(QString, lot);
+    const ChartSource kept = loadChartSource(transfer, 1000);
+    const StreamedChartSource streamed = loadStreamedChartSource(transfer, 1000);
+    QVERIFY(kept.ok && streamed.ok);
+    QVERIFY(streamed.trees.definitions().trees.isEmpty());
+    QCOMPARE(streamed.trees.definitions().measureFields.size(), kept.trees.measureFields.size());
+    QCOMPARE(streamed.trees.batches(), chartBatches(kept.trees));
+    for (const QString &b : chartBatches(kept.trees) + QStringList{QString()})
+        QCOMPARE(streamed.trees.lots(b), chartLots(kept.trees, b));
+    ChartOptions options = defaultChartOptions(kept.trees);
+    options.groupField = groupField;
+    options.yField = yField;
+    options.batch = batch;
+    options.lot = lot;
+    const ChartTable whole = computeChart(kept.trees, options);
+    QVERIFY(whole.treeCount() > 0);
+    QCOMPARE(shown(computeChart(streamed.trees, options)), shown(whole));
+
+    const StreamedChartSource refused = loadStreamedChartSource("V,CAL 2.4.0\r\n", 1000);
+    QVERIFY(!refused.ok);
+    QCOMPARE(refused.message, loadChartSource("V,CAL 2.4.0\r\n", 1000).message);
 }
 
 QTEST_GUILESS_MAIN(TestStandChart)

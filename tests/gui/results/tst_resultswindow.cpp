@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -88,10 +88,12 @@ void TestResultsWindow::captionsAndTable()
     table.setCell(28, 3, "last");
     window.setTable(table);
     QCOMPARE(window.table(), table);
-    auto *grid = window.findChild<QTableWidget *>("vaSpread1");
+    const QAbstractItemModel *grid = window.findChild<QTableView *>("vaSpread1")->model();
     QCOMPARE(grid->rowCount(), 3);
-    QCOMPARE(grid->horizontalHeaderItem(0)->text(), "A");
-    QCOMPARE(grid->horizontalHeaderItem(27)->text(), "AB");
+    QCOMPARE(grid->columnCount(), 28);
+    QCOMPARE(grid->headerData(0, Qt::Horizontal).toString(), "A");
+    QCOMPARE(grid->headerData(27, Qt::Horizontal).toString(), "AB");
+    QCOMPARE(grid->index(2, 27).data().toString(), "last");
 
     window.setCell(30, 4, "grown");
     QCOMPARE(window.rowCount(), 4);

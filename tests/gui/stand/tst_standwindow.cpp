@@ -13,21 +13,29 @@
 #include "archive/archivewindow.h"
 #include "archive/transferarchive.h"
 #include "editor/mainwindow.h"
+#include "map/mapfiles.h"
 #include "results/resultswindow.h"
+#include "stand/standmap.h"
 #include "stand/standwindow.h"
 
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMenuBar>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScatterSeries>
@@ -44,6 +52,7 @@ namespace {
 
 const QString kSample = QStringLiteral(TABLOVANE_BIN_DIR "/caliper-sim-sample.dat");
 const QString kExample = QStringLiteral(TABLOVANE_TEST_DATA "/stand/forestmangr.dat");
+const QString kPlotsMap = QStringLiteral(TABLOVANE_TEST_DATA "/stand/plots-map.dat");
 
 QList<StandSource> sourcesOf(const QList<StandTransfer> &transfers)
 {
@@ -156,6 +165,13 @@ private slots:
     void choicesKeptHowEverTheWindowEnds();
     void archiveTakesSeveralTransfersAsOneStand();
     void resultsWindowAndReportMenu();
+    void mapOfThePlots();
+    void formFactorsPerSpecies_data();
+    void formFactorsPerSpecies();
+    void formFactorsKeptAndChecked();
+    void curveTable();
+    void printedSummary();
+    void printedLongTable();
     void pictures();
 
 private:
@@ -567,6 +583,356 @@ void TestStandWindow::resultsWindowAndReportMenu()
 
 // Pictures of the window for looking at it (not a check): run under a
 // display with TABLOVANE_STAND_PICTURES set to the folder to save them in.
+// Save as map data with "plots layer" ticked writes what the core makes
+// of the window's estimate (one point per placed plot); unticked, the
+// trees of the transfer as the results window writes them. The tick is
+// kept with the choices; with several transfers only the plots layer can
+// be written.
+void TestStandWindow::mapOfThePlots()
+{
+    ScriptedPrompter prompter;
+    const QList<StandSource> sources = sourcesOf({{kPlotsMap, readFile(kPlotsMap)}});
+    {
+        StandWindow window(*m_context, prompter, sources, QStringLiteral("STANDMAP"));
+        window.show();
+        typeAndCompute(window, "txtPlotSize", "100");
+        auto *tick = window.findChild<QCheckBox *>("chkPlotsLayer");
+        QVERIFY(tick->isEnabled());
+        QVERIFY(tick->isChecked());
+        prompter.fileNames.enqueue(m_dir->filePath("plots.kml"));
+        QVERIFY(window.saveMap());
+        const StandPlotLayer layer = standPlotLayer(sources, *window.estimate(), Hemisphere{});
+        QCOMPARE(layer.points.pointCount, 3);
+        QCOMPARE(readFile(m_dir->filePath("plots.kml")), mapDocument(layer.points, MapFormat::Kml));
+        QCOMPARE(prompter.messages.last().text, QStringLiteral("3 plots placed, 1 plots without a position"));
+        // The plots table numbers its rows as the points are named: the
+        // second plot (placed at its trees' mean) is "2" in both.
+        QTableWidget *plots = window.plotTable();
+        QVERIFY(!plots->verticalHeader()->isHidden());
+        QCOMPARE(plots->model()->headerData(1, Qt::Vertical).toString(), QStringLiteral("2"));
+        QCOMPARE(plots->item(1, 2)->text(), layer.points.points[1].lotKey);
+        QCOMPARE(layer.points.points[1].treeNumber, 2);
+
+        // Unticked: the trees, as the map export of the results window writes them.
+        tick->setChecked(false);
+        prompter.fileNames.enqueue(m_dir->filePath("trees.geojson"));
+        QVERIFY(window.saveMap());
+        const MapExport trees = exportMapFile(readFile(kPlotsMap), Hemisphere{}, MapFormat::GeoJson,
+                                              m_dir->filePath("core-trees.geojson"), 1000);
+        QVERIFY(trees.written);
+        QCOMPARE(readFile(m_dir->filePath("trees.geojson")), readFile(m_dir->filePath("core-trees.geojson")));
+        // Cancelled: nothing written.
+        tick->setChecked(true);
+        QVERIFY(!window.saveMap());
+        QVERIFY(!QFile::exists(m_dir->filePath("plots.geojson")));
+        tick->setChecked(false);
+        window.close();
+    }
+    StandWindow again(*m_context, prompter, sources, QStringLiteral("STANDMAP"));
+    QVERIFY(!again.findChild<QCheckBox *>("chkPlotsLayer")->isChecked());
+
+    // Two transfers: the plots of both, the tick fixed on.
+    const QList<StandSource> two =
+        sourcesOf({{kPlotsMap, readFile(kPlotsMap)}, {m_dir->filePath("copy.dat"), readFile(kPlotsMap)}});
+    StandWindow both(*m_context, prompter, two, QStringLiteral("STANDMAP"));
+    auto *tick = both.findChild<QCheckBox *>("chkPlotsLayer");
+    QVERIFY(!tick->isEnabled());
+    QVERIFY(tick->isChecked());
+    QVERIFY(both.estimate());
+    prompter.fileNames.enqueue(m_dir->filePath("both"));
+    QVERIFY(both.saveMap());
+    // No extension typed: GeoJSON, the first of the kinds.
+    const QJsonArray features =
+        QJsonDocument::fromJson(readFile(m_dir->filePath("both.geojson"))).object().value(u"features").toArray();
+    QCOMPARE(features.size(), 6);
+    QCOMPARE(prompter.messages.last().text, QStringLiteral("6 plots placed, 2 plots without a position"));
+
+    // No position anywhere: said so, nothing asked.
+    StandWindow sample(*m_context, prompter, sampleSources(), QStringLiteral("TROZAL"));
+    typeAndCompute(sample, "txtPlotSize", "500");
+    const int asked = int(prompter.fileRequests.size());
+    QVERIFY(!sample.saveMap());
+    QCOMPARE(int(prompter.fileRequests.size()), asked);
+    QVERIFY(prompter.messages.last().text.endsWith(QStringLiteral("The transfer has no latitude and longitude fields.")));
+}
+
+// Types a species' form factor into its column of the table.
+void typeFactor(StandWindow &window, const QString &species, const QString &text)
+{
+    QTableWidget *table = window.formFactorTable();
+    for (int c = 0; c < table->columnCount(); ++c)
+        if (table->horizontalHeaderItem(c)->text() == species) {
+            table->item(0, c)->setText(text);
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no column for ") + species));
+}
+
+void TestStandWindow::formFactorsPerSpecies_data()
+{
+    QTest::addColumn<QString>("factors");
+    QTest::newRow("every species") << "Pine=0.5,Oak=0.48,Beech=0.46,Birch=0.44,Spruce=0.42";
+    // The others have no volume, nor has the total.
+    QTest::newRow("one species") << "Beech=0.46";
+}
+
+// The factors typed per species give the figures the tool gives with
+// --form-factors.
+void TestStandWindow::formFactorsPerSpecies()
+{
+    QFETCH(QString, factors);
+    ScriptedPrompter prompter;
+    StandWindow window(*m_context, prompter, sampleSources(), QStringLiteral("TROZAL"));
+    choose(window, "cmbHeight", QStringLiteral("Height"));
+    typeAndCompute(window, "txtPlotSize", "500");
+    QTableWidget *table = window.formFactorTable();
+    QStringList columns;
+    for (int c = 0; c < table->columnCount(); ++c)
+        columns.append(table->horizontalHeaderItem(c)->text());
+    QCOMPARE(columns, window.estimate()->species);
+    for (const QString &pair : factors.split(u','))
+        typeFactor(window, pair.section(u'=', 0, 0), pair.section(u'=', 1));
+    window.findChild<QPushButton *>("cmdCompute")->click();
+    QVERIFY(prompter.messages.isEmpty());
+    const StandEstimate &e = *window.estimate();
+    QCOMPARE(e.options.speciesFormFactors.size(), factors.count(u',') + 1);
+    QVERIFY(!e.options.formFactor);
+    const CliRun tool = runCli({"stand", kSample, "--plot-area", "500", "--height", "Height", "--form-factors", factors});
+    QCOMPARE(tool.exitCode, 0);
+    compareWithTool(window.summaryTable(), tool.out, 4.302652729749464);
+    QCOMPARE(e.total.hasVolume, factors.count(u',') == 4);
+}
+
+// A species' factor is kept with the program's other choices, also while
+// another species field shows other species; a wrong one is refused with
+// the species named.
+void TestStandWindow::formFactorsKeptAndChecked()
+{
+    ScriptedPrompter prompter;
+    {
+        StandWindow window(*m_context, prompter, sampleSources(), QStringLiteral("TROZAL"));
+        window.show();
+        choose(window, "cmbHeight", QStringLiteral("Height"));
+        typeAndCompute(window, "txtPlotSize", "500");
+        typeAndCompute(window, "txtFormFactor", "0.45");
+        typeFactor(window, QStringLiteral("Oak"), QStringLiteral("0,5"));
+        window.findChild<QPushButton *>("cmdCompute")->click();
+        // Oak's own factor, the others the one for all: the total has a volume.
+        const StandEstimate &e = *window.estimate();
+        QCOMPARE(e.options.speciesFormFactors, (QHash<QString, double>{{QStringLiteral("Oak"), 0.5}}));
+        QVERIFY(e.total.hasVolume);
+        for (const StandTree &tree : e.trees)
+            QCOMPARE(*tree.formFactor, tree.species == QLatin1String("Oak") ? 0.5 : 0.45);
+        // Another species field: other columns, Oak's factor not lost.
+        choose(window, "cmbSpecies", QStringLiteral("Form"));
+        QVERIFY(!window.formFactorTable()->findItems(QStringLiteral("0,5"), Qt::MatchExactly).size());
+        choose(window, "cmbSpecies", QStringLiteral("Species"));
+        QCOMPARE(window.formFactorTable()->findItems(QStringLiteral("0,5"), Qt::MatchExactly).size(), 1);
+
+        typeFactor(window, QStringLiteral("Birch"), QStringLiteral("x"));
+        window.findChild<QPushButton *>("cmdCompute")->click();
+        QVERIFY(!window.estimate());
+        QCOMPARE(prompter.messages.size(), 1);
+        QVERIFY2(prompter.messages.last().text.contains(QStringLiteral("Form factor of Birch")),
+                 qPrintable(prompter.messages.last().text));
+        typeFactor(window, QStringLiteral("Birch"), QString());
+        window.findChild<QPushButton *>("cmdCompute")->click();
+        QVERIFY(window.estimate());
+        window.close();
+    }
+    StandWindow again(*m_context, prompter, sampleSources(), QStringLiteral("TROZAL"));
+    QVERIFY(again.estimate());
+    QCOMPARE(again.estimate()->options.speciesFormFactors, (QHash<QString, double>{{QStringLiteral("Oak"), 0.5}}));
+    QCOMPARE(again.formFactorTable()->findItems(QStringLiteral("0,5"), Qt::MatchExactly).size(), 1);
+}
+
+// The height-curve tab's table: per species the heights above 1.3 m, a
+// and b of the curve it uses and whose curve that is; a last row for all
+// species. Without heights: no curve anywhere.
+void TestStandWindow::curveTable()
+{
+    // Pine: four heights on h = 1.3 + d^2 / (2 + 0.2 d)^2; Spruce: two
+    // heights, so it takes the curve of all species.
+    const auto h = [](double d) { return 1.3 + d * d / ((2 + 0.2 * d) * (2 + 0.2 * d)); };
+    QByteArray bytes = "V,CAL 2.5.12,STAND,Curves,0,1\r\n"
+                       "T,Stand,0,2,0,,,,,,\r\n"
+                       "E,Plot,0,2,0,,,,,,\r\n"
+                       "M,Species,1,1,0,,,,,,,,Pine,Spruce\r\n"
+                       "M,Dia,2,3,0,,,,mm,,,\r\n"
+                       "M,Height,0,7,4,,,,m,,,\r\n"
+                       "H,0,1\r\nW,0,,1\r\n";
+    for (int d : {10, 20, 30, 40})
+        bytes += QStringLiteral("D,0,0,1,%1,%2\r\n").arg(d * 10).arg(h(d), 0, 'f', 4).toLatin1();
+    bytes += "D,0,0,2,250,20.0\r\nD,0,0,2,350,24.0\r\nD,0,0,2,300,\r\n";
+    ScriptedPrompter prompter;
+    StandWindow window(*m_context, prompter, sourcesOf({{QStringLiteral("curves.dat"), bytes}}),
+                       QStringLiteral("CURVES"));
+    typeAndCompute(window, "txtPlotSize", "100");
+    QTableWidget *table = window.curveTable();
+    QCOMPARE(table->rowCount(), 3);
+    const auto cell = [&](int row, int column) { return table->item(row, column)->text(); };
+    for (int r = 0; r < 3; ++r)
+        QCOMPARE(cell(r, 4), QStringLiteral("no curve"));
+    QCOMPARE(cell(2, 0), QStringLiteral("All species"));
+
+    choose(window, "cmbHeight", QStringLiteral("Height"));
+    const StandEstimate &e = *window.estimate();
+    QVERIFY(e.overallCurve);
+    QCOMPARE(cell(0, 0), QStringLiteral("Pine"));
+    QCOMPARE(cell(0, 1), QStringLiteral("4"));
+    QCOMPARE(cell(0, 2), QStringLiteral("2.0000"));
+    QCOMPARE(cell(0, 3), QStringLiteral("0.2000"));
+    QCOMPARE(cell(0, 4), QStringLiteral("fitted to its own heights"));
+    QCOMPARE(cell(1, 0), QStringLiteral("Spruce"));
+    QCOMPARE(cell(1, 1), QStringLiteral("2"));
+    QCOMPARE(cell(1, 4), QStringLiteral("the curve of all species"));
+    QCOMPARE(table->item(1, 2)->data(Qt::UserRole).toDouble(), e.overallCurve->a);
+    QCOMPARE(table->item(1, 3)->data(Qt::UserRole).toDouble(), e.overallCurve->b);
+    QCOMPARE(cell(2, 1), QStringLiteral("6"));
+    QCOMPARE(cell(2, 2), QString::number(e.overallCurve->a, 'f', 4));
+    QCOMPARE(cell(2, 4), QStringLiteral("fitted to its own heights"));
+    QVERIFY(window.findChild<QLabel *>("lblCurveFormula")->text().startsWith(QStringLiteral("Näslund")));
+}
+
+// The pages of a PDF as pdftotext reads them, laid out as printed.
+QStringList pdfPages(const QString &path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        qWarning("pdftotext failed: %s", process.readAllStandardError().constData());
+    QString text = QString::fromUtf8(process.readAllStandardOutput());
+    // The PDF's fonts join f and i, f and l into one glyph.
+    text.replace(QChar(0xFB01), QStringLiteral("fi")).replace(QChar(0xFB02), QStringLiteral("fl"));
+    QStringList pages = text.split(u'\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+QString printToPdf(StandWindow &window, ScriptedPrompter &prompter, const QString &pdf)
+{
+    prompter.printAccepted = true;
+    prompter.onPrint = [&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+    };
+    window.print();
+    ResultsWindow::sessionPrinter().setOutputFileName(QString());
+    return pdf;
+}
+
+// Whether a line of the text holds all the cells, in their order.
+bool hasRow(const QString &page, const QStringList &cells)
+{
+    for (const QString &line : page.split(u'\n')) {
+        qsizetype from = 0;
+        bool all = true;
+        for (const QString &cell : cells) {
+            const qsizetype at = line.indexOf(cell, from);
+            if (at < 0) {
+                all = false;
+                break;
+            }
+            from = at + cell.size();
+        }
+        if (all)
+            return true;
+    }
+    return false;
+}
+
+// The printed summary: the title, the transfers, the design, the fields
+// and the day above the window's table, every row whole on its line; then
+// the chart and the curves, each page numbered.
+void TestStandWindow::printedSummary()
+{
+    ScriptedPrompter prompter;
+    StandWindow window(*m_context, prompter, sampleSources(), QStringLiteral("TROZAL"));
+    window.findChild<QLineEdit *>("txtStandArea")->setText("4.5");
+    window.findChild<QLineEdit *>("txtFormFactor")->setText("0.45");
+    choose(window, "cmbHeight", QStringLiteral("Height"));
+    typeAndCompute(window, "txtPlotSize", "500");
+    QVERIFY(window.estimate());
+    const QStringList pages = pdfPages(printToPdf(window, prompter, m_dir->filePath("summary.pdf")));
+    QCOMPARE(pages.size(), 3);
+    const QString &first = pages[0];
+    for (const QString &expected :
+         {QStringLiteral("Stand summary"), QStringLiteral("Transfers: caliper-sim-sample.dat"),
+          QStringLiteral("Plot design: Fixed area (m²): 500; Stand area (ha): 4.5; Confidence (%): 95; "
+                         "Target error (%): 10; Form factor: 0.45"),
+          QStringLiteral("Fields: Diameter: Dbh; Species: Species; Height: Height"),
+          QStringLiteral("Printed on ") + QDate::currentDate().toString(Qt::ISODate),
+          QStringLiteral("Page 1 / 3")})
+        QVERIFY2(first.contains(expected), qPrintable(expected + QStringLiteral("\n---\n") + first));
+    QTableWidget *table = window.summaryTable();
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table->columnCount(); ++c)
+            cells.append(table->item(r, c)->text());
+        QVERIFY2(hasRow(first, cells), qPrintable(cells.join(u'|') + QStringLiteral("\n---\n") + first));
+    }
+    // The height curves' figures under it.
+    QTableWidget *curves = window.curveTable();
+    QCOMPARE(curves->rowCount(), table->rowCount());
+    for (int r = 0; r < curves->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < curves->columnCount(); ++c)
+            cells.append(curves->item(r, c)->text());
+        QVERIFY2(hasRow(first, cells), qPrintable(cells.join(u'|')));
+    }
+    QVERIFY2(pages[1].contains(QStringLiteral("Volume per hectare")) && pages[1].contains(QStringLiteral("Page 2 / 3")),
+             qPrintable(pages[1]));
+    QVERIFY2(pages[2].contains(QStringLiteral("Height curves")) && pages[2].contains(QStringLiteral("Page 3 / 3")),
+             qPrintable(pages[2]));
+}
+
+// A table longer than a page goes on over the next ones with its header
+// again; no row is lost at a page's edge.
+void TestStandWindow::printedLongTable()
+{
+    QByteArray bytes = "V,CAL 2.5.12,STAND,Many species,0,1\r\n"
+                       "T,Stand,0,2,0,,,,,,\r\n"
+                       "E,Plot,0,2,0,,,,,,\r\n"
+                       "M,Species,0,3,0,,,,,,,\r\n"
+                       "M,Dia,2,3,0,,,,mm,,,\r\n"
+                       "H,0,1\r\nW,0,,1\r\n";
+    constexpr int kSpecies = 70;
+    for (int s = 1; s <= kSpecies; ++s)
+        bytes += QStringLiteral("D,0,0,%1,%2\r\n").arg(s).arg(100 + s).toLatin1();
+    bytes += "W,0,,2\r\nD,0,1,1,300\r\n";
+    ScriptedPrompter prompter;
+    StandWindow window(*m_context, prompter, sourcesOf({{QStringLiteral("many.dat"), bytes}}), QStringLiteral("MANY"));
+    choose(window, "cmbSpecies", QStringLiteral("Species"));
+    typeAndCompute(window, "txtPlotSize", "100");
+    QCOMPARE(window.summaryTable()->rowCount(), kSpecies + 1);
+    const QStringList pages = pdfPages(printToPdf(window, prompter, m_dir->filePath("long.pdf")));
+    // Kept to be looked at with the window's pictures.
+    if (const QString folder = qEnvironmentVariable("TABLOVANE_STAND_PICTURES"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        QFile::remove(QDir(folder).filePath(QStringLiteral("stand-print-long.pdf")));
+        QFile::copy(m_dir->filePath("long.pdf"), QDir(folder).filePath(QStringLiteral("stand-print-long.pdf")));
+    }
+    QVERIFY2(pages.size() >= 4, qPrintable(QString::number(pages.size())));
+    const int summaryPages = int(pages.size()) - 2;
+    QTableWidget *table = window.summaryTable();
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table->columnCount(); ++c)
+            cells.append(table->item(r, c)->text());
+        int found = 0;
+        for (int p = 0; p < summaryPages; ++p)
+            found += hasRow(pages[p], cells) ? 1 : 0;
+        QVERIFY2(found == 1, qPrintable(cells.join(u'|')));
+    }
+    // No height field: no table of empty height curves.
+    QVERIFY(!pages.mid(0, summaryPages).join(QString()).contains(QStringLiteral("Näslund")));
+    for (int p = 0; p < summaryPages; ++p) {
+        QVERIFY2(pages[p].contains(QStringLiteral("Stems/ha")), qPrintable(pages[p]));
+        QVERIFY2(pages[p].contains(QStringLiteral("Page %1 / %2").arg(p + 1).arg(pages.size())), qPrintable(pages[p]));
+    }
+}
+
 void TestStandWindow::pictures()
 {
     const QString folder = qEnvironmentVariable("TABLOVANE_STAND_PICTURES");
@@ -580,6 +946,8 @@ void TestStandWindow::pictures()
     window.findChild<QLineEdit *>("txtStandArea")->setText("4.5");
     window.findChild<QLineEdit *>("txtFormFactor")->setText("0.45");
     choose(window, "cmbHeight", QStringLiteral("Height"));
+    window.findChild<QPushButton *>("cmdCompute")->click();
+    typeFactor(window, QStringLiteral("Spruce"), QStringLiteral("0.42"));
     window.findChild<QPushButton *>("cmdCompute")->click();
     QVERIFY(window.estimate());
     const QStringList names{"stand-table", "stand-chart", "stand-curves", "stand-plots"};
