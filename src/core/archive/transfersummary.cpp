@@ -43,6 +43,7 @@ TransferSummary summarizeTransfer(const QByteArray &bytes, int languageOffset)
         convertTransfer(bytes, TransferLayout::Flat, languageOffset, QStringLiteral("yyyy-MM-dd"));
     if (!conversion.ok()) {
         summary.laidOut = false;
+        summary.failure = conversion.failure;
         summary.message = conversion.message;
         return summary;
     }
