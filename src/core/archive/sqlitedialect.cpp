@@ -46,7 +46,7 @@ QString SqliteDialect::prepareForWriting(QSqlDatabase &db) const
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
         return q.lastError().text();
-    if (!q.next() || q.value(0).toString().toLower() != QLatin1String("wal"))
+    if (!q.next() || q.value(QStringLiteral("journal_mode")).toString().toLower() != QLatin1String("wal"))
         return q.lastError().text();
     q.finish();
     // A commit is on the disk before store() returns.
@@ -104,7 +104,7 @@ QList<ArchiveDialect::IntegrityFault> SqliteDialect::checkIntegrity(QSqlDatabase
     } else {
         QStringList report;
         while (q.next())
-            report << q.value(0).toString();
+            report << q.value(QStringLiteral("integrity_check")).toString();
         if (report != QStringList{QStringLiteral("ok")})
             faults.append({IntegrityFault::Kind::Integrity, report.join(u'\n')});
     }
@@ -112,7 +112,7 @@ QList<ArchiveDialect::IntegrityFault> SqliteDialect::checkIntegrity(QSqlDatabase
         faults.append({IntegrityFault::Kind::QueryFailed, q.lastError().text()});
     else if (q.next())
         faults.append({IntegrityFault::Kind::Integrity,
-                       QStringLiteral("foreign_key_check: %1").arg(q.value(0).toString())});
+                       QStringLiteral("foreign_key_check: %1").arg(q.value(QStringLiteral("table")).toString())});
     return faults;
 }
 

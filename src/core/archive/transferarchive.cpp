@@ -137,7 +137,10 @@ QVariant text(const QString &value)
 
 } // namespace
 
-TransferArchive::TransferArchive(int languageOffset) : m_language(languageOffset) {}
+TransferArchive::TransferArchive(int languageOffset)
+    : m_language(languageOffset), m_dialect(ArchiveDialect::forKind(m_location.kind))
+{
+}
 
 TransferArchive::~TransferArchive()
 {
@@ -238,7 +241,7 @@ QString TransferArchive::damage(bool *empty)
         return q.lastError().text();
     QStringList report;
     while (q.next())
-        report << q.value(0).toString();
+        report << q.value(QStringLiteral("quick_check")).toString();
     if (q.lastError().isValid())
         return q.lastError().text();
     if (report != QStringList{QStringLiteral("ok")}) {

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -166,8 +167,8 @@ private:
     bool updateExisting(qint64 id, const char *column, const QVariant &value);
 
     int m_language;
-    std::unique_ptr<ArchiveDialect> m_dialect;
     ArchiveLocation m_location;
+    std::unique_ptr<ArchiveDialect> m_dialect; // of m_location's kind
     QString m_connection;
     QString m_lastError;
     QString m_readOnlyMessage;

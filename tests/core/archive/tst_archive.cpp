@@ -4,6 +4,7 @@
 // files and the team archive's waiting room.
 #include "archive/archiveimport.h"
 #include "archive/archiveservice.h"
+#include "archive/storedmessage.h"
 #include "archive/transferarchive.h"
 #include "i18n/stringids.h"
 #include "i18n/stringtable.h"
@@ -101,6 +102,8 @@ private slots:
 
     void sqliteUsesWriteAheadLogAndForeignKeys();
     void migratesFirstVersion();
+    void recognisesMessagesOfEveryLanguage_data();
+    void recognisesMessagesOfEveryLanguage();
     void migratesKeptTextsToMessages_data() { backends(); }
     void migratesKeptTextsToMessages();
     void keepsReasonNotItsText_data() { backends(); }
@@ -495,6 +498,54 @@ void TestArchive::migratesFirstVersion()
     QVERIFY(archive.setNotYetSent(7, true));
     QCOMPARE(archive.notYetSent(), QList<qint64>{7});
     QVERIFY(archive.check().ok);
+}
+
+void TestArchive::recognisesMessagesOfEveryLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    for (const Language &language : kLanguages)
+        QTest::newRow(language.englishName) << language.offset;
+}
+
+// A message's text in any language gives back the message, its arguments
+// too (whatever they hold), and a stored message reads back as itself; a
+// text that is not exactly one of the messages gives nothing.
+void TestArchive::recognisesMessagesOfEveryLanguage()
+{
+    QFETCH(int, language);
+    const QList<Message> shapes = {
+        Message(Msg::VersionsIncompatible)
+            .addDetail(Message(Msg::CaliperVersionLine))
+            .addDetail(Message(Msg::ProgramVersionLine)),
+        Message(Msg::ArchiveQueryFailed),
+        Message(Msg::ArchiveTooNew),
+        Message(Msg::TransferFileError),
+    };
+    const QList<Message> messages = {
+        Message(Msg::VersionsIncompatible)
+            .addDetail(Message(Msg::CaliperVersionLine, {"2.4"}))
+            .addDetail(Message(Msg::ProgramVersionLine, {"2.5"})),
+        Message(Msg::ArchiveQueryFailed, {"C:\\Archiv (alt)+[1].sqlite", "near \"%2\": syntax error"}),
+        Message(Msg::ArchiveTooNew, {"/srv/a.sqlite", "7", "3"}),
+        Message(Msg::TransferFileError),
+    };
+    for (const Message &message : messages) {
+        const QString text = message.text(language);
+        const std::optional<Message> recognised = recogniseMessage(text, shapes);
+        QVERIFY2(recognised, qPrintable(text));
+        QCOMPARE(recognised->text(kEnglish), message.text(kEnglish));
+        QCOMPARE(*recognised, message);
+        QCOMPARE(decodeStoredMessage(encodeStoredMessage(message)), std::optional<Message>(message));
+        // A line more, or a letter less, is another text (an argument at
+        // the end of a text may end in anything but a line break).
+        QVERIFY2(!recogniseMessage(text + QStringLiteral("\nx"), shapes), qPrintable(text));
+        QVERIFY2(!recogniseMessage(text.mid(1), shapes), qPrintable(text));
+    }
+    QVERIFY(!recogniseMessage(QString(), shapes));
+    QVERIFY(!recogniseMessage(Message(Msg::NoSuchTransfer, {"3"}).text(language), shapes));
+    QCOMPARE(encodeStoredMessage(Message()), QString());
+    QVERIFY(!decodeStoredMessage(QString()));
+    QVERIFY(!decodeStoredMessage(QStringLiteral("{\"args\":[\"x\"]}")));
 }
 
 // An archive of the second version kept the reason a transfer could not be
