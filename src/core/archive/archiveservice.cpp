@@ -66,7 +66,10 @@ bool ArchiveService::open()
     if (!openTeam())
         return false;
     // Transfers that arrived while the team database was away go now.
-    if (waitingCount() > 0)
+    const Result<int> waiting = waitingCount();
+    if (!waiting)
+        m_openMessage = waiting.failure().text(m_language);
+    else if (waiting.value() > 0)
         m_sentAtOpen = sendNotYetSent().sent;
     return true;
 }
@@ -144,12 +147,17 @@ ArchiveService::KeepResult ArchiveService::keep(const IncomingTransfer &transfer
     return kept;
 }
 
-int ArchiveService::waitingCount()
+Result<int> ArchiveService::waitingCount()
 {
     if (!m_settings.useTeamDatabase)
         return 0;
     TransferArchive *local = localArchive();
-    return local ? int(local->notYetSent().size()) : 0;
+    if (!local)
+        return 0;
+    const Result<QList<qint64>> waiting = local->notYetSent();
+    if (!waiting)
+        return waiting.failure();
+    return int(waiting->size());
 }
 
 ArchiveService::SendResult ArchiveService::sendNotYetSent()
@@ -165,7 +173,12 @@ ArchiveService::SendResult ArchiveService::sendNotYetSent()
         result.message = m_openMessage;
         return result;
     }
-    const QList<qint64> waiting = local->notYetSent();
+    const Result<QList<qint64>> found = local->notYetSent();
+    if (!found) {
+        result.message = found.failure().text(m_language);
+        return result;
+    }
+    const QList<qint64> &waiting = found.value();
     result.waiting = int(waiting.size());
     if (waiting.isEmpty()) {
         result.ok = true;

@@ -64,8 +64,10 @@ public:
     };
     // Sends the transfers waiting in the local archive to the team archive.
     SendResult sendNotYetSent();
-    // How many transfers wait in the local archive (0 without a team archive).
-    int waitingCount();
+    // How many transfers wait in the local archive (0 without a team archive
+    // or a local archive that cannot be opened, which openMessage() tells),
+    // or why the waiting ones could not be read.
+    Result<int> waitingCount();
 
 private:
     TransferArchive *localArchive();

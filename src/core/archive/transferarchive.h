@@ -5,17 +5,22 @@
 
 #include "archive/archivelocation.h"
 #include "archive/transfersummary.h"
+#include "common/failure.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <optional>
 
 namespace tablovane {
+
+class ArchiveDialect;
 
 // A transfer on its way into the archive.
 struct IncomingTransfer
@@ -113,7 +118,8 @@ public:
     // no longer match is refused with a message naming it.
     std::optional<QByteArray> rawBytes(qint64 id);
     QList<ArchivedTransfer> list(const ListQuery &query);
-    qint64 count(const ListQuery &query);
+    // How many transfers the query finds, or why they could not be counted.
+    Result<qint64> count(const ListQuery &query);
 
     bool setStand(qint64 id, const QString &stand);
     bool setNote(qint64 id, const QString &note);
@@ -121,7 +127,9 @@ public:
     // Removes the deleted transfers for good; the number removed, -1 on failure.
     int emptyDeleted();
     bool setNotYetSent(qint64 id, bool notYetSent);
-    QList<qint64> notYetSent();
+    // The transfers waiting for the team archive, oldest first, or why they
+    // could not be read.
+    Result<QList<qint64>> notYetSent();
 
     ArchiveCheckResult check();
     // Whether the server still answers (a connection can outlive the server
@@ -132,7 +140,8 @@ public:
     static int currentSchemaVersion();
 
 private:
-    struct Private;
+    QSqlDatabase database() const;
+    // The schema brought up to date; false (the reason kept) when it failed.
     bool migrate();
     // Opens the Qt SQL connection; for SQLite read-only (and, with
     // `immutable`, without any lock or log file) when asked.
@@ -150,6 +159,7 @@ private:
     bool selectById(QSqlQuery &q, const QString &sql, qint64 id);
     // "The query failed" with the archive's name and `reason`; false.
     bool failQuery(const QString &reason);
+    Failure queryFailure(const QString &reason) const;
     // Sets one column of a transfer: the rows changed, -1 (the reason kept)
     // when the query failed.
     int updateColumn(qint64 id, const char *column, const QVariant &value);
@@ -158,6 +168,7 @@ private:
 
     int m_language;
     ArchiveLocation m_location;
+    std::unique_ptr<ArchiveDialect> m_dialect; // of m_location's kind
     QString m_connection;
     QString m_lastError;
     QString m_readOnlyMessage;

@@ -44,6 +44,7 @@ TransferSummary summarizeTransfer(const QByteArray &bytes, int languageOffset)
         checkTransfer(bytes, TransferLayout::Flat, languageOffset, QStringLiteral("yyyy-MM-dd"));
     if (!conversion.ok()) {
         summary.laidOut = false;
+        summary.failure = conversion.failure;
         summary.message = conversion.message;
         return summary;
     }

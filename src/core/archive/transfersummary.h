@@ -2,6 +2,8 @@
 // program name, counts, field names and the first and last dates.
 #pragma once
 
+#include "common/failure.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QString>
@@ -18,9 +20,13 @@ struct TransferSummary
     int trees = 0;       // D records
     QStringList fieldNames; // header, lot and measure field names in file order
     QDate firstDate, lastDate; // of the header and lot date fields
-    // False when the conversion refuses the transfer; `message` then holds
-    // the conversion's own text.
+    // False when the conversion refuses the transfer; `failure` then holds
+    // the conversion's reason. `message` is the text shown for it: the
+    // failure in the language of whoever reads the summary, or, for a
+    // transfer archived by an earlier version whose text was not recognised,
+    // that text as it was kept.
     bool laidOut = true;
+    Failure failure;
     QString message;
 
     bool operator==(const TransferSummary &) const = default;

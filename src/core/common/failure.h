@@ -71,6 +71,9 @@ public:
     T *operator->() { return &*m_value; }
     const Failure &failure() const { return m_failure; }
 
+    // A result is equal to a value when it holds that value.
+    friend bool operator==(const Result &result, const T &value) { return result.ok() && *result.m_value == value; }
+
 private:
     std::optional<T> m_value;
     Failure m_failure;

@@ -457,10 +457,15 @@ void ArchiveWindow::emptyDeleted()
         return;
     TransferArchive::ListQuery deleted;
     deleted.deleted = TransferArchive::Deleted::Only;
-    const qint64 count = archive->count(deleted);
-    if (count <= 0)
+    const Result<qint64> count = archive->count(deleted);
+    if (!count) {
+        m_prompter.message(this, applicationTitle(), count.failure().text(m_context.languageOffset()),
+                           Prompter::Icon::Critical);
         return;
-    if (m_prompter.message(this, applicationTitle(), m_context.loadText(Msg::AskEmptyDeleted).arg(count),
+    }
+    if (count.value() <= 0)
+        return;
+    if (m_prompter.message(this, applicationTitle(), m_context.loadText(Msg::AskEmptyDeleted).arg(count.value()),
                            Prompter::Icon::Question, Prompter::Buttons::YesNo)
         != Prompter::Answer::Yes)
         return;

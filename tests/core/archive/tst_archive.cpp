@@ -4,7 +4,9 @@
 // files and the team archive's waiting room.
 #include "archive/archiveimport.h"
 #include "archive/archiveservice.h"
+#include "archive/storedmessage.h"
 #include "archive/transferarchive.h"
+#include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 #include "faultinjection.h"
 #include "postgresserver.h"
@@ -14,6 +16,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -99,6 +102,14 @@ private slots:
 
     void sqliteUsesWriteAheadLogAndForeignKeys();
     void migratesFirstVersion();
+    void recognisesMessagesOfEveryLanguage_data();
+    void recognisesMessagesOfEveryLanguage();
+    void migratesKeptTextsToMessages_data() { backends(); }
+    void migratesKeptTextsToMessages();
+    void keepsReasonNotItsText_data() { backends(); }
+    void keepsReasonNotItsText();
+    void countAndWaitingReportFailures_data() { backends(); }
+    void countAndWaitingReportFailures();
     void refusesNewerArchive();
     void fullDiskLeavesArchiveSound();
     void damagedFileIsNeverTouched_data();
@@ -118,11 +129,14 @@ private slots:
     void parsesUrls();
     void unreachableTeamArchiveKeepsLocallyAndSendsLater();
     void teamDatabaseComesBackAfterRestart();
+    void unreadableWaitingRoomIsReported();
 
 private:
     void backends();
     // A fresh, open archive of the row's backend.
     std::unique_ptr<TransferArchive> freshArchive();
+    // A new, empty database of the row's backend (its URL in m_lastUrl).
+    void freshDatabase();
     QString directSql(const QString &statement, const QVariantList &values = {});
 
     QTemporaryDir m_dir;
@@ -154,10 +168,9 @@ void TestArchive::backends()
     QTest::newRow("postgresql") << true;
 }
 
-std::unique_ptr<TransferArchive> TestArchive::freshArchive()
+void TestArchive::freshDatabase()
 {
     QFETCH(bool, postgres);
-    auto archive = std::make_unique<TransferArchive>(kEnglish);
     const QString name = QStringLiteral("a%1").arg(++m_databases);
     QString error;
     if (postgres) {
@@ -167,6 +180,13 @@ std::unique_ptr<TransferArchive> TestArchive::freshArchive()
     } else {
         m_lastUrl = QStringLiteral("sqlite:") + m_dir.filePath(name + QStringLiteral(".sqlite"));
     }
+}
+
+std::unique_ptr<TransferArchive> TestArchive::freshArchive()
+{
+    auto archive = std::make_unique<TransferArchive>(kEnglish);
+    freshDatabase();
+    QString error;
     const auto location = ArchiveLocation::fromUrl(m_lastUrl, &error);
     if (!location || !archive->open(*location))
         qWarning() << error << archive->lastError();
@@ -194,10 +214,19 @@ QString TestArchive::directSql(const QString &statement, const QVariantList &val
         }
         if (db.open()) {
             QSqlQuery q(db);
-            q.prepare(statement);
-            for (const QVariant &v : values)
-                q.addBindValue(v);
-            if (q.exec() && q.next())
+            // PostgreSQL prepares no schema change: those run as they are.
+            bool done = false;
+            if (values.isEmpty()) {
+                done = q.exec(statement);
+            } else {
+                q.prepare(statement);
+                for (const QVariant &v : values)
+                    q.addBindValue(v);
+                done = q.exec();
+            }
+            if (!done)
+                qWarning() << statement << q.lastError().text();
+            if (done && q.next())
                 result = q.value(0).toString();
         }
         db.close();
@@ -469,6 +498,234 @@ void TestArchive::migratesFirstVersion()
     QVERIFY(archive.setNotYetSent(7, true));
     QCOMPARE(archive.notYetSent(), QList<qint64>{7});
     QVERIFY(archive.check().ok);
+}
+
+void TestArchive::recognisesMessagesOfEveryLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    for (const Language &language : kLanguages)
+        QTest::newRow(language.englishName) << language.offset;
+}
+
+// A message's text in any language gives back the message, its arguments
+// too (whatever they hold), and a stored message reads back as itself; a
+// text that is not exactly one of the messages gives nothing.
+void TestArchive::recognisesMessagesOfEveryLanguage()
+{
+    QFETCH(int, language);
+    const QList<Message> shapes = {
+        Message(Msg::VersionsIncompatible)
+            .addDetail(Message(Msg::CaliperVersionLine))
+            .addDetail(Message(Msg::ProgramVersionLine)),
+        Message(Msg::ArchiveQueryFailed),
+        Message(Msg::ArchiveTooNew),
+        Message(Msg::TransferFileError),
+    };
+    const QList<Message> messages = {
+        Message(Msg::VersionsIncompatible)
+            .addDetail(Message(Msg::CaliperVersionLine, {"2.4"}))
+            .addDetail(Message(Msg::ProgramVersionLine, {"2.5"})),
+        Message(Msg::ArchiveQueryFailed, {"C:\\Archiv (alt)+[1].sqlite", "near \"%2\": syntax error"}),
+        Message(Msg::ArchiveTooNew, {"/srv/a.sqlite", "7", "3"}),
+        Message(Msg::TransferFileError),
+    };
+    for (const Message &message : messages) {
+        const QString text = message.text(language);
+        const std::optional<Message> recognised = recogniseMessage(text, shapes);
+        QVERIFY2(recognised, qPrintable(text));
+        QCOMPARE(recognised->text(kEnglish), message.text(kEnglish));
+        QCOMPARE(*recognised, message);
+        QCOMPARE(decodeStoredMessage(encodeStoredMessage(message)), std::optional<Message>(message));
+        // A line more, or a letter less, is another text (an argument at
+        // the end of a text may end in anything but a line break).
+        QVERIFY2(!recogniseMessage(text + QStringLiteral("\nx"), shapes), qPrintable(text));
+        QVERIFY2(!recogniseMessage(text.mid(1), shapes), qPrintable(text));
+    }
+    QVERIFY(!recogniseMessage(QString(), shapes));
+    QVERIFY(!recogniseMessage(Message(Msg::NoSuchTransfer, {"3"}).text(language), shapes));
+    QCOMPARE(encodeStoredMessage(Message()), QString());
+    QVERIFY(!decodeStoredMessage(QString()));
+    QVERIFY(!decodeStoredMessage(QStringLiteral("{\"args\":[\"x\"]}")));
+}
+
+// An archive of the second version kept the reason a transfer could not be
+// laid out as text, in the language of whoever stored it. Brought up to
+// date, a text of any language that is exactly one of those reasons
+// becomes the reason itself, read in the reader's language; any other text
+// stays as it was.
+void TestArchive::migratesKeptTextsToMessages()
+{
+    QFETCH(bool, postgres);
+    freshDatabase();
+    const QString id =
+        postgres ? "BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
+    const QStringList schema = {
+        "CREATE TABLE schema_version (version INTEGER NOT NULL)",
+        "INSERT INTO schema_version (version) VALUES (2)",
+        "CREATE TABLE transfers (id " + id + ", sha256 VARCHAR(64) NOT NULL UNIQUE,"
+        " received_utc VARCHAR(32) NOT NULL, source TEXT NOT NULL, complete INTEGER NOT NULL,"
+        " size BIGINT NOT NULL, version_line TEXT NOT NULL, program TEXT NOT NULL, batches INTEGER NOT NULL,"
+        " lots INTEGER NOT NULL, trees INTEGER NOT NULL, field_names TEXT NOT NULL,"
+        " first_date VARCHAR(10) NOT NULL, last_date VARCHAR(10) NOT NULL, laid_out INTEGER NOT NULL,"
+        " layout_message TEXT NOT NULL, stand TEXT NOT NULL DEFAULT '', note TEXT NOT NULL DEFAULT '',"
+        " deleted INTEGER NOT NULL DEFAULT 0)",
+        QString("CREATE TABLE transfer_bytes (transfer_id ") + (postgres ? "BIGINT" : "INTEGER")
+            + " PRIMARY KEY REFERENCES transfers(id) ON DELETE CASCADE, bytes " + (postgres ? "BYTEA" : "BLOB")
+            + " NOT NULL)",
+        "CREATE INDEX transfers_received ON transfers(received_utc)",
+        "ALTER TABLE transfers ADD COLUMN not_yet_sent INTEGER NOT NULL DEFAULT 0",
+        "CREATE INDEX transfers_not_yet_sent ON transfers(not_yet_sent)",
+    };
+    for (const QString &statement : schema)
+        directSql(statement);
+    QCOMPARE(directSql("SELECT version FROM schema_version"), QStringLiteral("2"));
+
+    const Message versions = Message(Msg::VersionsIncompatible)
+                                 .addDetail(Message(Msg::CaliperVersionLine, {"2.4.0"}))
+                                 .addDetail(Message(Msg::ProgramVersionLine, {"2.5"}));
+    struct Kept
+    {
+        QString text;    // as the second version stored it
+        Message message; // what it becomes; none: it stays as it was
+        QString german;  // the message in German, where the case shows it
+    };
+    const QList<Kept> kept = {
+        {"Versionen von Kluppe und PC sind nicht kompatibel!\nCal v.2.4.0\nPc v.2.5", versions,
+         "Versionen von Kluppe und PC sind nicht kompatibel!\nCal v.2.4.0\nPc v.2.5"},
+        {"Mittasaksien ja PC-ohjelman versiot eivät ole yhteensopivia!\nCal v.2.4.0\nPc v.2.5", versions, {}},
+        {"Virhe siirtotiedostossa", Message(Msg::TransferFileError), "Fehler in der Übertragungsdatei"},
+        {"Ошибка в файле передачи", Message(Msg::TransferFileError), {}},
+        {"No record was found in the transfer. Its lines end with LF alone instead of CR LF: the file may have"
+         " been changed by another program.",
+         Message(Msg::TransferLinesChanged), {}},
+        // Near misses: the first line alone, a text with more after it, a
+        // line too many, a text of no known reason.
+        {"Versionen von Kluppe und PC sind nicht kompatibel!", {}, {}},
+        {"Error on transferfile (line 3)", {}, {}},
+        {"Virhe siirtotiedostossa\nVirhe siirtotiedostossa", {}, {}},
+        {"Caliper and Pc version not compatible!\nCal v.2.4.0\nPc v.2.5\nPc v.2.6", {}, {}},
+        {"Das Programm ist zu alt.", {}, {}},
+    };
+    for (int n = 1; n <= kept.size(); ++n) {
+        const QByteArray bytes = numbered(n);
+        directSql("INSERT INTO transfers (id, sha256, received_utc, source, complete, size, version_line, program,"
+                  " batches, lots, trees, field_names, first_date, last_date, laid_out, layout_message)"
+                  " VALUES (?, ?, '2025-01-02T03:04:05.000Z', 'old.RAW', 1, ?, '', 'P', 1, 0, 1, '', '', '', 0, ?)",
+                  {n, QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()),
+                   bytes.size(), kept[n - 1].text});
+        directSql("INSERT INTO transfer_bytes (transfer_id, bytes) VALUES (?, ?)", {n, bytes});
+    }
+    QCOMPARE(directSql("SELECT COUNT(*) FROM transfer_bytes"), QString::number(kept.size()));
+
+    QString error;
+    const auto location = ArchiveLocation::fromUrl(m_lastUrl, &error);
+    QVERIFY2(location, qPrintable(error));
+    {
+        TransferArchive archive(kEnglish);
+        QVERIFY2(archive.open(*location), qPrintable(archive.lastError()));
+        QCOMPARE(archive.schemaVersion(), TransferArchive::currentSchemaVersion());
+        for (int n = 1; n <= kept.size(); ++n) {
+            const auto t = archive.transfer(n);
+            QVERIFY(t);
+            const Kept &expected = kept[n - 1];
+            QCOMPARE(t->summary.failure, expected.message);
+            QCOMPARE(t->summary.message,
+                     expected.message.isEmpty() ? expected.text : expected.message.text(kEnglish));
+            // A recognised text is no longer kept; any other text is kept as it was.
+            QCOMPARE(directSql("SELECT layout_message FROM transfers WHERE id = ?", {n}),
+                     expected.message.isEmpty() ? expected.text : QString());
+        }
+        QCOMPARE(archive.transfer(1)->summary.message,
+                 QStringLiteral("Caliper and Pc version not compatible!\nCal v.2.4.0\nPc v.2.5"));
+        QVERIFY(archive.check().ok);
+    }
+    // Another desktop reads the same reasons in its own language.
+    TransferArchive german(3000);
+    QVERIFY2(german.open(*location), qPrintable(german.lastError()));
+    for (int n = 1; n <= kept.size(); ++n) {
+        const Kept &expected = kept[n - 1];
+        if (!expected.german.isEmpty())
+            QCOMPARE(german.transfer(n)->summary.message, expected.german);
+        if (expected.message.isEmpty())
+            QCOMPARE(german.transfer(n)->summary.message, expected.text);
+    }
+}
+
+// The reason a transfer could not be laid out is kept as a value: a team
+// archive filled by a German desktop tells an English one in English.
+void TestArchive::keepsReasonNotItsText()
+{
+    freshDatabase();
+    QString error;
+    const auto location = ArchiveLocation::fromUrl(m_lastUrl, &error);
+    QVERIFY2(location, qPrintable(error));
+    const QByteArray old = "V,CAL 2.4.0,OLD,x,0,1\r\nH,1,1\r\nD,0,0,12\r\n";
+    const QByteArray lines = "V,CAL 2.5.12,x,y,z,7\nH,1,1\nD,0,0,12\n";
+    qint64 oldId = 0;
+    qint64 linesId = 0;
+    {
+        TransferArchive german(3000);
+        QVERIFY2(german.open(*location), qPrintable(german.lastError()));
+        oldId = german.store(incoming(old)).id;
+        linesId = german.store(incoming(lines)).id;
+        QVERIFY(oldId > 0 && linesId > 0);
+        const QString shown = german.transfer(oldId)->summary.message;
+        QVERIFY2(shown.startsWith(QStringLiteral("Versionen von Kluppe und PC sind nicht kompatibel!")),
+                 qPrintable(shown));
+    }
+    // Nothing in the database is in German.
+    for (const QString &column : {QStringLiteral("layout_message"), QStringLiteral("layout_failure")}) {
+        const QString stored = directSql("SELECT " + column + " FROM transfers WHERE id = ?", {oldId});
+        QVERIFY2(!stored.contains(QStringLiteral("Kluppe")), qPrintable(stored));
+    }
+    QCOMPARE(directSql("SELECT layout_message FROM transfers WHERE id = ?", {oldId}), QString());
+
+    TransferArchive english(kEnglish);
+    QVERIFY2(english.open(*location), qPrintable(english.lastError()));
+    const auto t = english.transfer(oldId);
+    QVERIFY(t);
+    QVERIFY(!t->summary.laidOut);
+    QCOMPARE(t->summary.message, QStringLiteral("Caliper and Pc version not compatible!\nCal v.2.4\nPc v.2.5"));
+    QCOMPARE(t->summary.failure, Message(Msg::VersionsIncompatible)
+                                     .addDetail(Message(Msg::CaliperVersionLine, {"2.4"}))
+                                     .addDetail(Message(Msg::ProgramVersionLine, {"2.5"})));
+    QCOMPARE(english.transfer(linesId)->summary.failure, Message(Msg::TransferLinesChanged));
+    // The summary of a transfer archived by an earlier version whose text was
+    // not recognised travels to another archive as that text.
+    TransferSummary summary = t->summary;
+    summary.failure = Failure();
+    summary.message = QStringLiteral("Ein alter Text");
+    const ArchiveStoreResult copied = english.store(incoming(numbered(1)), summary, false);
+    QVERIFY2(copied.ok(), qPrintable(copied.message));
+    QCOMPARE(english.transfer(copied.id)->summary.message, QStringLiteral("Ein alter Text"));
+    QCOMPARE(english.transfer(copied.id)->summary.failure, Failure());
+}
+
+// A count or the list of waiting transfers that cannot be read says why,
+// instead of passing for none.
+void TestArchive::countAndWaitingReportFailures()
+{
+    auto archive = freshArchive();
+    QVERIFY2(archive->isOpen(), qPrintable(archive->lastError()));
+    const ArchiveStoreResult stored = archive->store(incoming(numbered(1)), true);
+    QVERIFY(stored.ok());
+    QCOMPARE(archive->count({}), 1);
+    QCOMPARE(archive->notYetSent(), QList<qint64>{stored.id});
+
+    directSql(QStringLiteral("ALTER TABLE transfers RENAME TO transfers_elsewhere"));
+    const QString name = archive->location().displayName();
+    const Result<qint64> counted = archive->count({});
+    QVERIFY(!counted.ok());
+    QCOMPARE(counted.failure().id(), int(Msg::ArchiveQueryFailed));
+    QVERIFY2(counted.failure().text(kEnglish).contains(name), qPrintable(counted.failure().text(kEnglish)));
+    const Result<QList<qint64>> waiting = archive->notYetSent();
+    QVERIFY(!waiting.ok());
+    QCOMPARE(waiting.failure().id(), int(Msg::ArchiveQueryFailed));
+    QVERIFY2(waiting.failure().text(kEnglish).contains(name), qPrintable(waiting.failure().text(kEnglish)));
+
+    directSql(QStringLiteral("ALTER TABLE transfers_elsewhere RENAME TO transfers"));
+    QCOMPARE(archive->count({}), 1);
+    QCOMPARE(archive->notYetSent(), QList<qint64>{stored.id});
 }
 
 void TestArchive::refusesNewerArchive()
@@ -931,6 +1188,35 @@ void TestArchive::teamDatabaseComesBackAfterRestart()
     QVERIFY(!service.waitingRoom());
     QCOMPARE(service.sendNotYetSent().sent, 1);
     QCOMPARE(service.reach()->count({}), 3);
+}
+
+// The local archive, where transfers wait for the team archive, can no
+// longer be read: counting and sending say why instead of finding nothing
+// to send.
+void TestArchive::unreadableWaitingRoomIsReported()
+{
+    ArchiveSettings settings;
+    settings.useTeamDatabase = true;
+    settings.host = QStringLiteral("127.0.0.1");
+    settings.port = m_server.port();
+    settings.user = QLatin1String(tablovane::test::PostgresServer::kUser);
+    settings.database = QStringLiteral("team_never");
+    const QString localPath = m_dir.filePath(QStringLiteral("unreadable.sqlite"));
+    ArchiveService service(settings, localPath, kEnglish);
+    QVERIFY(!service.open());
+    QVERIFY(service.keep(incoming(numbered(31))).notYetSent);
+    QCOMPARE(service.waitingCount(), 1);
+
+    m_lastUrl = QStringLiteral("sqlite:") + localPath;
+    directSql(QStringLiteral("ALTER TABLE transfers RENAME TO transfers_elsewhere"));
+    const Result<int> waiting = service.waitingCount();
+    QVERIFY(!waiting.ok());
+    QVERIFY2(waiting.failure().text(kEnglish).contains(QDir::toNativeSeparators(localPath)),
+             qPrintable(waiting.failure().text(kEnglish)));
+    const ArchiveService::SendResult sent = service.sendNotYetSent();
+    QVERIFY(!sent.ok);
+    QVERIFY2(sent.message.startsWith("The archive " + QDir::toNativeSeparators(localPath) + " could not be read:"),
+             qPrintable(sent.message));
 }
 
 QTEST_GUILESS_MAIN(TestArchive)

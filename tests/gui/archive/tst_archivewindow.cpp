@@ -28,6 +28,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -112,6 +113,7 @@ private slots:
     void importsByCommandAndDrop();
     void storeAsExportAndResults();
     void standNoteDeleteRestoreEmpty();
+    void emptyingTellsWhyItCannotCount();
     void stockReadsArchivedBytes();
     void chartAndMapDataOfArchivedTransfer();
 
@@ -214,7 +216,10 @@ void TestArchiveWindow::receptionKeepsBeforeSaveDialogs()
     ArchiveService archive(settings, m_case->filePath("local.sqlite"), 1000);
     QVERIFY2(archive.open(), qPrintable(archive.openMessage()));
     QList<qint64> countAtDialogs;
-    m_prompter.beforeSave = [&] { countAtDialogs << archive.archive()->count({}); };
+    m_prompter.beforeSave = [&] {
+        const Result<qint64> count = archive.archive()->count({});
+        countAtDialogs << (count ? count.value() : -1);
+    };
 
     QCOMPARE(receive(&archive, kTransfer), QStringLiteral("Kept in the archive as transfer 1"));
     QCOMPARE(countAtDialogs, (QList<qint64>{1, 1, 1, 1}));
@@ -607,6 +612,34 @@ void TestArchiveWindow::standNoteDeleteRestoreEmpty()
     QVERIFY(m_prompter.messages.last().text.contains("Remove the 1 deleted transfers for good?"));
     QVERIFY(!archive.archive()->transfer(3));
     QCOMPARE(window.model()->rowCount(), 2);
+}
+
+// The deleted transfers cannot be counted: the window says why instead of
+// doing nothing.
+void TestArchiveWindow::emptyingTellsWhyItCannotCount()
+{
+    context();
+    const QString path = m_case->filePath("local.sqlite");
+    ArchiveService archive(ArchiveSettings(), path, 1000);
+    QVERIFY(archive.open());
+    QVERIFY(archive.archive()->store({numbered(1), QDateTime::currentDateTimeUtc(), "f", true}).ok());
+    ArchiveWindow window(*m_context, m_prompter, archive);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "behind");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY2(q.exec("ALTER TABLE transfers RENAME TO transfers_elsewhere"), qPrintable(q.lastError().text()));
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("behind");
+    m_prompter.messages.clear();
+    window.emptyDeleted();
+    QCOMPARE(m_prompter.messages.size(), 1);
+    QVERIFY2(m_prompter.messages[0].text.startsWith("The archive " + path + " could not be read:"),
+             qPrintable(m_prompter.messages[0].text));
+    QCOMPARE(m_prompter.messages[0].icon, Prompter::Icon::Critical);
 }
 
 // Stock on an archived transfer: no file is asked for, the workbook is written.
