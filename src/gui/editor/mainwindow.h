@@ -73,6 +73,7 @@ public:
     // How a manual is handed to the desktop (openWithDesktop by default).
     void setDocumentOpener(DocumentOpener opener);
 
+    // The program, its file and undo history; the window shows it.
     ProgramDocument &document() const { return *m_document; }
     const CaliperProgram &program() const;
     // The file shown in the title: "Noname.prg" or the chosen path.
@@ -109,9 +110,9 @@ public:
     bool hasUnsavedChanges() const;
     bool maybeSave();
     QUndoStack *undoStack() const;
-    // Records a change of the program made by the window's controls as one
-    // step of the undo stack; steps with the same non-empty key merge
-    // (typing into one box).
+    // Records a change the window's controls made to the program as one
+    // step of the document's undo stack; steps with the same non-empty key
+    // merge (typing into one box).
     void recordEdit(const QString &mergeKey = QString());
     // The recent programs menu, newest first.
     QMenu *recentMenu() const { return m_recentMenu; }
