@@ -2,13 +2,13 @@
 // its caliper and calculation commands.
 #include "app/appcontext.h"
 #include "app/applicationtitle.h"
-#include "app/version.h"
 #include "archive/archiveservice.h"
 #include "archive/archivesettingswindow.h"
 #include "archive/archivewindow.h"
 #include "calc/calculationcommands.h"
 #include "calc/cubingtablewindow.h"
 #include "chart/chartcommands.h"
+#include "commandline.h"
 #include "common/prompter.h"
 #include "editor/mainwindow.h"
 #include "i18n/stringids.h"
@@ -21,48 +21,11 @@
 #include <QApplication>
 #include <QIcon>
 #include <QTranslator>
-#include <cstdio>
-#include <cstring>
 #include <memory>
-
-namespace {
-
-// --help and --version answer on standard output before any window (or
-// display) is needed; the manual page is made from them.
-bool answeredInformationOption(int argc, char *argv[])
-{
-    if (argc != 2)
-        return false;
-    if (std::strcmp(argv[1], "--version") == 0) {
-        std::printf("tablovane %s\n", tablovane::kVersionText);
-        return true;
-    }
-    if (std::strcmp(argv[1], "--help") != 0 && std::strcmp(argv[1], "-h") != 0)
-        return false;
-    std::fputs("usage: tablovane [FILE.prg]\n"
-               "\n"
-               "The desktop companion of the Kolvex electronic forest caliper: design the\n"
-               "measurement program the caliper runs, load it into the caliper over a serial\n"
-               "line, receive the measured trees and store them as a text report, a\n"
-               "tab-separated file, a spreadsheet workbook and the raw transfer, keep them in\n"
-               "the transfer archive, and compute volume tables, stock reports, maps and\n"
-               "charts. A program file given as FILE.prg opens at start-up.\n"
-               "\n"
-               "Options:\n"
-               "  -h, --help     show this help and exit\n"
-               "  --version      print the version and exit\n"
-               "\n"
-               "Qt's own options (for example -platform, -style) are accepted as well.\n"
-               "The functions without windows are in tablovane-cli.\n",
-               stdout);
-    return true;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
-    if (answeredInformationOption(argc, argv))
+    if (tablovane::answeredInformationOption(argc, argv))
         return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tablovane"));
@@ -140,7 +103,7 @@ int main(int argc, char *argv[])
     window.show();
     // A program file given on the command line (a double click on a .prg
     // file) opens at start-up; the window holds one program, so the first.
-    const QString file = MainWindow::programFileArgument(QApplication::arguments());
+    const QString file = programFileArgument(QApplication::arguments());
     if (!file.isEmpty())
         window.openProgramFile(file);
     return app.exec();

@@ -1,7 +1,8 @@
 // The real message boxes, file dialogs and print dialog.
 #include "prompter.h"
 
-#include <QDesktopServices>
+#include "desktop.h"
+
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -120,7 +121,7 @@ void Prompter::showModal(QDialog &window)
 
 void Prompter::openDocument(const QString &path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    openWithDesktop(QUrl::fromLocalFile(path));
 }
 
 bool WidgetPrompter::print(QWidget *parent, QPrinter &printer)

@@ -4,9 +4,11 @@
 #include "app/appcontext.h"
 #include "app/applicationtitle.h"
 #include "app/version.h"
+#include "common/desktop.h"
 #include "common/fields.h"
 #include "common/filedialogs.h"
 #include "common/prompter.h"
+#include "editor/programdocument.h"
 #include "i18n/stringids.h"
 #include "i18n/stringtable.h"
 #include "gpsdialog.h"
@@ -15,13 +17,13 @@
 #include "measuredisplay.h"
 #include "measuregrid.h"
 #include "measuregridmodel.h"
+#include "menutable.h"
 #include "menutext.h"
-#include "model/programfile.h"
 #include "twips.h"
 #include "typingvalidator.h"
 
+#include <QAction>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -29,86 +31,22 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
-#include <QMimeDatabase>
-#include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QUndoStack>
-#include <QUrl>
 
 namespace tablovane {
 
 namespace {
 
-// Hands a document to the desktop. On Linux the desktop's opener starts even
-// when no program is registered for the document's type and then fails
-// where nobody sees it, so the registered program is asked for first.
-bool openWithDesktop(const QUrl &url)
-{
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (!xdgMime.isEmpty()) {
-        QProcess query;
-        query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"),
-                              QMimeDatabase().mimeTypeForUrl(url).name()});
-        if (query.waitForFinished(3000) && query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0
-            && query.readAllStandardOutput().trimmed().isEmpty())
-            return false;
-    }
-#endif
-    return QDesktopServices::openUrl(url);
-}
-
-const QString kNoname = QStringLiteral("Noname.prg");
-
-
-// One change of the program: the program before and after it. The window
-// has already made the change when the step is pushed, so the first redo
-// does nothing.
-class ProgramEdit : public QUndoCommand
-{
-public:
-    ProgramEdit(std::function<void(const CaliperProgram &)> apply, CaliperProgram before, CaliperProgram after,
-                QString mergeKey)
-        : m_apply(std::move(apply)), m_before(std::move(before)), m_after(std::move(after)),
-          m_key(std::move(mergeKey))
-    {
-    }
-    int id() const override { return m_key.isEmpty() ? -1 : 1; }
-    bool mergeWith(const QUndoCommand *other) override
-    {
-        const auto *edit = static_cast<const ProgramEdit *>(other);
-        if (edit->m_key != m_key)
-            return false;
-        m_after = edit->m_after;
-        // Typed and erased again: nothing left to undo.
-        setObsolete(m_after == m_before);
-        return true;
-    }
-    void undo() override { m_apply(m_before); }
-    void redo() override
-    {
-        if (m_done)
-            m_apply(m_after);
-        m_done = true;
-    }
-
-private:
-    std::function<void(const CaliperProgram &)> m_apply;
-    CaliperProgram m_before;
-    CaliperProgram m_after;
-    QString m_key;
-    bool m_done = false;
-};
-
-// Ctrl+Z and Ctrl+Y go to the window's undo stack, not to a text box's
-// own undo.
 QColor faultColour()
 {
     return QColor(255, 170, 170);
 }
 
+// Ctrl+Z and Ctrl+Y go to the program's undo stack, not to a text box's
+// own undo.
 bool isUndoOrRedoKey(const QKeyEvent *key)
 {
     const QKeyCombination combination = key->keyCombination();
@@ -139,12 +77,16 @@ private:
 } // namespace
 
 MainWindow::MainWindow(AppContext &context, Prompter &prompter, QWidget *parent)
-    : QMainWindow(parent), m_context(context), m_prompter(prompter), m_program(NewProgram()),
-      m_currentFile(kNoname), m_undo(new QUndoStack(this)), m_recorded(m_program)
+    : QMainWindow(parent), m_context(context), m_prompter(prompter), m_document(new ProgramDocument(context, this)),
+      m_program(m_document->editableProgram()), m_openDocument(openWithDesktop)
 {
     setObjectName(QStringLiteral("frmMain"));
     setFont(editorFont());
-    connect(m_undo, &QUndoStack::cleanChanged, this, [this](bool clean) { setWindowModified(!clean); });
+    connect(m_document, &ProgramDocument::modifiedChanged, this, &QWidget::setWindowModified);
+    connect(m_document, &ProgramDocument::currentFileChanged, this, &MainWindow::updateTitle);
+    connect(m_document, &ProgramDocument::recentFilesChanged, this, &MainWindow::rebuildRecentMenu);
+    connect(m_document, &ProgramDocument::programRestored, this, &MainWindow::showRestoredProgram);
+    connect(m_document, &ProgramDocument::editRecorded, this, &MainWindow::clearMark);
 
     m_dialogs.gpsKind = [this](int dialogValue) {
         return GpsDialog::choose(m_context, m_program, dialogValue, this);
@@ -153,7 +95,6 @@ MainWindow::MainWindow(AppContext &context, Prompter &prompter, QWidget *parent)
         return ValuesWindow::edit(m_context, m_prompter, this, request);
     };
     m_dialogs.language = [this] { LanguageWindow::choose(m_context, m_prompter, this); };
-    m_openDocument = openWithDesktop;
 
     // The editing area: 13350 twips wide, the window's 11100 twips less its
     // caption and menu bar.
@@ -162,7 +103,10 @@ MainWindow::MainWindow(AppContext &context, Prompter &prompter, QWidget *parent)
     area->setFixedSize(twipsSize(13350, 10410));
     setCentralWidget(area);
 
-    buildMenus();
+    buildMenuBar(menuBar(), menuTable(), m_context);
+    m_recentMenu = findChild<QMenu *>(QStringLiteral("mnuFileRecent"));
+    rebuildRecentMenu();
+    connectEditMenu();
     buildProgramStrip(area);
     m_header = new HeaderEditor(context, m_program, area);
     connect(m_header, &HeaderEditor::lastFocusChanged, this, &MainWindow::recordFocus);
@@ -180,6 +124,7 @@ MainWindow::MainWindow(AppContext &context, Prompter &prompter, QWidget *parent)
     for (QLineEdit *box : boxes)
         box->installEventFilter(this);
     m_grid->setEditorFilter(this);
+    updateTitle();
     newProgram();
 
     // Top edge just below the top of the screen, centred horizontally.
@@ -196,162 +141,101 @@ QString MainWindow::text(int id) const
     return m_context.loadText(id);
 }
 
-void MainWindow::buildMenus()
+QList<MenuRow> MainWindow::menuTable()
 {
-    AcceleratorPicker bar;
-    auto menu = [](QMenu *parent, QMenuBar *menuBar, AcceleratorPicker &picker, const char *name,
-                   const QString &caption) {
-        QMenu *m = parent ? parent->addMenu(picker.caption(caption)) : menuBar->addMenu(picker.caption(caption));
-        m->setObjectName(QLatin1String(name));
-        return m;
+    using K = MenuRow::Kind;
+    auto command = [this](const std::function<void()> Commands::*which) {
+        return [this, which] { runCommand(m_commands.*which); };
     };
-    auto entry = [this](QMenu *m, AcceleratorPicker &picker, const char *name, const QString &caption,
-                        auto slot) {
-        QAction *a = m->addAction(picker.caption(caption));
-        a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, slot);
-        return a;
-    };
-    auto inert = [](QMenu *m, AcceleratorPicker &picker, const char *name, const QString &caption) {
-        QAction *a = m->addAction(picker.caption(caption));
-        a->setObjectName(QLatin1String(name));
-        return a;
-    };
-
-    QMenu *file = menu(nullptr, menuBar(), bar, "mnuFile", text(Msg::FileMenu));
-    AcceleratorPicker filePicker;
-    entry(file, filePicker, "mnuFileClear", text(Msg::NewTable), [this] { newProgram(); })
-        ->setShortcut(QKeySequence::New);
-    entry(file, filePicker, "mnuFileOpen", text(Msg::OpenTable), [this] { openProgram(); })
-        ->setShortcut(QKeySequence::Open);
-    entry(file, filePicker, "mnuFileSave", text(Msg::SaveTable), [this] { saveProgram(); })
-        ->setShortcut(QKeySequence::Save);
-    m_recentMenu = file->addMenu(filePicker.caption(text(Msg::RecentTables)));
-    m_recentMenu->setObjectName(QStringLiteral("mnuFileRecent"));
-    rebuildRecentMenu();
-    file->addSeparator();
-    entry(file, filePicker, "mnuFileExit", text(Msg::ExitTablovane), [this] { close(); })
-        ->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Q));
-
-    buildEditMenu(bar);
-
-    QMenu *caliper = menu(nullptr, menuBar(), bar, "mnuCalliper", text(Msg::TransfersMenu));
-    AcceleratorPicker caliperPicker;
-    entry(caliper, caliperPicker, "mnuCalliperSend", text(Msg::SendTableToCaliper), [this] { sendProgram(); });
-    entry(caliper, caliperPicker, "mnuCalliperReceive", text(Msg::ReceiveTableFromCaliper), [this] { receiveData(); });
-    caliper->addSeparator();
-    auto optional = [this](const std::function<void()> Commands::*command) {
-        return [this, command] {
-            if (m_commands.*command)
-                (m_commands.*command)();
-            else
-                notAvailable();
-            restoreLastFocus();
-        };
-    };
-    entry(caliper, caliperPicker, "mnuArchive", text(Msg::MenuArchive), optional(&Commands::archive));
-    entry(caliper, caliperPicker, "mnuArchiveSend", text(Msg::MenuSendNotYetSent),
-          optional(&Commands::sendNotYetSent));
-
-    QMenu *settings = menu(nullptr, menuBar(), bar, "mnuSettings", text(Msg::SettingsMenu));
-    AcceleratorPicker settingsPicker;
-    entry(settings, settingsPicker, "mnuLanguage", text(Msg::Language), [this] { chooseLanguage(); });
-    entry(settings, settingsPicker, "mnuGpsSettings", text(Msg::GpsSettings), [this] {
-        if (m_commands.gpsSettings)
-            m_commands.gpsSettings();
-        else
-            notAvailable();
-        restoreLastFocus();
-    });
-    entry(settings, settingsPicker, "mnuArchiveSettings", text(Msg::MenuArchiveSettings),
-          optional(&Commands::archiveSettings));
-
     // The calculation menu's entries keep their English names in every language.
-    QMenu *calculation = menu(nullptr, menuBar(), bar, "mnuCalculation", text(Msg::Report));
-    AcceleratorPicker calcPicker;
-    QMenu *log = menu(calculation, nullptr, calcPicker, "mnuLog", QStringLiteral("Log"));
-    AcceleratorPicker logPicker;
-    const char *logEntries[] = {"Finnish log", "Finnish log (cm classes)", "Finnish log (special birch)",
-                                "Finnish common harvest control (huber)",
-                                "Finnish common log control (cutted cone)"};
-    for (int i = 0; i < 5; ++i)
-        inert(log, logPicker, QStringLiteral("mnuLogProg_%1").arg(i + 1).toLatin1().constData(),
-              QString::fromLatin1(logEntries[i]));
-    entry(calculation, calcPicker, "Sovel1", QStringLiteral("Stock"), [this] {
-        if (m_commands.stock)
-            m_commands.stock();
-        else
-            notAvailable();
-        restoreLastFocus();
-    });
-    QMenu *pile = menu(calculation, nullptr, calcPicker, "mnuPile", QStringLiteral("Pile"));
-    AcceleratorPicker pilePicker;
-    inert(pile, pilePicker, "mnuPileProg_1", QStringLiteral("Finnish pile"));
-    QMenu *inventory = menu(calculation, nullptr, calcPicker, "mnuInventory", QStringLiteral("Inventory"));
-    AcceleratorPicker inventoryPicker;
-    entry(inventory, inventoryPicker, "mnuInventoryProg_1", QStringLiteral("Trozal"), [this] {
-        if (m_commands.trozal)
-            m_commands.trozal();
-        else
-            notAvailable();
-        restoreLastFocus();
-    });
-    inert(inventory, inventoryPicker, "mnuInventoryProg_2", QStringLiteral("Common inventory"));
-    calculation->addSeparator();
-    entry(calculation, calcPicker, "mnuChart", text(Msg::Chart), [this] {
-        if (m_commands.chart)
-            m_commands.chart();
-        else
-            notAvailable();
-        restoreLastFocus();
-    });
-    entry(calculation, calcPicker, "mnuStand", text(Msg::StandSummaryMenu), [this] {
-        if (m_commands.stand)
-            m_commands.stand();
-        else
-            notAvailable();
-        restoreLastFocus();
-    });
+    return {
+        {K::Menu, 0, "mnuFile", Msg::FileMenu},
+        {K::Entry, 1, "mnuFileClear", Msg::NewTable, {QKeySequence::New}, [this] { newProgram(); }},
+        {K::Entry, 1, "mnuFileOpen", Msg::OpenTable, {QKeySequence::Open}, [this] { openProgram(); }},
+        {K::Entry, 1, "mnuFileSave", Msg::SaveTable, {QKeySequence::Save}, [this] { saveProgram(); }},
+        {K::Menu, 1, "mnuFileRecent", Msg::RecentTables}, // filled from the recent programs
+        {K::Separator, 1},
+        {K::Entry, 1, "mnuFileExit", Msg::ExitTablovane, {QKeySequence(Qt::ControlModifier | Qt::Key_Q)},
+         [this] { close(); }},
 
-    QMenu *help = menu(nullptr, menuBar(), bar, "mnuHelp", text(Msg::HelpMenu));
-    AcceleratorPicker helpPicker;
-    entry(help, helpPicker, "mnuHelpInfo", text(Msg::AboutTablovane), [this] { showAbout(); });
-    QAction *manual = entry(help, helpPicker, "mnuHelpHelp", text(Msg::TablovaneHelp), [this] { openManual(false); });
-    manual->setShortcut(QKeySequence(Qt::Key_F1));
-    entry(help, helpPicker, "mnuHelpHelp2", text(Msg::UserManual), [this] { openManual(true); });
+        {K::Menu, 0, "mnuEdit", Msg::EditMenu},
+        // A cell being edited is a change of its own, undone first.
+        {K::Entry, 1, "mnuEditUndo", Msg::Undo, {QKeySequence(Qt::ControlModifier | Qt::Key_Z)},
+         [this] {
+             m_grid->commitEditing();
+             undoStack()->undo();
+         }},
+        {K::Entry, 1, "mnuEditRedo", Msg::Redo,
+         {QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Z),
+          QKeySequence(Qt::ControlModifier | Qt::Key_Y)},
+         [this] {
+             m_grid->commitEditing();
+             undoStack()->redo();
+         }},
+
+        {K::Menu, 0, "mnuCalliper", Msg::TransfersMenu},
+        {K::Entry, 1, "mnuCalliperSend", Msg::SendTableToCaliper, {}, [this] { sendProgram(); }},
+        {K::Entry, 1, "mnuCalliperReceive", Msg::ReceiveTableFromCaliper, {}, [this] { receiveData(); }},
+        {K::Separator, 1},
+        {K::Entry, 1, "mnuArchive", Msg::MenuArchive, {}, command(&Commands::archive)},
+        {K::Entry, 1, "mnuArchiveSend", Msg::MenuSendNotYetSent, {}, command(&Commands::sendNotYetSent)},
+
+        {K::Menu, 0, "mnuSettings", Msg::SettingsMenu},
+        {K::Entry, 1, "mnuLanguage", Msg::Language, {}, [this] { chooseLanguage(); }},
+        {K::Entry, 1, "mnuGpsSettings", Msg::GpsSettings, {}, command(&Commands::gpsSettings)},
+        {K::Entry, 1, "mnuArchiveSettings", Msg::MenuArchiveSettings, {}, command(&Commands::archiveSettings)},
+
+        {K::Menu, 0, "mnuCalculation", Msg::Report},
+        {K::Menu, 1, "mnuLog", "Log"},
+        {K::Entry, 2, "mnuLogProg_1", "Finnish log"},
+        {K::Entry, 2, "mnuLogProg_2", "Finnish log (cm classes)"},
+        {K::Entry, 2, "mnuLogProg_3", "Finnish log (special birch)"},
+        {K::Entry, 2, "mnuLogProg_4", "Finnish common harvest control (huber)"},
+        {K::Entry, 2, "mnuLogProg_5", "Finnish common log control (cutted cone)"},
+        {K::Entry, 1, "Sovel1", "Stock", {}, command(&Commands::stock)},
+        {K::Menu, 1, "mnuPile", "Pile"},
+        {K::Entry, 2, "mnuPileProg_1", "Finnish pile"},
+        {K::Menu, 1, "mnuInventory", "Inventory"},
+        {K::Entry, 2, "mnuInventoryProg_1", "Trozal", {}, command(&Commands::trozal)},
+        {K::Entry, 2, "mnuInventoryProg_2", "Common inventory"},
+        {K::Separator, 1},
+        {K::Entry, 1, "mnuChart", Msg::Chart, {}, command(&Commands::chart)},
+        {K::Entry, 1, "mnuStand", Msg::StandSummaryMenu, {}, command(&Commands::stand)},
+
+        {K::Menu, 0, "mnuHelp", Msg::HelpMenu},
+        {K::Entry, 1, "mnuHelpInfo", Msg::AboutTablovane, {}, [this] { showAbout(); }},
+        {K::Entry, 1, "mnuHelpHelp", Msg::TablovaneHelp, {QKeySequence(Qt::Key_F1)},
+         [this] { openManual(m_context, m_prompter, this, Manual::Pc, m_openDocument); }},
+        {K::Entry, 1, "mnuHelpHelp2", Msg::UserManual, {},
+         [this] { openManual(m_context, m_prompter, this, Manual::Caliper, m_openDocument); }},
+    };
 }
 
-void MainWindow::buildEditMenu(AcceleratorPicker &bar)
+void MainWindow::connectEditMenu()
 {
-    QMenu *edit = menuBar()->addMenu(bar.caption(text(Msg::EditMenu)));
-    edit->setObjectName(QStringLiteral("mnuEdit"));
-    AcceleratorPicker picker;
-    QAction *undo = edit->addAction(picker.caption(text(Msg::Undo)));
-    undo->setObjectName(QStringLiteral("mnuEditUndo"));
-    undo->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Z));
-    undo->setEnabled(false);
-    connect(undo, &QAction::triggered, this, [this] {
-        // A cell being edited is a change of its own, undone first.
-        m_grid->commitEditing();
-        m_undo->undo();
-    });
-    connect(m_undo, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
-    QAction *redo = edit->addAction(picker.caption(text(Msg::Redo)));
-    redo->setObjectName(QStringLiteral("mnuEditRedo"));
-    redo->setShortcuts({QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Z),
-                        QKeySequence(Qt::ControlModifier | Qt::Key_Y)});
-    redo->setEnabled(false);
-    connect(redo, &QAction::triggered, this, [this] {
-        m_grid->commitEditing();
-        m_undo->redo();
-    });
-    connect(m_undo, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+    // Undo and Redo are there when the undo stack has a step for them.
+    QUndoStack *undo = undoStack();
+    auto *undoAction = findChild<QAction *>(QStringLiteral("mnuEditUndo"));
+    undoAction->setEnabled(undo->canUndo());
+    connect(undo, &QUndoStack::canUndoChanged, undoAction, &QAction::setEnabled);
+    auto *redoAction = findChild<QAction *>(QStringLiteral("mnuEditRedo"));
+    redoAction->setEnabled(undo->canRedo());
+    connect(undo, &QUndoStack::canRedoChanged, redoAction, &QAction::setEnabled);
+}
+
+void MainWindow::runCommand(const std::function<void()> &command)
+{
+    if (command)
+        command();
+    else
+        notAvailable();
+    restoreLastFocus();
 }
 
 void MainWindow::rebuildRecentMenu()
 {
     m_recentMenu->clear();
-    const QStringList paths = m_context.desktopState().recentPrograms();
+    const QStringList paths = m_document->recentFiles();
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const QString path = paths[i];
         QString shown = QDir::toNativeSeparators(path);
@@ -366,10 +250,7 @@ void MainWindow::rebuildRecentMenu()
         AcceleratorPicker picker;
         QAction *clear = m_recentMenu->addAction(picker.caption(text(Msg::ClearList)));
         clear->setObjectName(QStringLiteral("mnuFileRecentClear"));
-        connect(clear, &QAction::triggered, this, [this] {
-            m_context.desktopState().clearRecentPrograms();
-            rebuildRecentMenu();
-        });
+        connect(clear, &QAction::triggered, m_document, &ProgramDocument::clearRecentFiles);
     }
     m_recentMenu->setEnabled(!paths.isEmpty());
 }
@@ -467,7 +348,7 @@ void MainWindow::setDialogs(Dialogs dialogs)
         m_dialogs.language = std::move(dialogs.language);
 }
 
-void MainWindow::setDocumentOpener(std::function<bool(const QUrl &)> opener)
+void MainWindow::setDocumentOpener(DocumentOpener opener)
 {
     m_openDocument = std::move(opener);
 }
@@ -495,7 +376,7 @@ QString MainWindow::programBoxText() const
 {
     // Shown to the user only (the title and the caliper windows' program
     // box), so in the platform's own form: backslashes on Windows.
-    return u'[' + QDir::toNativeSeparators(m_currentFile) + u']';
+    return u'[' + QDir::toNativeSeparators(currentFile()) + u']';
 }
 
 void MainWindow::updateMaxMeasurements(bool withNumber)
@@ -522,14 +403,28 @@ void MainWindow::showProgram()
     m_gridModel->programReplaced();
 }
 
+const CaliperProgram &MainWindow::program() const
+{
+    return m_document->program();
+}
+
+QString MainWindow::currentFile() const
+{
+    return m_document->currentFile();
+}
+
+QUndoStack *MainWindow::undoStack() const
+{
+    return m_document->undoStack();
+}
+
 void MainWindow::setProgram(const CaliperProgram &program)
 {
-    m_program = program;
+    m_document->replaceProgram(program);
     showProgram();
     m_measureDisplay->setPage(0);
     m_measureDisplay->Label2_Click();
     updateMaxMeasurements();
-    resetUndo();
 }
 
 void MainWindow::measureColumnChanged(int field)
@@ -543,28 +438,17 @@ bool MainWindow::newProgram()
     if (!maybeSave())
         return false;
     clearMark();
-    m_program = NewProgram();
-    m_currentFile = kNoname;
-    updateTitle();
+    m_document->newProgram();
     showProgram();
     m_header->showGroup(1);
     m_measureDisplay->clear();
     updateMaxMeasurements(false);
-    resetUndo();
     return true;
-}
-
-void MainWindow::resetUndo()
-{
-    m_recorded = m_program;
-    m_undo->clear();
-    m_undo->setClean();
-    setWindowModified(false);
 }
 
 bool MainWindow::hasUnsavedChanges() const
 {
-    return !m_undo->isClean();
+    return m_document->isModified();
 }
 
 bool MainWindow::maybeSave()
@@ -572,7 +456,7 @@ bool MainWindow::maybeSave()
     m_grid->commitEditing();
     if (!hasUnsavedChanges())
         return true;
-    const QString name = QFileInfo(m_currentFile).fileName();
+    const QString name = QFileInfo(currentFile()).fileName();
     switch (m_prompter.message(this, applicationTitle(), text(Msg::SaveChanges).arg(name), Prompter::Icon::Question,
                                Prompter::Buttons::SaveDiscardCancel)) {
     case Prompter::Answer::Save: return saveProgram();
@@ -583,29 +467,20 @@ bool MainWindow::maybeSave()
 
 void MainWindow::recordEdit(const QString &mergeKey)
 {
-    if (m_applyingUndo || m_program == m_recorded)
-        return;
-    clearMark();
-    auto *edit = new ProgramEdit([this](const CaliperProgram &p) { applyProgramState(p); }, m_recorded, m_program,
-                                 mergeKey);
-    m_recorded = m_program;
-    m_undo->push(edit);
+    m_document->recordEdit(mergeKey);
 }
 
-void MainWindow::applyProgramState(const CaliperProgram &program)
+void MainWindow::showRestoredProgram()
 {
-    m_applyingUndo = true;
+    // The grid keeps its current cell, which the display goes on showing.
     clearMark();
     const QModelIndex current = m_grid->currentIndex();
-    m_program = program;
-    m_recorded = program;
     showProgram();
-    if (current.isValid())
+    if (current.isValid()) {
         m_grid->setCurrentIndex(m_gridModel->index(current.row(), current.column()));
-    if (current.isValid())
         m_measureDisplay->showField(MeasureGridModel::fieldOf(current));
+    }
     updateMaxMeasurements();
-    m_applyingUndo = false;
 }
 
 void MainWindow::showGroupOfFilledRows()
@@ -650,53 +525,35 @@ bool MainWindow::openProgram()
     return openProgramFile(path);
 }
 
-QString MainWindow::programFileArgument(const QStringList &arguments)
-{
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString &a = arguments[i];
-        if (a.isEmpty() || a.startsWith(u'-'))
-            continue;
-        const QUrl url(a);
-        return url.isLocalFile() ? url.toLocalFile() : a;
-    }
-    return QString();
-}
-
 bool MainWindow::openProgramFile(const QString &path)
 {
-    const ProgramReadResult read =
-        ReadProgramFile(path, m_context.languageOffset(), text(Msg::Gps), ProgramFileRole::UserProgram);
     // A file that cannot be read, or only in part, is not opened: the
-    // program and the title stay, so that a later Save cannot overwrite the
-    // file with what little was read.
-    if (!read.ok()) {
-        m_prompter.message(this, applicationTitle(), read.failure().text(m_context.languageOffset()),
+    // document keeps its program and file.
+    const Result<void> opened = m_document->open(path);
+    if (!opened) {
+        m_prompter.message(this, applicationTitle(), opened.failure().text(m_context.languageOffset()),
                            Prompter::Icon::Warning);
         return false;
     }
     clearMark();
-    m_currentFile = path;
-    updateTitle();
-    setProgram(read.program);
+    showProgram();
+    m_measureDisplay->setPage(0);
+    m_measureDisplay->Label2_Click();
+    updateMaxMeasurements();
     showGroupOfFilledRows();
-    resetUndo();
-    m_context.desktopState().addRecentProgram(path);
-    rebuildRecentMenu();
     return true;
 }
 
 bool MainWindow::openRecentProgram(const QString &path)
 {
     // Said before anything else: there is nothing to save changes for.
-    if (!QFileInfo::exists(path)) {
+    if (ProgramDocument::isGone(path)) {
         const QString question = text(Msg::RecentFileGone).arg(QDir::toNativeSeparators(path)) + u'\n'
                                  + text(Msg::RemoveFromRecent);
         if (m_prompter.message(this, applicationTitle(), question, Prompter::Icon::Warning,
                                Prompter::Buttons::YesNo)
-            == Prompter::Answer::Yes) {
-            m_context.desktopState().removeRecentProgram(path);
-            rebuildRecentMenu();
-        }
+            == Prompter::Answer::Yes)
+            m_document->forgetRecentFile(path);
         return false;
     }
     if (!maybeSave())
@@ -808,25 +665,19 @@ bool MainWindow::saveProgram()
     if (!validateProgram() || !confirmNamelessLeftOut())
         return false;
     // A program that has a file proposes it: Save then Enter keeps it there.
-    const QString proposed = m_currentFile == kNoname ? QString() : QFileInfo(m_currentFile).absoluteFilePath();
+    const QString proposed = m_document->hasFile() ? QFileInfo(currentFile()).absoluteFilePath() : QString();
     const QString path = chooseSaveFile(m_context, m_prompter, this, plainCaption(text(Msg::SaveTable)),
                                         filekind::program(), proposed);
     if (path.isEmpty())
         return false;
-    const ProgramWriteResult written = WriteProgramFile(path, m_program, m_context.languageOffset(),
-                                                        m_context.programDirectory(), ProgramFileRole::UserProgram);
-    // The file is replaced only when everything was written; on failure the
-    // user is told and the title keeps naming the file the program came from.
-    if (!written.ok()) {
-        m_prompter.message(this, applicationTitle(), written.failure().text(m_context.languageOffset()),
+    // On failure the user is told and the title keeps naming the file the
+    // program came from.
+    const Result<void> saved = m_document->save(path);
+    if (!saved) {
+        m_prompter.message(this, applicationTitle(), saved.failure().text(m_context.languageOffset()),
                            Prompter::Icon::Warning);
         return false;
     }
-    m_currentFile = path;
-    updateTitle();
-    m_undo->setClean();
-    m_context.desktopState().addRecentProgram(path);
-    rebuildRecentMenu();
     return true;
 }
 
@@ -868,32 +719,6 @@ void MainWindow::showAbout()
     const QString version = QString::fromLatin1(kVersionText);
     m_prompter.message(this, applicationTitle(), applicationTitle() + u'\n' + text(Msg::Version) + u' ' + version,
                        Prompter::Icon::None);
-}
-
-QString MainWindow::manualPath(bool caliperManual) const
-{
-    const QString base = caliperManual ? QStringLiteral("Tablovane User Manual Calipers and Data collectors ")
-                                       : QStringLiteral("Tablovane User Manual PC ");
-    const QDir dir(m_context.programDirectory());
-    const QString chosen = dir.filePath(base + QString::number(m_context.languageOffset()) + QStringLiteral(".pdf"));
-    if (QFileInfo::exists(chosen))
-        return chosen;
-    return dir.filePath(base + QString::number(kEnglishOffset) + QStringLiteral(".pdf"));
-}
-
-void MainWindow::openManual(bool caliperManual)
-{
-    const QString path = manualPath(caliperManual);
-    // A missing manual is not reported.
-    if (!QFileInfo::exists(path))
-        return;
-    // Without a PDF viewer the user is told where the file is, to open or
-    // copy it some other way.
-    if (!m_openDocument(QUrl::fromLocalFile(path)))
-        m_prompter.message(this, applicationTitle(),
-                           text(Msg::NoPdfViewer) + QStringLiteral("\n\n") + text(Msg::ManualIsFile) + u'\n'
-                               + QDir::toNativeSeparators(path),
-                           Prompter::Icon::Information);
 }
 
 void MainWindow::headerValueButton(int row)

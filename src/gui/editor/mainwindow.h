@@ -1,7 +1,10 @@
-// frmMain: the program editor, the one main window of the program. It owns
-// the caliper program being designed; its rows, grid and displays show it.
+// frmMain: the program editor, the one main window of the program. It shows
+// the program document (the program, its file and undo history) in its
+// rows, grid and displays, and wires its menus to the document and to the
+// other windows.
 #pragma once
 
+#include "common/desktop.h"
 #include "model/caliperprogram.h"
 #include "model/validation.h"
 #include "valueswindow.h"
@@ -16,17 +19,17 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QUndoStack;
-class QUrl;
 
 namespace tablovane {
 
-class AcceleratorPicker;
 class AppContext;
 class Prompter;
 class HeaderEditor;
 class MeasureDisplay;
 class MeasureGrid;
 class MeasureGridModel;
+class ProgramDocument;
+struct MenuRow;
 
 class MainWindow : public QMainWindow
 {
@@ -67,12 +70,14 @@ public:
         std::function<void()> language;
     };
     void setDialogs(Dialogs dialogs);
-    // How a manual is handed to the desktop (QDesktopServices by default).
-    void setDocumentOpener(std::function<bool(const QUrl &)> opener);
+    // How a manual is handed to the desktop (openWithDesktop by default).
+    void setDocumentOpener(DocumentOpener opener);
 
-    const CaliperProgram &program() const { return m_program; }
+    // The program, its file and undo history; the window shows it.
+    ProgramDocument &document() const { return *m_document; }
+    const CaliperProgram &program() const;
     // The file shown in the title: "Noname.prg" or the chosen path.
-    QString currentFile() const { return m_currentFile; }
+    QString currentFile() const;
     // Replaces the program in memory (as a file read does) and shows it.
     void setProgram(const CaliperProgram &program);
 
@@ -82,9 +87,6 @@ public:
     bool openProgram();
     // Opens `path` as Open does after its dialog (recent files, the command line).
     bool openProgramFile(const QString &path);
-    // The program file named on the command line: the first argument that
-    // is not an option, a file name or a file:// URL; empty when none.
-    static QString programFileArgument(const QStringList &arguments);
     // True when the program was written. Rows and fields that hold
     // something but have no name are not stored; Save lists them and asks
     // first (No puts the focus on the first of them).
@@ -96,9 +98,6 @@ public:
     void receiveData();
     void chooseLanguage();
     void showAbout();
-    void openManual(bool caliperManual);
-    // The path of a manual: the chosen language's file, else the English one.
-    QString manualPath(bool caliperManual) const;
 
     // Runs the validation as Save and Send do; on failure the user is told
     // and the failing control gets the focus.
@@ -110,10 +109,10 @@ public:
     // Save did not succeed, and the caller must not go on.
     bool hasUnsavedChanges() const;
     bool maybeSave();
-    QUndoStack *undoStack() const { return m_undo; }
-    // Records a change of the program made by the window's controls as one
-    // step of the undo stack; steps with the same non-empty key merge
-    // (typing into one box).
+    QUndoStack *undoStack() const;
+    // Records a change the window's controls made to the program as one
+    // step of the document's undo stack; steps with the same non-empty key
+    // merge (typing into one box).
     void recordEdit(const QString &mergeKey = QString());
     // The recent programs menu, newest first.
     QMenu *recentMenu() const { return m_recentMenu; }
@@ -141,11 +140,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildMenus();
-    void buildEditMenu(AcceleratorPicker &bar);
+    QList<MenuRow> menuTable();
+    void connectEditMenu();
     void rebuildRecentMenu();
-    void applyProgramState(const CaliperProgram &program);
-    void resetUndo();
+    void showRestoredProgram();
     void showGroupOfFilledRows();
     void markControl(QWidget *control);
     void clearMark();
@@ -160,16 +158,19 @@ private:
     void focusValidationTarget(const ValidationFocus &focus);
     bool confirmNamelessLeftOut();
     void recordFocus(QWidget *control);
+    // Runs one of the commands set from outside, or says it is not available.
+    void runCommand(const std::function<void()> &command);
     void notAvailable();
     QString text(int id) const;
 
     AppContext &m_context;
     Prompter &m_prompter;
-    CaliperProgram m_program;
-    QString m_currentFile;
+    ProgramDocument *m_document = nullptr;
+    // The document's program, which the controls edit in place.
+    CaliperProgram &m_program;
     Commands m_commands;
     Dialogs m_dialogs;
-    std::function<bool(const QUrl &)> m_openDocument;
+    DocumentOpener m_openDocument;
 
     HeaderEditor *m_header = nullptr;
     MeasureGridModel *m_gridModel = nullptr;
@@ -179,9 +180,6 @@ private:
     QLineEdit *m_programDescription = nullptr;
     QLabel *m_maxMeasurements = nullptr;
     QPointer<QWidget> m_lastFocus;
-    QUndoStack *m_undo = nullptr;
-    CaliperProgram m_recorded; // the program as the undo stack last left it
-    bool m_applyingUndo = false;
     QMenu *m_recentMenu = nullptr;
     QPointer<QWidget> m_marked;
     QPalette m_markedPalette;

@@ -1,8 +1,10 @@
 // The File menu beyond New, Open and Save: shortcuts, the recent programs
-// list, a program named on the command line, and the default extension of
+// list, a program named on the command line (tests/app has how it is
+// found among the arguments), and the default extension of
 // Save table; and the editing details of the program editor (a click into a
 // box, Backspace on an open type list, the Batch Display after Open, Enter
 // in the value list window, the field a failed check marks).
+#include "commandline.h"
 #include "editor/headereditor.h"
 #include "editor/mainwindow.h"
 #include "editor/measuregrid.h"
@@ -66,8 +68,6 @@ private slots:
     void goneRecentFileSaysSo();
     void recentProgramsKeepTheLastFive();
     void recentEntryOpensAndAsksFirst();
-    void commandLineArgument_data();
-    void commandLineArgument();
     void commandLineFileOpens();
     void clickIntoBoxSelectsItsText();
     void backspaceOnClickedTypeCellEmptiesTheField();
@@ -327,29 +327,12 @@ void TestEditorFiles::recentEntryOpensAndAsksFirst()
     QCOMPARE(recentEntries(window), QStringList({first, second}));
 }
 
-void TestEditorFiles::commandLineArgument_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("file");
-    QTest::newRow("none") << QStringList{"tablovane"} << "";
-    QTest::newRow("a path") << QStringList{"tablovane", "/home/u/plot 1.prg"} << "/home/u/plot 1.prg";
-    QTest::newRow("options skipped") << QStringList{"tablovane", "--reverse", "plot.prg", "other.prg"} << "plot.prg";
-    QTest::newRow("a file URL") << QStringList{"tablovane", "file:///home/u/plot%201.prg"} << "/home/u/plot 1.prg";
-}
-
-void TestEditorFiles::commandLineArgument()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(QString, file);
-    QCOMPARE(MainWindow::programFileArgument(arguments), file);
-}
-
 void TestEditorFiles::commandLineFileOpens()
 {
     EditorFixture f;
     MainWindow window(f.context, f.prompter);
     const QString path = copyOfSample(f, QStringLiteral("double-clicked.prg"));
-    QVERIFY(window.openProgramFile(MainWindow::programFileArgument({"tablovane", path})));
+    QVERIFY(window.openProgramFile(programFileArgument({"tablovane", path})));
     QCOMPARE(shownTitle(window), fileTitle(path));
     QCOMPARE(window.program().programName, QStringLiteral("SPRUCE"));
     QVERIFY(f.prompter.fileRequests.isEmpty());
