@@ -2,6 +2,8 @@
 // the files it wrote.
 #pragma once
 
+#include "testfiles.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
@@ -94,12 +96,6 @@ inline CliRun runCli(const QStringList &args, const QHash<QString, QString> &env
     run.out = outputText(process.readAllStandardOutput());
     run.err = outputText(process.readAllStandardError());
     return run;
-}
-
-inline QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace tablovane

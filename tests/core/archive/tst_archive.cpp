@@ -2,6 +2,7 @@
 // server started by the test: storing, duplicates, summaries, the list
 // with its filter and order, soft deletion, the check, migrations, damaged
 // files and the team archive's waiting room.
+#include "testfiles.h"
 #include "archive/archiveimport.h"
 #include "archive/archiveservice.h"
 #include "archive/storedmessage.h"
@@ -30,12 +31,6 @@ namespace {
 
 const QString kData = QStringLiteral(TABLOVANE_TEST_DATA);
 constexpr int kEnglish = 1000;
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 IncomingTransfer incoming(const QByteArray &bytes, const QString &source = QStringLiteral("ttyUSB0"),
                           bool complete = true)

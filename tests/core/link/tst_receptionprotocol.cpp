@@ -1,6 +1,7 @@
 // The reception against the caliper simulator over a pseudo-terminal:
 // everything up to DC3 and nothing after it, however the line delivers the
 // bytes; cut-off transfers keep what arrived.
+#include "testfiles.h"
 #include "calipersim.h"
 
 #include "link/caliperport.h"
@@ -16,12 +17,6 @@ using namespace tablovane;
 namespace {
 
 const QString kTransfer = QStringLiteral(TABLOVANE_TEST_DATA "/link/transfer.dat");
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The program upload against the caliper simulator over a pseudo-terminal:
 // the bytes on the line, the caliper's answers and failures, Cancel, and the
 // pace of the frames.
+#include "testfiles.h"
 #include "calipersim.h"
 
 #include "link/caliperport.h"
@@ -84,12 +85,6 @@ CaliperProgram fullProgram()
         p.measure(field).maxValue = QStringLiteral("9999");
     }
     return p;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 UploadProtocol::Timing fastTiming()

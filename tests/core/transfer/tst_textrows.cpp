@@ -2,6 +2,7 @@
 // every cell as it was set, grow and shrink as a TextGrid does, and write
 // the text report a TextGrid writes; a laid-out report takes a small part
 // of what a grid of strings takes.
+#include "testfiles.h"
 #include "transfer/textrows.h"
 #include "transfer/transferconversion.h"
 #include "transfer/transferwriters.h"
@@ -16,12 +17,6 @@ namespace {
 
 constexpr int kEnglish = 1000;
 constexpr int kCzech = 4000;
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 TextGrid sampleGrid()
 {

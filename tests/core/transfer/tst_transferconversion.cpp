@@ -1,5 +1,6 @@
 // Conversion of received transfers: record grammar, both layouts, value
 // rendering, the version check and every failure of the transfer.
+#include "testfiles.h"
 #include "transfer/transferconversion.h"
 #include "transfer/transferwriters.h"
 
@@ -16,12 +17,6 @@ namespace {
 const QString kData = QStringLiteral(TABLOVANE_TEST_DATA "/transfer/");
 const QString kFinnishDates = QStringLiteral("d.M.yyyy");
 constexpr int kEnglish = 1000;
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Rows of a table as "cell|cell|..." with every column, for comparisons.
 QStringList rowsOf(const TextGrid &grid)

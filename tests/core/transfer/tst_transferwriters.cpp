@@ -1,6 +1,7 @@
 // The writers of a converted transfer: text report widths and code pages,
 // tab-separated text, raw copy, the workbook read back from its .xlsx, and
 // the storing of a transfer without windows.
+#include "testfiles.h"
 #include "transfer/transferconversion.h"
 #include "transfer/transferoutput.h"
 #include "transfer/transferwriters.h"
@@ -20,12 +21,6 @@ namespace {
 
 const QString kData = QStringLiteral(TABLOVANE_TEST_DATA "/transfer/");
 constexpr int kEnglish = 1000;
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeFile(const QString &path, const QByteArray &content)
 {

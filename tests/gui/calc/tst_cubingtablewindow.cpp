@@ -1,5 +1,6 @@
 // The cubing coefficient window and the Calculation menu's commands, with
 // every prompt answered by the scripted prompter.
+#include "testfiles.h"
 #include "app/appcontext.h"
 #include "calc/calculationcommands.h"
 #include "calc/cubingtablewindow.h"
@@ -54,12 +55,6 @@ std::unique_ptr<AppContext> makeContext(const Folders &folders)
 void whileShown(std::function<void()> during)
 {
     QTimer::singleShot(0, qApp, std::move(during));
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The name patterns of a dialog filter "Name|*.a;*.b|Other|*.c".

@@ -1,5 +1,6 @@
 // The chart window and the map and chart commands of the results window,
 // the Report menu and Settings > GPS, driven headless.
+#include "testfiles.h"
 #include "app/appcontext.h"
 #include "chart/chartcommands.h"
 #include "render/chartrenderer.h"
@@ -44,12 +45,6 @@
 using namespace tablovane;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 const QString kStand = QStringLiteral(TABLOVANE_TEST_DATA "/chart/stand.dat");
 const QString kGpsSample = QStringLiteral(TABLOVANE_BIN_DIR "/caliper-sim-gps-sample.dat");

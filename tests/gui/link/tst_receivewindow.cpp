@@ -2,6 +2,7 @@
 // reception up to DC3 and the storing runs in order with the base name
 // carried over, a cut-off reception that is still stored, Cancel, every way
 // of closing the window during a reception, and the Send Program entry.
+#include "testfiles.h"
 #include "calipersim.h"
 #include "scriptedprompter.h"
 
@@ -40,12 +41,6 @@ struct StoreCall
 QList<StoreCall> g_storeCalls;
 
 const QString kTransfer = QStringLiteral(TABLOVANE_TEST_DATA "/link/transfer.dat");
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 bool recordStore(const QByteArray &received, int storingType, QString &baseName)
 {

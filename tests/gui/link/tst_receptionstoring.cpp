@@ -1,6 +1,7 @@
 // The reception window with the real storing runs: what the simulator sent
 // ends up in the files the user chose, also when the cable was pulled part
 // way.
+#include "testfiles.h"
 #include "calipersim.h"
 #include "scriptedprompter.h"
 
@@ -19,12 +20,6 @@ using namespace tablovane;
 namespace {
 
 const QString kTransfer = QStringLiteral(TABLOVANE_TEST_DATA "/link/transfer.dat");
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // the results window: the text report is the one the tool writes, the
 // window shows all of it, and what the program holds while it shows it
 // stays a small multiple of the transfer.
+#include "testfiles.h"
 #include "calipersim.h"
 #include "scriptedprompter.h"
 #include "seasontransfer.h"
@@ -29,12 +30,6 @@ using namespace tablovane;
 namespace {
 
 constexpr int kTrees = 30000;
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A size of /proc/self/status in bytes.
 qint64 statusBytes(const char *key)

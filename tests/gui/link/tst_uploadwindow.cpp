@@ -1,6 +1,7 @@
 // The upload window against the caliper simulator: its texts and port
 // list, Load with each of the caliper's answers, a busy port, Cancel,
 // closing during an upload, and a program that cannot be written.
+#include "testfiles.h"
 #include "calipersim.h"
 #include "scriptedprompter.h"
 
@@ -32,12 +33,6 @@ CaliperProgram smallProgram()
     p.measure(1).type = measuretype::Dia;
     p.measure(1).length = QStringLiteral("3");
     return p;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The results window: its table, Save as (fixed-width text in the
 // language's code page) and Print (a paged fixed-width layout, every copy).
+#include "testfiles.h"
 #include "app/appcontext.h"
 #include "results/resultswindow.h"
 #include "scriptedprompter.h"
@@ -14,12 +15,6 @@
 using namespace tablovane;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 TextGrid gridOf(int rows, int columns, const QString &text = QStringLiteral("cell"))
 {

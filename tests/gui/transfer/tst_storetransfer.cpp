@@ -1,6 +1,7 @@
 // A storing run of a received transfer as the reception window runs it:
 // input.dat, the save dialog and its proposed name, the writers, the
 // results window and every way the run can end.
+#include "testfiles.h"
 #include "app/appcontext.h"
 #include "results/resultswindow.h"
 #include "scriptedprompter.h"
@@ -16,12 +17,6 @@ using namespace tablovane;
 namespace {
 
 const QString kData = QStringLiteral(TABLOVANE_TEST_DATA "/transfer/");
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 } // namespace
 

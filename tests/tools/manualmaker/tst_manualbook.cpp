@@ -4,6 +4,7 @@
 // table row is parted across two pages, a table's header row is printed
 // again on the next page, the PDF states its language, and the built PC
 // manual exists in every language with all its chapters.
+#include "testfiles.h"
 #include "manualbook.h"
 #include "pdfoutline.h"
 
@@ -56,12 +57,6 @@ qreal firstLineTop(QTextDocument &doc, const QTextBlock &block)
 {
     const QRectF rect = doc.documentLayout()->blockBoundingRect(block);
     return rect.top() + (block.layout()->lineCount() > 0 ? block.layout()->lineAt(0).y() : 0);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 const QString kManualDir = QStringLiteral(TABLOVANE_TEST_DATA "/../../docs/manual");

@@ -14,7 +14,7 @@ namespace {
 constexpr int kEnglish = 1000, kGerman = 3000;
 }
 
-class TestStoringPipeline : public QObject
+class TestTransferOutput : public QObject
 {
     Q_OBJECT
 private slots:
@@ -27,7 +27,7 @@ private slots:
     void messageFillsPlaceholdersOnce();
 };
 
-void TestStoringPipeline::storingTypeDigits_data()
+void TestTransferOutput::storingTypeDigits_data()
 {
     QTest::addColumn<int>("setting");
     QTest::addColumn<QList<int>>("types");
@@ -41,7 +41,7 @@ void TestStoringPipeline::storingTypeDigits_data()
     QTest::newRow("negative counts as its size") << -101 << QList<int>{0, 2} << 101;
 }
 
-void TestStoringPipeline::storingTypeDigits()
+void TestTransferOutput::storingTypeDigits()
 {
     QFETCH(int, setting);
     QFETCH(QList<int>, types);
@@ -56,7 +56,7 @@ void TestStoringPipeline::storingTypeDigits()
     QCOMPARE(int(ticked.toSetting()), written);
 }
 
-void TestStoringPipeline::outputKindsByName_data()
+void TestTransferOutput::outputKindsByName_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("storingType"); // -1: no such kind
@@ -68,7 +68,7 @@ void TestStoringPipeline::outputKindsByName_data()
     QTest::newRow("empty") << "" << -1;
 }
 
-void TestStoringPipeline::outputKindsByName()
+void TestTransferOutput::outputKindsByName()
 {
     QFETCH(QString, name);
     QFETCH(int, storingType);
@@ -78,7 +78,7 @@ void TestStoringPipeline::outputKindsByName()
         QCOMPARE(&outputKind(storingType), kind);
 }
 
-void TestStoringPipeline::failureIsWordedWhenShown()
+void TestTransferOutput::failureIsWordedWhenShown()
 {
     const Result<PreparedOutput> mismatch =
         prepareOutput("V,CAL 2.4.0\r\nH,k,v\r\n", storingtype::Text, kEnglish, QStringLiteral("d.M.yyyy"));
@@ -118,7 +118,7 @@ void TestStoringPipeline::failureIsWordedWhenShown()
 
 // The window puts its dialogs between the two steps; what it writes must be
 // what the tool writes in one go.
-void TestStoringPipeline::preparedOnceWrittenTwice()
+void TestTransferOutput::preparedOnceWrittenTwice()
 {
     QTemporaryDir dir;
     QFile forest(QStringLiteral(TABLOVANE_TEST_DATA "/transfer/forest.dat"));
@@ -156,7 +156,7 @@ void TestStoringPipeline::preparedOnceWrittenTwice()
     QVERIFY(noFolder.failure().text(kEnglish).startsWith(QStringLiteral("The file ")));
 }
 
-void TestStoringPipeline::messageFillsPlaceholdersOnce()
+void TestTransferOutput::messageFillsPlaceholdersOnce()
 {
     // An argument that holds "%2" is not filled again.
     const Message saved(262, {QStringLiteral("/tmp/a%2b"), QStringLiteral("disk full")});
@@ -165,5 +165,5 @@ void TestStoringPipeline::messageFillsPlaceholdersOnce()
     QVERIFY(Message().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestStoringPipeline)
-#include "tst_storingpipeline.moc"
+QTEST_GUILESS_MAIN(TestTransferOutput)
+#include "tst_transferoutput.moc"
