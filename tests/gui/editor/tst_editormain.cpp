@@ -1,6 +1,7 @@
 // The main window as a whole: start-up state, menus, tab order, and the
 // commands New, Open, Save, Send, Receive, About, the manuals and the
 // calculation entries.
+#include "app/version.h"
 #include "editor/headereditor.h"
 #include "editor/mainwindow.h"
 #include "editor/measuredisplay.h"
@@ -531,7 +532,11 @@ void TestEditorMain::aboutShowsVersion()
     action(window, "mnuHelpInfo")->trigger();
     QCOMPARE(f.prompter.messages.size(), 1);
     QCOMPARE(f.prompter.messages[0].title, QStringLiteral("Kolvex Tablovane"));
-    QCOMPARE(f.prompter.messages[0].text, QStringLiteral("Kolvex Tablovane\nVersion 2.5.4"));
+    // The version the build was made as, in the form the About box always had.
+    QCOMPARE(f.prompter.messages[0].text, QStringLiteral("Kolvex Tablovane\nVersion %1").arg(QLatin1String(kVersionText)));
+    QVERIFY(QRegularExpression(QStringLiteral("^Kolvex Tablovane\nVersion \\d+\\.\\d+\\.\\d+$"))
+                .match(f.prompter.messages[0].text)
+                .hasMatch());
     QCOMPARE(f.prompter.messages[0].buttons, Prompter::Buttons::Ok);
 }
 
