@@ -31,6 +31,7 @@
 #include <cmath>
 
 using namespace manualmaker;
+using tablovane::readFile;
 
 namespace {
 
