@@ -6,8 +6,9 @@
 The commands come from `TOOL --help`, each command's options from
 `TOOL COMMAND --help`: an option's value name that lists words ("txt|csv",
 "txt,csv") gives its choices, the description of --language its offsets. A
-command without an option table (archive) has its usage line read instead:
-the words after its name, split at " | ", are its subcommands. A command
+group of commands (archive) lists its commands in its help, and each of them
+is read as a command of its own; the options they all take may also stand
+before the command's word. A command
 added to the tool is completed as soon as the build runs this again.
 """
 import re
@@ -15,7 +16,8 @@ import subprocess
 import sys
 
 # Value names whose values are not file names: nothing is offered for them.
-NOT_FILES = {"SECONDS", "MM", "FIELD", "OFFSET", "URL", "ID", "TEXT"}
+NOT_FILES = {"SECONDS", "MM", "FIELD", "OFFSET", "URL", "ID", "TEXT", "M2", "M", "HA", "F", "PCT", "BAF", "NAME",
+             "SPECIES=F,"}
 
 
 def help_text(tool, *args):
@@ -90,25 +92,27 @@ def main():
                 if name == "--language" and not language:
                     language = re.findall(r"\b(\d+) \(", description)
             continue
-        # A command with its own subcommands: its usage line only.
-        usage = text.splitlines()[0].split(f"tablovane-cli {command}", 1)[1]
-        leading = re.match(r"^((?:\s*\[--[^\]]*\])*)", usage).group(1)
-        options[command] = [name for name, _, _ in options_from_usage(leading)] + ["--help"]
-        for name, value, _ in options_from_usage(leading):
-            if value:
-                values[(command, name)] = value
-        subcommands[command] = []
-        for part in usage[len(leading):].split(" | "):
-            words = part.split()
-            if not words:
-                continue
-            sub = words[0]
-            subcommands[command].append(sub)
-            found = options_from_usage(" ".join(words[1:]))
-            options[f"{command} {sub}"] = [name for name, _, _ in found] + options[command]
-            for name, value, _ in found:
+        # A group of commands (archive): its help lists them, each has its own
+        # options; what all of them take may also stand before the command's word.
+        subs = commands_of(text)
+        if not subs:
+            sys.exit(f"{tool} {command} --help lists neither options nor commands")
+        subcommands[command] = subs
+        shared = None
+        for sub in subs:
+            key = f"{command} {sub}"
+            found = options_from_table(help_text(tool, command, sub))
+            options[key] = [name for name, _, _ in found]
+            for name, value, description in found:
                 if value:
-                    values[(f"{command} {sub}", name)] = value
+                    values[(key, name)] = value
+                if name == "--language" and not language:
+                    language = re.findall(r"\b(\d+) \(", description)
+            names = {name for name, value, _ in found if value}
+            shared = names if shared is None else shared & names
+        options[command] = sorted(shared or []) + ["--help"]
+        for name in shared or []:
+            values[(command, name)] = values[(f"{command} {subs[0]}", name)]
     if not language:
         sys.exit("no --language offsets found in the help")
 

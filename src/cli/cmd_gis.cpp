@@ -33,19 +33,10 @@ int runPlotsLayer(Invocation &call, MapFormat format, Hemisphere hemisphere)
     const std::optional<QList<StandTransfer>> transfers = readStandTransferFiles(call.arguments(), language);
     if (!transfers)
         return kExitFailure;
-    const Result<QList<StandSource>> sources = loadStandSources(*transfers, language);
-    if (!sources) {
-        printErr(sources.failure().text(language));
+    const std::optional<EstimatedStand> stand = estimateTransfers(*transfers, *options, language);
+    if (!stand)
         return kExitFailure;
-    }
-    const Result<StandEstimate> estimate = estimateStand(sources.value(), *options);
-    if (!estimate) {
-        printErr(estimate.failure().text(language));
-        return kExitFailure;
-    }
-    if (!reportStandEstimate(estimate.value(), language))
-        return kExitFailure;
-    const StandPlotLayer layer = standPlotLayer(sources.value(), estimate.value(), hemisphere);
+    const StandPlotLayer layer = standPlotLayer(stand->sources, stand->estimate, hemisphere);
     for (const QString &line : describeStandPlotLayer(layer, language))
         printErr(line);
     if (layer.points.pointCount == 0) {

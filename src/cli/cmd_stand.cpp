@@ -170,22 +170,33 @@ std::optional<StandOptions> readStandOptions(const OptionIsSet &isSet, const Opt
     return options;
 }
 
-bool reportStandEstimate(const StandEstimate &estimate, int language)
+std::optional<EstimatedStand> estimateTransfers(const QList<StandTransfer> &transfers, const StandOptions &options,
+                                                int language)
 {
-    const StringTable &strings = StringTable::builtIn();
-    for (const LeftOutTree &tree : estimate.leftOut)
-        printErr(leftOutMessage(estimate, tree).text(language));
-    printErr(strings.text(language, Msg::StandTreeCount)
-                 .arg(estimate.plots.size())
-                 .arg(estimate.trees.size())
-                 .arg(estimate.leftOut.size()));
-    if (estimate.trees.isEmpty()) {
-        printErr(strings.text(language, Msg::StandNoUsableTree));
-        return false;
+    Result<QList<StandSource>> sources = loadStandSources(transfers, language);
+    if (!sources) {
+        printErr(sources.failure().text(language));
+        return std::nullopt;
     }
-    for (const Message &note : estimate.notes)
+    Result<StandEstimate> estimate = estimateStand(sources.value(), options);
+    if (!estimate) {
+        printErr(estimate.failure().text(language));
+        return std::nullopt;
+    }
+    const StringTable &strings = StringTable::builtIn();
+    for (const LeftOutTree &tree : estimate->leftOut)
+        printErr(leftOutMessage(estimate.value(), tree).text(language));
+    printErr(strings.text(language, Msg::StandTreeCount)
+                 .arg(estimate->plots.size())
+                 .arg(estimate->trees.size())
+                 .arg(estimate->leftOut.size()));
+    if (estimate->trees.isEmpty()) {
+        printErr(strings.text(language, Msg::StandNoUsableTree));
+        return std::nullopt;
+    }
+    for (const Message &note : estimate->notes)
         printErr(note.text(language));
-    return true;
+    return EstimatedStand{std::move(sources).value(), std::move(estimate).value()};
 }
 
 int runStandEstimate(Invocation &call, const StandTransferLoader &load)
@@ -217,28 +228,20 @@ int runStandEstimate(Invocation &call, const StandTransferLoader &load)
     const std::optional<QList<StandTransfer>> transfers = load(names, language);
     if (!transfers)
         return kExitFailure;
-    const Result<QList<StandSource>> sources = loadStandSources(*transfers, language);
-    if (!sources) {
-        printErr(sources.failure().text(language));
+    const std::optional<EstimatedStand> stand = estimateTransfers(*transfers, options, language);
+    if (!stand)
         return kExitFailure;
-    }
-    const Result<StandEstimate> estimate = estimateStand(sources.value(), options);
-    if (!estimate) {
-        printErr(estimate.failure().text(language));
-        return kExitFailure;
-    }
-    if (!reportStandEstimate(estimate.value(), language))
-        return kExitFailure;
+    const StandEstimate &estimate = stand->estimate;
 
     if (workbook) {
-        const Result<void> written = writeStandWorkbook(estimate.value(), output, language);
+        const Result<void> written = writeStandWorkbook(estimate, output, language);
         if (!written) {
             printErr(written.failure().text(language));
             return kExitFailure;
         }
         return kExitOk;
     }
-    QString text = isSet("plots") ? standPlotsText(estimate.value()) : standSummaryText(estimate.value());
+    QString text = isSet("plots") ? standPlotsText(estimate) : standSummaryText(estimate);
     if (!output.isEmpty()) {
         const SaveOutcome saved = saveFileAtomically(output, text.toUtf8());
         if (!saved) {

@@ -46,8 +46,16 @@ bool anyStandOptionSet(const OptionIsSet &isSet, const char **first);
 // Reads transfer files for an estimate; on failure prints why and returns nothing.
 std::optional<QList<StandTransfer>> readStandTransferFiles(const QStringList &paths, int language);
 
-// Prints on standard error the trees left out, the count line and the
-// notes of an estimate; false (after saying so) when no tree could be used.
-bool reportStandEstimate(const StandEstimate &estimate, int language);
+// The transfers read as a stand and its estimate.
+struct EstimatedStand
+{
+    QList<StandSource> sources;
+    StandEstimate estimate;
+};
+// Reads the transfers as a stand and estimates it; prints on standard error
+// the trees left out, the count line and the notes. On a failure, or when
+// no tree could be used, prints why and returns nothing.
+std::optional<EstimatedStand> estimateTransfers(const QList<StandTransfer> &transfers, const StandOptions &options,
+                                                int language);
 
 } // namespace tablovane::cli

@@ -218,12 +218,14 @@ expect "tablovane-cli convert --language " 0 1000 2000 3000 4000 5000 6000 7000 
 expect "tablovane-cli receive --format txt,c" txt,csv
 expect "tablovane-cli convert st" stand.RAW
 expect "tablovane-cli program --write=pl" plot.prg
-archive_usage=$("$BIN/tablovane-cli" archive --help | head -1)
-# Its subcommands are the usage's alternatives, separated by " | ".
-subcommands=$(echo "${archive_usage#*archive }" | sed 's/^\[--database URL\] //; s/ | /\n/g' | awk '{print $1}')
+# The archive's commands, as its help lists them.
+subcommands=$("$BIN/tablovane-cli" archive --help | sed -n '/^Commands:$/,/^$/p' | grep -o '^  [a-z][a-z0-9-]*' | tr -d ' ')
+[ -n "$subcommands" ] || fail "archive --help lists no commands"
 expect "tablovane-cli archive " $subcommands
 expect "tablovane-cli archive --database sqlite:x " $subcommands
 expect "tablovane-cli archive export 3 --format " txt csv xlsx raw
+expect "tablovane-cli archive --database sqlite:x export 3 --format " txt csv xlsx raw
+expect "tablovane-cli archive list --format " tsv
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures failure(s)"
