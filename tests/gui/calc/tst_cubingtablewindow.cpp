@@ -51,6 +51,17 @@ std::unique_ptr<AppContext> makeContext(const Folders &folders)
                                         folders.program, folders.work);
 }
 
+// What every test starts from: the folders, the program's context on them
+// and the scripted answers to its questions.
+struct Setup
+{
+    Folders folders;
+    std::unique_ptr<AppContext> context;
+    ScriptedPrompter prompter;
+
+    explicit Setup(bool withShippedFiles = true) : folders(withShippedFiles), context(makeContext(folders)) {}
+};
+
 // Runs `during` once the modal window is showing (it must close it).
 void whileShown(std::function<void()> during)
 {
@@ -103,9 +114,8 @@ private slots:
 
 void TestCubingTableWindow::loadsShippedTableIntoWorkFolder()
 {
-    Folders folders;
-    auto context = makeContext(folders);
-    ScriptedPrompter prompter;
+    Setup setup;
+    auto &[folders, context, prompter] = setup;
     CubingTableWindow window(*context, prompter);
     window.loadCoefficientFile();
     QVERIFY(prompter.messages.isEmpty());
@@ -132,9 +142,8 @@ void TestCubingTableWindow::loadsShippedTableIntoWorkFolder()
 
 void TestCubingTableWindow::missingTable()
 {
-    Folders folders(false);
-    auto context = makeContext(folders);
-    ScriptedPrompter prompter;
+    Setup setup(false);
+    auto &[folders, context, prompter] = setup;
     CubingTableWindow window(*context, prompter);
     window.loadCoefficientFile();
     QCOMPARE(prompter.messages.size(), 1);
@@ -145,9 +154,8 @@ void TestCubingTableWindow::missingTable()
 
 void TestCubingTableWindow::keyFilter()
 {
-    Folders folders;
-    auto context = makeContext(folders);
-    ScriptedPrompter prompter;
+    Setup setup;
+    auto &[folders, context, prompter] = setup;
     CubingTableWindow window(*context, prompter);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -188,9 +196,8 @@ void TestCubingTableWindow::typedValues()
 {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
-    Folders folders;
-    auto context = makeContext(folders);
-    ScriptedPrompter prompter;
+    Setup setup;
+    auto &[folders, context, prompter] = setup;
     CubingTableWindow window(*context, prompter);
     window.setCoefficientText(3, 3, QStringLiteral("4"));
     QCOMPARE(window.setCoefficientText(3, 3, typed), shown != QLatin1String("!"));
@@ -199,9 +206,8 @@ void TestCubingTableWindow::typedValues()
 
 void TestCubingTableWindow::saveTable()
 {
-    Folders folders;
-    auto context = makeContext(folders);
-    ScriptedPrompter prompter;
+    Setup setup;
+    auto &[folders, context, prompter] = setup;
     {
         CubingTableWindow window(*context, prompter);
         window.loadCoefficientFile();
@@ -226,9 +232,8 @@ void TestCubingTableWindow::saveTable()
 
 void TestCubingTableWindow::saveFails()
 {
-    Folders folders;
-    auto context = makeContext(folders);
-    ScriptedPrompter prompter;
+    Setup setup;
+    auto &[folders, context, prompter] = setup;
     CubingTableWindow window(*context, prompter);
     window.loadCoefficientFile();
     QVERIFY(QFile::remove(folders.workFile(QStringLiteral("cubic.val"))));
@@ -241,9 +246,8 @@ void TestCubingTableWindow::saveFails()
 
 void TestCubingTableWindow::showingResults()
 {
-    Folders folders;
-    auto context = makeContext(folders);
-    ScriptedPrompter prompter;
+    Setup setup;
+    auto &[folders, context, prompter] = setup;
     CubingTableWindow window(*context, prompter);
     whileShown([&] { window.okButton()->click(); });
     QCOMPARE(window.ask(), qint16(-1));
@@ -259,9 +263,8 @@ void TestCubingTableWindow::showingResults()
 
 void TestCubingTableWindow::cubingKeepsWindowUntilItRuns()
 {
-    Folders folders;
-    auto context = makeContext(folders);
-    ScriptedPrompter prompter;
+    Setup setup;
+    auto &[folders, context, prompter] = setup;
     CalculationCommands commands(*context, prompter, nullptr);
     QStringList opened;
     commands.setDocumentOpener([&](const QString &path) { opened.append(path); });
@@ -295,9 +298,8 @@ void TestCubingTableWindow::cubingKeepsWindowUntilItRuns()
 
 void TestCubingTableWindow::closingDiscardsWindow()
 {
-    Folders folders;
-    auto context = makeContext(folders);
-    ScriptedPrompter prompter;
+    Setup setup;
+    auto &[folders, context, prompter] = setup;
     CalculationCommands commands(*context, prompter, nullptr);
     whileShown([&] {
         commands.coefficientWindow()->setCoefficientText(1, 1, QStringLiteral("1"));
@@ -321,9 +323,8 @@ void TestCubingTableWindow::closingDiscardsWindow()
 
 void TestCubingTableWindow::cubingWritesWorkbook()
 {
-    Folders folders;
-    auto context = makeContext(folders);
-    ScriptedPrompter prompter;
+    Setup setup;
+    auto &[folders, context, prompter] = setup;
     CalculationCommands commands(*context, prompter, nullptr);
     QStringList opened;
     commands.setDocumentOpener([&](const QString &path) { opened.append(path); });
@@ -357,9 +358,8 @@ void TestCubingTableWindow::cubingWritesWorkbook()
 
 void TestCubingTableWindow::cubingFailures()
 {
-    Folders folders;
-    auto context = makeContext(folders);
-    ScriptedPrompter prompter;
+    Setup setup;
+    auto &[folders, context, prompter] = setup;
     CalculationCommands commands(*context, prompter, nullptr);
     QStringList opened;
     commands.setDocumentOpener([&](const QString &path) { opened.append(path); });
@@ -406,9 +406,8 @@ void TestCubingTableWindow::cubingFailures()
 
 void TestCubingTableWindow::stockReport()
 {
-    Folders folders;
-    auto context = makeContext(folders);
-    ScriptedPrompter prompter;
+    Setup setup;
+    auto &[folders, context, prompter] = setup;
     CalculationCommands commands(*context, prompter, nullptr);
     QStringList opened;
     commands.setDocumentOpener([&](const QString &path) { opened.append(path); });
@@ -438,9 +437,8 @@ void TestCubingTableWindow::stockReport()
 
 void TestCubingTableWindow::stockFailures()
 {
-    Folders folders;
-    auto context = makeContext(folders);
-    ScriptedPrompter prompter;
+    Setup setup;
+    auto &[folders, context, prompter] = setup;
     CalculationCommands commands(*context, prompter, nullptr);
     QStringList opened;
     commands.setDocumentOpener([&](const QString &path) { opened.append(path); });
@@ -487,9 +485,8 @@ void TestCubingTableWindow::stockRefusalSaysWhy()
     QFETCH(QByteArray, to);
     QFETCH(QString, title);
     QFETCH(QString, text);
-    Folders folders;
-    auto context = makeContext(folders);
-    ScriptedPrompter prompter;
+    Setup setup;
+    auto &[folders, context, prompter] = setup;
     CalculationCommands commands(*context, prompter, nullptr);
     QStringList opened;
     commands.setDocumentOpener([&](const QString &path) { opened.append(path); });
@@ -523,9 +520,8 @@ void TestCubingTableWindow::openDialogsShowTransfers_data()
 void TestCubingTableWindow::openDialogsShowTransfers()
 {
     QFETCH(bool, cubing);
-    Folders folders;
-    auto context = makeContext(folders);
-    ScriptedPrompter prompter;
+    Setup setup;
+    auto &[folders, context, prompter] = setup;
     CalculationCommands commands(*context, prompter, nullptr);
     QStringList opened;
     commands.setDocumentOpener([&](const QString &path) { opened.append(path); });
