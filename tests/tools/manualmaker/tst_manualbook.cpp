@@ -474,7 +474,7 @@ void TestManualBook::builtManualInEveryLanguage()
         QVERIFY2(sameTitles < outline.size() / 4, "the chapter titles are translated");
     // The quick start comes first, before the first numbered chapter.
     QVERIFY(!outline[0].title.startsWith(QLatin1Char('1')));
-    QVERIFY(outline[outline.size() - 1].title.startsWith(QStringLiteral("18")));
+    QVERIFY(outline[outline.size() - 1].title.startsWith(QStringLiteral("19")));
     // The PDF says which language its text is in (Latvian is the English text).
     const char *const codes[] = {"fi", "en", "es", "de", "cs", "ru", "fr", "en", "pt", "pl"};
     const QString code = QString::fromLatin1(codes[offset / 1000]);
