@@ -53,6 +53,21 @@ bool resetPeak()
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
+// Under AddressSanitizer the heap is the sanitizer's (mallinfo2 does not
+// see it) and freed blocks wait in its quarantine: the memory figures say
+// nothing about the program there, so only the other checks run.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryMeasured = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMemoryMeasured = false;
+#else
+constexpr bool kMemoryMeasured = true;
+#endif
+#else
+constexpr bool kMemoryMeasured = true;
+#endif
+
 // Bytes the heap hands out at this moment.
 qint64 heapInUse()
 {
@@ -172,6 +187,10 @@ void TestSeasonReception::receivedShownAndStored()
     // While the window shows the report, the heap holds the transfer and
     // its rows, the reception's and the archive's buffers: under ten times
     // the transfer. A text and an item per cell take over thirty.
+    if (!kMemoryMeasured) {
+        qInfo("memory not measured under AddressSanitizer");
+        return;
+    }
     const qint64 limit = 10 * m_transfer.size();
     qInfo("heap in use while the results window shows: %lld bytes, resident peak since the reception "
           "began: %lld bytes more, for a transfer of %lld bytes",
