@@ -8,13 +8,13 @@
 //    the archive window showing its first rows. Target: under 0.5 s.
 //
 //   bench_archive [--transfers N] [--trees N] [--window-transfers N] [--keep DIR]
-#include "app/appcontext.h"
-#include "archive/archiveimport.h"
-#include "archive/archivemodel.h"
-#include "archive/archiveservice.h"
-#include "archive/archivewindow.h"
-#include "common/prompter.h"
-#include "transfer/transferoutput.h"
+#include "core/app/appcontext.h"
+#include "core/archive/archiveimport.h"
+#include "core/archive/archiveservice.h"
+#include "core/transfer/transferoutput.h"
+#include "gui/archive/archivemodel.h"
+#include "gui/archive/archivewindow.h"
+#include "gui/common/prompter.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,12 +3,12 @@
 // cubing program. Prints the time of each stage and the peak memory.
 //
 //   build/bench/bench_calc [TREES]
-#include "calc/calculationdata.h"
-#include "calc/cubing.h"
-#include "calc/cubingcoefficients.h"
-#include "calc/cubingworkbook.h"
-#include "calc/stock.h"
-#include "calc/stockreport.h"
+#include "core/calc/calculationdata.h"
+#include "core/calc/cubing.h"
+#include "core/calc/cubingcoefficients.h"
+#include "core/calc/cubingworkbook.h"
+#include "core/calc/stock.h"
+#include "core/calc/stockreport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -8,8 +8,8 @@
 // Cases: scatter (100,000 trees, heights over diameters, three species),
 // classes40 (40 classes of 20 mm), absurd (one diameter of 99999999 mm
 // among 1,000 trees), wide (one of 999999 mm).
+#include "core/chart/standchart.h"
 #include "render/chartrenderer.h"
-#include "chart/standchart.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,9 +4,9 @@
 // window's own cost.
 //
 // Usage: bench-editor-open [repetitions]   (run under Xvfb or -platform offscreen)
-#include "app/appcontext.h"
-#include "common/prompter.h"
-#include "editor/mainwindow.h"
+#include "core/app/appcontext.h"
+#include "gui/common/prompter.h"
+#include "gui/editor/mainwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

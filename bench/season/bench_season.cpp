@@ -16,11 +16,11 @@
 #include "calipersim.h"
 #include "scriptedprompter.h"
 
-#include "app/appcontext.h"
-#include "archive/archiveservice.h"
-#include "link/receivewindow.h"
-#include "model/caliperprogram.h"
-#include "results/resultswindow.h"
+#include "core/app/appcontext.h"
+#include "core/archive/archiveservice.h"
+#include "core/model/caliperprogram.h"
+#include "gui/link/receivewindow.h"
+#include "gui/results/resultswindow.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

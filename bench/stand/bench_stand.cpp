@@ -4,7 +4,7 @@
 // Prints the processor time of each stage and the peak memory.
 //
 //   build/bench/bench_stand [--trees N] [--plots N] [--save FILE]
-#include "stand/standestimate.h"
+#include "core/stand/standestimate.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -8,9 +8,9 @@
 //   bench_transfer                        both sizes, with the targets checked
 //   bench_transfer --trees N              one size
 //   bench_transfer --trees N --save PATH  only writes the generated transfer
-#include "transfer/transferconversion.h"
-#include "transfer/transferoutput.h"
-#include "transfer/transferwriters.h"
+#include "core/transfer/transferconversion.h"
+#include "core/transfer/transferoutput.h"
+#include "core/transfer/transferwriters.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // The desktop program's own command-line arguments.
-#include "commandline.h"
+#include "app/commandline.h"
 
-#include "app/version.h"
+#include "core/app/version.h"
 
 #include <QUrl>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // archive it names.
 #pragma once
 
-#include "command.h"
+#include "cli/command.h"
 
 #include <functional>
 

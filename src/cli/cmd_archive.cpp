@@ -1,14 +1,14 @@
 // tablovane-cli archive: the transfer archive from the command line: list,
 // import, export, show, note, delete and restore, and the check; each a
 // command of the group "archive" (archive stand is with the stand command).
-#include "archivecommand.h"
-#include "command.h"
+#include "cli/archivecommand.h"
+#include "cli/command.h"
 
-#include "archive/archiveimport.h"
-#include "archive/transferarchive.h"
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
-#include "transfer/transferoutput.h"
+#include "core/archive/archiveimport.h"
+#include "core/archive/transferarchive.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
+#include "core/transfer/transferoutput.h"
 
 #include <QDir>
 #include <QLocale>

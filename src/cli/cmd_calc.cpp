@@ -1,19 +1,19 @@
 // tablovane-cli cubing and stock: the two calculations on a stored raw
 // transfer, without windows.
-#include "command.h"
+#include "cli/command.h"
 
-#include "calc/cubingtexts.h"
+#include "core/calc/cubingtexts.h"
 
-#include "calc/calculationdata.h"
-#include "calc/cubing.h"
-#include "calc/cubingcoefficients.h"
-#include "calc/cubingworkbook.h"
-#include "calc/stock.h"
-#include "calc/stockreport.h"
-#include "common/atomicfile.h"
-#include "common/readfile.h"
-#include "common/textgrid.h"
-#include "i18n/stringtable.h"
+#include "core/calc/calculationdata.h"
+#include "core/calc/cubing.h"
+#include "core/calc/cubingcoefficients.h"
+#include "core/calc/cubingworkbook.h"
+#include "core/calc/stock.h"
+#include "core/calc/stockreport.h"
+#include "core/common/atomicfile.h"
+#include "core/common/readfile.h"
+#include "core/common/textgrid.h"
+#include "core/i18n/stringtable.h"
 
 #include <QDir>
 #include <QLocale>

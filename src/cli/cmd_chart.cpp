@@ -1,12 +1,12 @@
 // tablovane-cli chart: the diameter distribution of a transfer (or a
 // scatter of a second field over the diameter) as PNG, SVG or PDF, and the
 // counts as tab-separated text.
-#include "command.h"
+#include "cli/command.h"
 
+#include "core/chart/standchart.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
 #include "render/chartrenderer.h"
-#include "chart/standchart.h"
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
 
 
 namespace tablovane::cli {

@@ -1,8 +1,8 @@
 // tablovane-cli convert: store a transfer file as the reception stores it,
 // as a text report, workbook, raw copy or tab-separated text.
-#include "command.h"
+#include "cli/command.h"
 
-#include "transfer/transferoutput.h"
+#include "core/transfer/transferoutput.h"
 
 #include <QLocale>
 

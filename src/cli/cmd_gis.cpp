@@ -1,15 +1,15 @@
 // tablovane-cli gis: the positions of a transfer's trees as a GeoJSON, GPX
 // or KML file; with --plots, the plots of a stand of one or several
 // transfers with their per-hectare figures.
-#include "command.h"
-#include "standcommand.h"
+#include "cli/command.h"
+#include "cli/standcommand.h"
 
-#include "common/readfile.h"
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
-#include "map/mapfiles.h"
-#include "stand/standmap.h"
-#include "transfer/transferfile.h"
+#include "core/common/readfile.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
+#include "core/map/mapfiles.h"
+#include "core/stand/standmap.h"
+#include "core/transfer/transferfile.h"
 
 #include <QDir>
 

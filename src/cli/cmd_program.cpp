@@ -1,10 +1,10 @@
 // tablovane-cli program: read, check and optionally write a program file.
-#include "command.h"
+#include "cli/command.h"
 
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
-#include "model/programfile.h"
-#include "model/validation.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
+#include "core/model/programfile.h"
+#include "core/model/validation.h"
 
 namespace tablovane::cli {
 

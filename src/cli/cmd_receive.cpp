@@ -1,14 +1,14 @@
 // tablovane-cli receive: receive the caliper's transfer up to DC3, as the
 // reception window does, and store it in the chosen forms.
-#include "command.h"
+#include "cli/command.h"
 
-#include "archive/archiveservice.h"
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
-#include "link/caliperport.h"
-#include "link/linkmessages.h"
-#include "link/receptionprotocol.h"
-#include "transfer/transferoutput.h"
+#include "core/archive/archiveservice.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
+#include "core/link/caliperport.h"
+#include "core/link/linkmessages.h"
+#include "core/link/receptionprotocol.h"
+#include "core/transfer/transferoutput.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,15 +1,15 @@
 // tablovane-cli stand: stems, basal area and volume per hectare of a stand
 // measured on sample plots, with their sampling errors, as tab-separated
 // text or a workbook.
-#include "archivecommand.h"
-#include "command.h"
-#include "standcommand.h"
+#include "cli/archivecommand.h"
+#include "cli/command.h"
+#include "cli/standcommand.h"
 
-#include "archive/transferarchive.h"
-#include "common/atomicfile.h"
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
-#include "transfer/transferfile.h"
+#include "core/archive/transferarchive.h"
+#include "core/common/atomicfile.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
+#include "core/transfer/transferfile.h"
 
 #include <cmath>
 

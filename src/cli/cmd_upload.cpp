@@ -1,15 +1,15 @@
 // tablovane-cli upload: load a program file into the caliper as the upload
 // window does (validation, output.prg, wake-up, frames, checksum, "**").
-#include "command.h"
+#include "cli/command.h"
 
-#include "app/appcontext.h"
-#include "i18n/stringtable.h"
-#include "link/caliperport.h"
-#include "link/linkmessages.h"
-#include "link/uploadfile.h"
-#include "link/uploadprotocol.h"
-#include "model/programfile.h"
-#include "model/validation.h"
+#include "core/app/appcontext.h"
+#include "core/i18n/stringtable.h"
+#include "core/link/caliperport.h"
+#include "core/link/linkmessages.h"
+#include "core/link/uploadfile.h"
+#include "core/link/uploadprotocol.h"
+#include "core/model/programfile.h"
+#include "core/model/validation.h"
 
 #include <QCoreApplication>
 #include <QDir>

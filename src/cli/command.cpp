@@ -1,10 +1,10 @@
 // The one parser of tablovane-cli: finds the command (and a group's
 // subcommand) the arguments name, checks every argument against its
 // declaration and runs it.
-#include "command.h"
-#include "help.h"
+#include "cli/command.h"
+#include "cli/help.h"
 
-#include "i18n/stringtable.h"
+#include "core/i18n/stringtable.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
-#include "help.h"
+#include "cli/help.h"
 
-#include "command.h"
+#include "cli/command.h"
 
-#include "app/applicationtitle.h"
+#include "core/app/applicationtitle.h"
 
 #include <algorithm>
 

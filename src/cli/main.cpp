@@ -1,13 +1,13 @@
 // tablovane-cli: the program's functions without windows, for scripts and tests.
-#include "command.h"
+#include "cli/command.h"
 
-#include "app/appcontext.h"
-#include "app/version.h"
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
-#include "model/programfile.h"
-#include "model/validation.h"
-#include "transfer/transferfile.h"
+#include "core/app/appcontext.h"
+#include "core/app/version.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
+#include "core/model/programfile.h"
+#include "core/model/validation.h"
+#include "core/transfer/transferfile.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 // transfers come from differs.
 #pragma once
 
-#include "command.h"
-#include "stand/standestimate.h"
+#include "cli/command.h"
+#include "core/stand/standestimate.h"
 
 #include <QList>
 #include <QStringList>

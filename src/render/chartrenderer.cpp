@@ -2,10 +2,10 @@
 // into images and documents.
 #include "render/chartrenderer.h"
 
-#include "app/applicationtitle.h"
-#include "common/atomicfile.h"
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
+#include "core/app/applicationtitle.h"
+#include "core/common/atomicfile.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
 
 #include <QBarSet>
 #include <QCategoryAxis>

@@ -4,7 +4,7 @@
 // of drawing to files; the windows keep only their views.
 #pragma once
 
-#include "chart/standchart.h"
+#include "core/chart/standchart.h"
 
 #include <QSize>
 #include <QString>

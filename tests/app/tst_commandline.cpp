@@ -1,5 +1,5 @@
 // The desktop program's command line: the program file it opens at start-up.
-#include "commandline.h"
+#include "app/commandline.h"
 
 #include <QTest>
 

@@ -9,7 +9,7 @@
 #include "postgresserver.h"
 #include "workbookentries.h"
 
-#include "archive/archivelocation.h"
+#include "core/archive/archivelocation.h"
 
 #include <QCryptographicHash>
 #include <QDir>

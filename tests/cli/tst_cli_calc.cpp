@@ -1,7 +1,7 @@
 // tablovane-cli cubing and stock.
 #include "clirun.h"
 
-#include "calc/workbookpackage.h"
+#include "core/calc/workbookpackage.h"
 
 #include <QDir>
 #include <QFile>

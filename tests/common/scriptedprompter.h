@@ -2,7 +2,7 @@
 // every prompt is recorded so that the test can check what the user saw.
 #pragma once
 
-#include "common/prompter.h"
+#include "gui/common/prompter.h"
 
 #include <QDialog>
 #include <QList>

@@ -3,11 +3,11 @@
 // inventory cubing's results table and the stock counts with the report's
 // placeholder values. Failures must come back as the calculations' own
 // messages, and every table they build must hold together.
-#include "calc/calculationdata.h"
-#include "calc/cubing.h"
-#include "calc/cubingcoefficients.h"
-#include "calc/stock.h"
-#include "calc/stockreport.h"
+#include "core/calc/calculationdata.h"
+#include "core/calc/cubing.h"
+#include "core/calc/cubingcoefficients.h"
+#include "core/calc/stock.h"
+#include "core/calc/stockreport.h"
 #include "fuzzsupport.h"
 
 #include <cstdint>

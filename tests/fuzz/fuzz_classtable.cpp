@@ -4,7 +4,7 @@
 // worksheet, the shared strings, the workbook part and the workbook's
 // relationships (a part left out or empty takes a small default). The
 // package is written to a file in memory, since the reader takes a path.
-#include "calc/stock.h"
+#include "core/calc/stock.h"
 #include "fuzzsupport.h"
 
 #include <cstdint>

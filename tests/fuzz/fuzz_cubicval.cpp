@@ -1,7 +1,7 @@
 // Fuzzes the cubic.val reader. Whatever the file holds, the table read has
 // its 61 classes by 6 forms of trimmed texts, and a table saved from it
 // (with either decimal separator) reads back as what was saved.
-#include "calc/cubingcoefficients.h"
+#include "core/calc/cubingcoefficients.h"
 
 #include <cstdint>
 #include <cstdlib>

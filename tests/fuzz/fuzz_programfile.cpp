@@ -2,9 +2,9 @@
 // first read settles the texts the reader normalises (an empty program id
 // reads as 0, an empty name field as a blank); from then on a written
 // program must read back as the same file.
-#include "i18n/stringtable.h"
-#include "model/programfile.h"
-#include "model/validation.h"
+#include "core/i18n/stringtable.h"
+#include "core/model/programfile.h"
+#include "core/model/validation.h"
 
 #include <cstdint>
 #include <cstdlib>

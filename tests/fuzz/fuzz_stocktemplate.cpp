@@ -9,10 +9,10 @@
 // to 15 are hidden). A report that is written must be a package with the
 // template's parts, in which every part that was well-formed XML in the
 // template still is.
-#include "calc/calculationdata.h"
-#include "calc/stock.h"
-#include "calc/stockreport.h"
-#include "calc/workbookpackage.h"
+#include "core/calc/calculationdata.h"
+#include "core/calc/stock.h"
+#include "core/calc/stockreport.h"
+#include "core/calc/workbookpackage.h"
 #include "fuzzsupport.h"
 
 #include <QXmlStreamReader>

@@ -6,12 +6,12 @@
 // written) exactly as the whole table laid out at once. A transfer that
 // cannot be laid out leaves no file but the raw copy. (The workbook writer,
 // much slower, has a harness of its own: fuzz_transferworkbook.)
-#include "codec/codepage.h"
-#include "common/textgrid.h"
+#include "core/codec/codepage.h"
+#include "core/common/textgrid.h"
+#include "core/transfer/transferconversion.h"
+#include "core/transfer/transferoutput.h"
+#include "core/transfer/transferwriters.h"
 #include "fuzzsupport.h"
-#include "transfer/transferconversion.h"
-#include "transfer/transferoutput.h"
-#include "transfer/transferwriters.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,11 +4,11 @@
 // well-formed XML, whatever texts the caliper sent; any other leaves no
 // file and says why. Kept apart from fuzz_transfer because each workbook
 // costs milliseconds.
-#include "calc/workbookpackage.h"
+#include "core/calc/workbookpackage.h"
+#include "core/transfer/transferconversion.h"
+#include "core/transfer/transferoutput.h"
+#include "core/transfer/transferwriters.h"
 #include "fuzzsupport.h"
-#include "transfer/transferconversion.h"
-#include "transfer/transferoutput.h"
-#include "transfer/transferwriters.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,10 +2,10 @@
 // read as the same entries, and a loaded list, cleaned the way the value
 // list window cleans it, must survive the program file unchanged (a comma
 // or line break in an entry would shift every later field).
-#include "common/fields.h"
-#include "editor/valuelistfile.h"
-#include "model/caliperprogram.h"
-#include "model/programfile.h"
+#include "core/common/fields.h"
+#include "core/editor/valuelistfile.h"
+#include "core/model/caliperprogram.h"
+#include "core/model/programfile.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# The layers keep to their places: the core includes nothing of widgets
-# (Qt Widgets, Charts, Print Support) and nothing of the windows or of the
-# drawing to files; the command-line tool and the drawing to files include
-# nothing of the windows. A header is "of the windows" when the include
-# names a file under src/gui that is not also one of the including layer's
-# own.
+# The layers keep to their places, and every include names its layer
+# ("core/common/failure.h", "gui/editor/mainwindow.h", "render/...", "cli/...",
+# "app/..."): the core includes nothing of widgets (Qt Widgets, Charts,
+# Print Support) and nothing of the windows or of the drawing to files; the
+# command-line tool and the drawing to files include nothing of the windows.
 #   tst_layers.sh SOURCE_DIR QT_HEADERS_DIR
 set -euo pipefail
 src=$1/src
@@ -28,28 +27,30 @@ fi
 includes() { grep -rnoE '^\s*#\s*include\s+"[^"]+"' "$@" --include='*.cpp' --include='*.h' \
   | sed -E 's/#\s*include\s+"([^"]+)"/\1/; s/:\s+/:/'; }
 
-check_no_gui() { # layer folder, its own include roots...
+# Every quoted include of the sources names a file by its path from src/
+# (moc's outputs and the headers generated at build time aside).
+generated='^(core/i18n/stringids\.h|core/app/version\.h|moc_.*\.cpp|.*\.moc)$'
+while IFS=: read -r file line header; do
+  header=${header//[[:space:]]/}
+  [[ $header =~ $generated ]] && continue
+  [ -f "$src/$header" ] || fail "$file:$line includes \"$header\", which does not name its layer"
+done < <(includes "$src")
+
+allow_only() { # layer folder, the layers it may include...
   local layer=$1; shift
+  local pattern
+  pattern="^($(IFS='|'; echo "$*"))/"
   while IFS=: read -r file line header; do
     header=${header//[[:space:]]/}
-    [ -f "$(dirname "$file")/$header" ] && continue # its own folder
-    local own=0
-    for root in "$@"; do [ -f "$root/$header" ] && own=1; done
-    [ "$own" = 1 ] && continue
-    if [ -f "$src/gui/$header" ] || [[ $header == gui/* ]]; then
-      fail "$file:$line includes a window header: $header"
-    fi
+    [[ $header =~ $generated && ! $header == core/* ]] && continue
+    [[ $header =~ $pattern ]] || fail "$file:$line: the $layer layer includes $header"
   done < <(includes "$src/$layer")
 }
 
-check_no_gui core "$src/core"
-check_no_gui cli "$src/core" "$src"
-check_no_gui render "$src/core" "$src"
-# The core also stays off the drawing to files.
-if grep -rnE '^\s*#\s*include\s+"render/' "$src/core" --include='*.cpp' --include='*.h'; then
-  fail "the core includes the drawing to files (above)"
-fi
-# And off every widget module.
+allow_only core core
+allow_only render core render
+allow_only cli core render cli
+# The core stays off every widget module.
 while IFS=: read -r file line header; do
   name=${header#*/}
   if grep -qxF "$name" "$widget_headers" || grep -qxF "${header%%/*}" "$widget_headers"; then

@@ -4,8 +4,8 @@
 // contents are written by the test itself (run it in a Wine prefix or on a
 // test machine: it replaces the serial device map while it runs and puts the
 // old one back).
-#include "link/portdiscovery.h"
-#include "settings/settings.h"
+#include "core/link/portdiscovery.h"
+#include "core/settings/settings.h"
 
 #include <QTest>
 

@@ -3,15 +3,15 @@
 // archive, and of Settings > Archive. Run under a virtual X server:
 //
 //   xvfb-run -a build/bin/tablovane-archive-screenshots docs/images
-#include "app/appcontext.h"
-#include "archive/archiveservice.h"
-#include "archive/archivesettingswindow.h"
-#include "archive/archivewindow.h"
-#include "calc/calculationcommands.h"
-#include "calc/cubingtablewindow.h"
-#include "common/prompter.h"
-#include "link/receivewindow.h"
-#include "model/caliperprogram.h"
+#include "core/app/appcontext.h"
+#include "core/archive/archiveservice.h"
+#include "core/model/caliperprogram.h"
+#include "gui/archive/archivesettingswindow.h"
+#include "gui/archive/archivewindow.h"
+#include "gui/calc/calculationcommands.h"
+#include "gui/calc/cubingtablewindow.h"
+#include "gui/common/prompter.h"
+#include "gui/link/receivewindow.h"
 
 #include <QApplication>
 #include <QDir>

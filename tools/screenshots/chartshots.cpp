@@ -1,9 +1,9 @@
 // Pictures of the chart window for the README: the GPS sample's diameter
 // distribution by species, and its height over diameter (see
 // take-map-pictures.sh).
-#include "app/appcontext.h"
-#include "chart/chartwindow.h"
-#include "common/prompter.h"
+#include "core/app/appcontext.h"
+#include "gui/chart/chartwindow.h"
+#include "gui/common/prompter.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,24 +4,24 @@
 // window with a received transfer and the cubing coefficient window.
 //
 // Usage: tablovane-screenshots <output folder>
-#include "app/appcontext.h"
-#include "calc/cubingtablewindow.h"
-#include "i18n/stringids.h"
-#include "link/receivewindow.h"
-#include "link/uploadwindow.h"
-#include "results/resultswindow.h"
-#include "transfer/transferconversion.h"
-#include "common/prompter.h"
-#include "editor/gpsdialog.h"
-#include "editor/headereditor.h"
-#include "editor/languagewindow.h"
-#include "editor/mainwindow.h"
-#include "editor/measuredisplay.h"
-#include "editor/measuregrid.h"
-#include "editor/measuregridmodel.h"
-#include "editor/valueswindow.h"
+#include "core/app/appcontext.h"
+#include "core/i18n/stringids.h"
+#include "core/transfer/transferconversion.h"
+#include "gui/calc/cubingtablewindow.h"
+#include "gui/common/prompter.h"
+#include "gui/editor/gpsdialog.h"
+#include "gui/editor/headereditor.h"
+#include "gui/editor/languagewindow.h"
+#include "gui/editor/mainwindow.h"
+#include "gui/editor/measuredisplay.h"
+#include "gui/editor/measuregrid.h"
+#include "gui/editor/measuregridmodel.h"
+#include "gui/editor/valueswindow.h"
+#include "gui/link/receivewindow.h"
+#include "gui/link/uploadwindow.h"
+#include "gui/results/resultswindow.h"
 
-#include "model/programfile.h"
+#include "core/model/programfile.h"
 
 #include <QApplication>
 #include <QProcess>

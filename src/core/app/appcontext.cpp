@@ -1,7 +1,7 @@
 // Shared state of one run.
-#include "appcontext.h"
+#include "core/app/appcontext.h"
 
-#include "i18n/stringtable.h"
+#include "core/i18n/stringtable.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 // directories. One instance is created at start-up and handed to every window.
 #pragma once
 
-#include "settings/desktopstate.h"
-#include "settings/settings.h"
+#include "core/settings/desktopstate.h"
+#include "core/settings/settings.h"
 
 #include <QString>
 

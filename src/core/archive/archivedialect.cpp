@@ -1,8 +1,8 @@
 // The dialect of a location's kind of database.
-#include "archivedialect.h"
+#include "core/archive/archivedialect.h"
 
-#include "archive/postgresdialect.h"
-#include "archive/sqlitedialect.h"
+#include "core/archive/postgresdialect.h"
+#include "core/archive/sqlitedialect.h"
 
 namespace tablovane {
 

@@ -5,7 +5,7 @@
 // the transaction speak to a database only through this interface.
 #pragma once
 
-#include "archive/archivelocation.h"
+#include "core/archive/archivelocation.h"
 
 #include <QSqlDatabase>
 #include <QString>

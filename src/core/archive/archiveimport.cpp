@@ -1,10 +1,10 @@
 // Importing transfer files into the archive.
-#include "archiveimport.h"
+#include "core/archive/archiveimport.h"
 
-#include "common/readfile.h"
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
-#include "transfer/transferfile.h"
+#include "core/common/readfile.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
+#include "core/transfer/transferfile.h"
 
 #include <QDir>
 #include <QFileInfo>

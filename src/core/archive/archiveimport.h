@@ -2,7 +2,7 @@
 // archive window and the command-line tool do it.
 #pragma once
 
-#include "archive/transferarchive.h"
+#include "core/archive/transferarchive.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 // Archive locations, their URLs and the archive's settings.
-#include "archivelocation.h"
+#include "core/archive/archivelocation.h"
 
 #include <QDir>
 #include <QSettings>

@@ -1,10 +1,10 @@
 // The schema, one step per version. A step never changes once released: a
 // new version adds a step.
-#include "archiveschema.h"
+#include "core/archive/archiveschema.h"
 
-#include "archive/archivetransaction.h"
-#include "archive/storedmessage.h"
-#include "i18n/stringids.h"
+#include "core/archive/archivetransaction.h"
+#include "core/archive/storedmessage.h"
+#include "core/i18n/stringids.h"
 
 #include <QList>
 #include <QSqlError>

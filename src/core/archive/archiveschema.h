@@ -3,7 +3,7 @@
 // transaction.
 #pragma once
 
-#include "archive/archivedialect.h"
+#include "core/archive/archivedialect.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -1,9 +1,9 @@
 // Choosing the archive, and the local archive as the waiting room of the
 // team archive.
-#include "archiveservice.h"
+#include "core/archive/archiveservice.h"
 
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 // be reached.
 #pragma once
 
-#include "archive/archivelocation.h"
-#include "archive/transferarchive.h"
+#include "core/archive/archivelocation.h"
+#include "core/archive/transferarchive.h"
 
 #include <QString>
 #include <memory>

@@ -1,5 +1,5 @@
 // The archive's write transaction.
-#include "archivetransaction.h"
+#include "core/archive/archivetransaction.h"
 
 namespace tablovane {
 

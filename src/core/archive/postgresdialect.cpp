@@ -1,6 +1,6 @@
 // PostgreSQL: transactions through the driver, schema changes serialised by
 // an advisory lock held until the transaction ends.
-#include "postgresdialect.h"
+#include "core/archive/postgresdialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
 // The archive in a team's PostgreSQL database, shared by several desktops.
 #pragma once
 
-#include "archive/archivedialect.h"
+#include "core/archive/archivedialect.h"
 
 namespace tablovane {
 

@@ -1,7 +1,7 @@
 // SQLite: transactions and settings are statements of their own, so that a
 // write lock is taken as the transaction begins (BEGIN IMMEDIATE) instead of
 // at its first write, where a busy file could no longer wait for it.
-#include "sqlitedialect.h"
+#include "core/archive/sqlitedialect.h"
 
 #include <QFileInfo>
 #include <QSqlError>

@@ -2,7 +2,7 @@
 // taken when a transaction begins.
 #pragma once
 
-#include "archive/archivedialect.h"
+#include "core/archive/archivedialect.h"
 
 namespace tablovane {
 

@@ -1,7 +1,7 @@
 // Messages kept as values, and the recognition of texts kept before.
-#include "storedmessage.h"
+#include "core/archive/storedmessage.h"
 
-#include "i18n/stringtable.h"
+#include "core/i18n/stringtable.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

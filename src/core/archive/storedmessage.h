@@ -4,7 +4,7 @@
 // them against every language's text of the messages it could have stored.
 #pragma once
 
-#include "common/failure.h"
+#include "core/common/failure.h"
 
 #include <QList>
 #include <QString>

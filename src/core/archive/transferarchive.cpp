@@ -1,14 +1,14 @@
 // The transfer archive on Qt SQL. What differs between SQLite and
 // PostgreSQL is the dialect's; the tables and their versions are the
 // schema's; every query binds its values and rows are read by column name.
-#include "transferarchive.h"
+#include "core/archive/transferarchive.h"
 
-#include "archive/archivedialect.h"
-#include "archive/archiveschema.h"
-#include "archive/archivetransaction.h"
-#include "archive/storedmessage.h"
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
+#include "core/archive/archivedialect.h"
+#include "core/archive/archiveschema.h"
+#include "core/archive/archivetransaction.h"
+#include "core/archive/storedmessage.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
 
 #include <QCryptographicHash>
 #include <QDir>

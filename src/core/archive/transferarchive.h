@@ -3,9 +3,9 @@
 // a PostgreSQL database reached through Qt SQL.
 #pragma once
 
-#include "archive/archivelocation.h"
-#include "archive/transfersummary.h"
-#include "common/failure.h"
+#include "core/archive/archivelocation.h"
+#include "core/archive/transfersummary.h"
+#include "core/common/failure.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,8 +1,8 @@
 // The archive's summary of a transfer.
-#include "transfersummary.h"
+#include "core/archive/transfersummary.h"
 
-#include "transfer/transferconversion.h"
-#include "transfer/transferfile.h"
+#include "core/transfer/transferconversion.h"
+#include "core/transfer/transferfile.h"
 
 namespace tablovane {
 

@@ -2,7 +2,7 @@
 // program name, counts, field names and the first and last dates.
 #pragma once
 
-#include "common/failure.h"
+#include "core/common/failure.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -1,5 +1,5 @@
 // Calculation messages from the string table.
-#include "calcmessage.h"
+#include "core/calc/calcmessage.h"
 
 namespace tablovane {
 

@@ -2,7 +2,7 @@
 // it) and its text in the user's language with the details filled in.
 #pragma once
 
-#include "common/failure.h"
+#include "core/common/failure.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,13 +1,13 @@
 // Reading a stored raw transfer into the calculation tables.
-#include "calculationdata.h"
+#include "core/calc/calculationdata.h"
 
-#include "calc/calcmessage.h"
-#include "calc/strictnumber.h"
-#include "common/fields.h"
-#include "common/readfile.h"
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
-#include "transfer/transferfile.h"
+#include "core/calc/calcmessage.h"
+#include "core/calc/strictnumber.h"
+#include "core/common/fields.h"
+#include "core/common/readfile.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
+#include "core/transfer/transferfile.h"
 
 #include <QDir>
 

@@ -2,8 +2,8 @@
 // stored raw transfer, and LoadCalculationData, which fills them.
 #pragma once
 
-#include "codec/codepage.h"
-#include "common/failure.h"
+#include "core/codec/codepage.h"
+#include "core/common/failure.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,12 +1,12 @@
 // The inventory cubing's results table.
-#include "cubing.h"
+#include "core/calc/cubing.h"
 
-#include "calc/calcmessage.h"
-#include "calc/calculationdata.h"
-#include "calc/cubingcoefficients.h"
-#include "calc/strictnumber.h"
-#include "common/fields.h"
-#include "i18n/stringids.h"
+#include "core/calc/calcmessage.h"
+#include "core/calc/calculationdata.h"
+#include "core/calc/cubingcoefficients.h"
+#include "core/calc/strictnumber.h"
+#include "core/common/fields.h"
+#include "core/i18n/stringids.h"
 
 #include <QDate>
 #include <QLocale>

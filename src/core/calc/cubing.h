@@ -3,7 +3,7 @@
 // cubing workbook is made from.
 #pragma once
 
-#include "common/textgrid.h"
+#include "core/common/textgrid.h"
 
 #include <QList>
 #include <QString>

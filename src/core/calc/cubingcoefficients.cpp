@@ -1,8 +1,8 @@
 // Coefficient table and cubic.val.
-#include "cubingcoefficients.h"
+#include "core/calc/cubingcoefficients.h"
 
-#include "common/atomicfile.h"
-#include "common/fields.h"
+#include "core/common/atomicfile.h"
+#include "core/common/fields.h"
 
 #include <QList>
 

@@ -1,12 +1,12 @@
 // Writing the cubing workbook with libxlsxwriter.
-#include "cubingworkbook.h"
+#include "core/calc/cubingworkbook.h"
 
-#include "calc/cubing.h"
-#include "calc/spreadsheetcell.h"
-#include "common/cellvalue.h"
-#include "common/atomicfile.h"
-#include "common/workbookerror.h"
-#include "i18n/stringids.h"
+#include "core/calc/cubing.h"
+#include "core/calc/spreadsheetcell.h"
+#include "core/common/atomicfile.h"
+#include "core/common/cellvalue.h"
+#include "core/common/workbookerror.h"
+#include "core/i18n/stringids.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // formulas and totals.
 #pragma once
 
-#include "common/failure.h"
+#include "core/common/failure.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // A1 cell names.
-#include "spreadsheetcell.h"
+#include "core/calc/spreadsheetcell.h"
 
-#include "transfer/transferwriters.h"
+#include "core/transfer/transferwriters.h"
 
 namespace tablovane {
 

@@ -1,12 +1,12 @@
 // Stock class table and stock counts.
-#include "stock.h"
+#include "core/calc/stock.h"
 
-#include "calc/calculationdata.h"
-#include "calc/spreadsheetcell.h"
-#include "calc/strictnumber.h"
-#include "calc/workbookpackage.h"
-#include "common/fields.h"
-#include "i18n/stringids.h"
+#include "core/calc/calculationdata.h"
+#include "core/calc/spreadsheetcell.h"
+#include "core/calc/strictnumber.h"
+#include "core/calc/workbookpackage.h"
+#include "core/common/fields.h"
+#include "core/i18n/stringids.h"
 
 #include <QHash>
 #include <charconv>

@@ -2,7 +2,7 @@
 // every header and lot, with the header and lot texts for the report.
 #pragma once
 
-#include "calc/calcmessage.h"
+#include "core/calc/calcmessage.h"
 
 #include <QList>
 #include <QString>

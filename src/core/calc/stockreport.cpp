@@ -1,16 +1,16 @@
 // Filling the stock report template.
-#include "stockreport.h"
+#include "core/calc/stockreport.h"
 
-#include "calc/calculationdata.h"
-#include "calc/spreadsheetcell.h"
-#include "calc/stock.h"
-#include "calc/strictnumber.h"
-#include "calc/workbookpackage.h"
-#include "calc/xmlcopy.h"
-#include "common/atomicfile.h"
-#include "common/cellvalue.h"
-#include "common/fields.h"
-#include "i18n/stringids.h"
+#include "core/calc/calculationdata.h"
+#include "core/calc/spreadsheetcell.h"
+#include "core/calc/stock.h"
+#include "core/calc/strictnumber.h"
+#include "core/calc/workbookpackage.h"
+#include "core/calc/xmlcopy.h"
+#include "core/common/atomicfile.h"
+#include "core/common/cellvalue.h"
+#include "core/common/fields.h"
+#include "core/i18n/stringids.h"
 
 #include <QHash>
 #include <QLocale>

@@ -2,7 +2,7 @@
 // first 15 worksheets replaced by the stock figures of the matching header.
 #pragma once
 
-#include "calc/calcmessage.h"
+#include "core/calc/calcmessage.h"
 
 #include <QString>
 #include <optional>

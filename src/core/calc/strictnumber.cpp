@@ -1,7 +1,7 @@
 // Strict number reading for the calculations.
-#include "strictnumber.h"
+#include "core/calc/strictnumber.h"
 
-#include "common/fields.h"
+#include "core/common/fields.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Workbook packages through libzip and Qt's XML stream reader.
-#include "workbookpackage.h"
+#include "core/calc/workbookpackage.h"
 
-#include "calc/spreadsheetcell.h"
-#include "common/readfile.h"
+#include "core/calc/spreadsheetcell.h"
+#include "core/common/readfile.h"
 
 #include <QDir>
 #include <QXmlStreamReader>

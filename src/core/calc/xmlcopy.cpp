@@ -1,5 +1,5 @@
 // Token-by-token XML copying.
-#include "xmlcopy.h"
+#include "core/calc/xmlcopy.h"
 
 #include <QXmlStreamWriter>
 

@@ -1,12 +1,12 @@
 // Counting trees per diameter class and group, and the scatter pairs.
-#include "standchart.h"
+#include "core/chart/standchart.h"
 
-#include "common/fields.h"
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
-#include "common/failure.h"
-#include "transfer/plainnumber.h"
-#include "transfer/transferconversion.h"
+#include "core/common/failure.h"
+#include "core/common/fields.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
+#include "core/transfer/plainnumber.h"
+#include "core/transfer/transferconversion.h"
 
 #include <QHash>
 #include <QSet>

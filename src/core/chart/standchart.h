@@ -3,7 +3,7 @@
 // second field over the diameter.
 #pragma once
 
-#include "transfer/transfertrees.h"
+#include "core/transfer/transfertrees.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

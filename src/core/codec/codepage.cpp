@@ -1,7 +1,7 @@
 // Code page tables and the caliper letter mapping.
-#include "codepage.h"
+#include "core/codec/codepage.h"
 
-#include "codepagetables.h"
+#include "core/codec/codepagetables.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // Atomic file replacement and line splitting.
-#include "atomicfile.h"
+#include "core/common/atomicfile.h"
 
-#include "i18n/stringids.h"
+#include "core/i18n/stringids.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // once it is completely written, so a failed save never destroys the old one.
 #pragma once
 
-#include "common/failure.h"
+#include "core/common/failure.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,7 +1,7 @@
 // Cell numbers and cell texts of the written workbooks.
-#include "cellvalue.h"
+#include "core/common/cellvalue.h"
 
-#include "fields.h"
+#include "core/common/fields.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Messages turned into text from the string table.
-#include "failure.h"
+#include "core/common/failure.h"
 
-#include "i18n/stringtable.h"
+#include "core/i18n/stringtable.h"
 
 namespace tablovane {
 

@@ -1,5 +1,5 @@
 // Field splitting and lenient number reading.
-#include "fields.h"
+#include "core/common/fields.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Splitting text at CR and CR LF.
-#include "lines.h"
+#include "core/common/lines.h"
 
 #include <cstring>
 

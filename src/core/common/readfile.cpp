@@ -1,5 +1,5 @@
 // Whole-file reading with the checks a user-chosen path needs.
-#include "readfile.h"
+#include "core/common/readfile.h"
 
 #include <QFile>
 #include <QFileInfo>

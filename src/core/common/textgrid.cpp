@@ -1,5 +1,5 @@
 // Table of texts.
-#include "textgrid.h"
+#include "core/common/textgrid.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // libxlsxwriter failures as texts.
-#include "workbookerror.h"
+#include "core/common/workbookerror.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // Display previews of header, lot and measure fields.
-#include "previews.h"
+#include "core/editor/previews.h"
 
-#include "codec/codepage.h"
-#include "common/fields.h"
+#include "core/codec/codepage.h"
+#include "core/common/fields.h"
 
 namespace tablovane {
 

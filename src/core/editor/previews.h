@@ -2,7 +2,7 @@
 // lot row (`FormatHeader`) and the value pattern of a measure field.
 #pragma once
 
-#include "model/caliperprogram.h"
+#include "core/model/caliperprogram.h"
 
 #include <QString>
 #include <optional>

@@ -1,9 +1,9 @@
 // The editor's program, its file, undo history and recent programs.
-#include "editor/programdocument.h"
+#include "core/editor/programdocument.h"
 
-#include "app/appcontext.h"
-#include "i18n/stringids.h"
-#include "model/programfile.h"
+#include "core/app/appcontext.h"
+#include "core/i18n/stringids.h"
+#include "core/model/programfile.h"
 
 #include <QFileInfo>
 #include <QUndoStack>

@@ -3,8 +3,8 @@
 // the list of recently used programs.
 #pragma once
 
-#include "common/failure.h"
-#include "model/caliperprogram.h"
+#include "core/common/failure.h"
+#include "core/model/caliperprogram.h"
 
 #include <QObject>
 #include <QString>

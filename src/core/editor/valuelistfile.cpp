@@ -1,12 +1,12 @@
 // Reading and writing .lst value list files.
-#include "valuelistfile.h"
+#include "core/editor/valuelistfile.h"
 
-#include "codec/codepage.h"
-#include "common/atomicfile.h"
-#include "common/fields.h"
-#include "common/lines.h"
-#include "common/readfile.h"
-#include "i18n/stringids.h"
+#include "core/codec/codepage.h"
+#include "core/common/atomicfile.h"
+#include "core/common/fields.h"
+#include "core/common/lines.h"
+#include "core/common/readfile.h"
+#include "core/i18n/stringids.h"
 
 #include <QDir>
 

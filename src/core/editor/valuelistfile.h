@@ -2,7 +2,7 @@
 // reused across programs.
 #pragma once
 
-#include "common/failure.h"
+#include "core/common/failure.h"
 
 #include <QByteArray>
 #include <QString>

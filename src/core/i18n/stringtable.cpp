@@ -1,5 +1,5 @@
 // String table loading and lookup.
-#include "stringtable.h"
+#include "core/i18n/stringtable.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The program's string table: every user-visible text by id (101 and up)
 // in ten languages, selected by a language offset 0, 1000 ... 9000. Code
-// names the ids through i18n/stringids.h (Msg::SaveTable), generated from
+// names the ids through core/i18n/stringids.h (Msg::SaveTable), generated from
 // the same table files.
 #pragma once
 

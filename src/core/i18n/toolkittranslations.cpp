@@ -1,4 +1,4 @@
-#include "i18n/toolkittranslations.h"
+#include "core/i18n/toolkittranslations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

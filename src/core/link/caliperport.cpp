@@ -1,8 +1,8 @@
 // Opening the caliper's serial line.
-#include "caliperport.h"
+#include "core/link/caliperport.h"
 
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 // The messages of the upload's and the reception's outcomes.
-#include "linkmessages.h"
+#include "core/link/linkmessages.h"
 
-#include "i18n/stringids.h"
-#include "model/wordlists.h"
+#include "core/i18n/stringids.h"
+#include "core/model/wordlists.h"
 
 namespace tablovane {
 

@@ -2,9 +2,9 @@
 // outcome, the same in the windows and the command-line tool.
 #pragma once
 
-#include "common/failure.h"
-#include "link/receptionprotocol.h"
-#include "link/uploadprotocol.h"
+#include "core/common/failure.h"
+#include "core/link/receptionprotocol.h"
+#include "core/link/uploadprotocol.h"
 
 namespace tablovane {
 

@@ -1,5 +1,5 @@
 // Linux answers to port discovery's lookups.
-#include "linuxportlookup.h"
+#include "core/link/linuxportlookup.h"
 
 #include <QDir>
 #include <QFile>

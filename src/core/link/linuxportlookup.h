@@ -5,7 +5,7 @@
 // be tried without a caliper.
 #pragma once
 
-#include "link/portdiscovery.h"
+#include "core/link/portdiscovery.h"
 
 namespace tablovane {
 

@@ -1,8 +1,8 @@
 // Port list of the caliper windows: scan, descriptions and selection rules.
-#include "portdiscovery.h"
+#include "core/link/portdiscovery.h"
 
-#include "common/fields.h"
-#include "settings/settings.h"
+#include "core/common/fields.h"
+#include "core/settings/settings.h"
 
 namespace tablovane {
 

@@ -1,8 +1,8 @@
 // The reception's poll loop.
-#include "receptionprotocol.h"
+#include "core/link/receptionprotocol.h"
 
-#include "link/caliperport.h"
-#include "link/uploadframes.h"
+#include "core/link/caliperport.h"
+#include "core/link/uploadframes.h"
 
 #include <QIODevice>
 

@@ -1,8 +1,8 @@
 // Writing and reading back output.prg for an upload.
-#include "uploadfile.h"
+#include "core/link/uploadfile.h"
 
-#include "i18n/stringids.h"
-#include "model/programfile.h"
+#include "core/i18n/stringids.h"
+#include "core/model/programfile.h"
 
 #include <QDir>
 #include <QFile>

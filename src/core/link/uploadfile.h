@@ -2,8 +2,8 @@
 // read back, as the caliper gets it.
 #pragma once
 
-#include "common/failure.h"
-#include "model/caliperprogram.h"
+#include "core/common/failure.h"
+#include "core/model/caliperprogram.h"
 
 #include <QByteArray>
 #include <QString>

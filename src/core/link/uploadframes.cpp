@@ -1,8 +1,8 @@
 // Framing and checksum of the program upload.
-#include "uploadframes.h"
+#include "core/link/uploadframes.h"
 
-#include "codec/codepage.h"
-#include "common/atomicfile.h"
+#include "core/codec/codepage.h"
+#include "core/common/atomicfile.h"
 
 namespace tablovane {
 

@@ -1,8 +1,8 @@
 // The upload's state machine.
-#include "uploadprotocol.h"
+#include "core/link/uploadprotocol.h"
 
-#include "link/caliperport.h"
-#include "link/uploadframes.h"
+#include "core/link/caliperport.h"
+#include "core/link/uploadframes.h"
 
 #include <QIODevice>
 #include <QSerialPort>

@@ -1,6 +1,6 @@
 // Windows answers to port discovery's lookups: the machine registry's serial
 // device map and the USB and FTDI device instances, read only.
-#include "link/portdiscovery.h"
+#include "core/link/portdiscovery.h"
 
 #include <windows.h>
 

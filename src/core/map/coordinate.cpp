@@ -1,6 +1,6 @@
 // NMEA degrees-and-minutes to decimal degrees, in exact integer arithmetic
 // so that the seventh decimal is rounded correctly.
-#include "coordinate.h"
+#include "core/map/coordinate.h"
 
 #include <QLocale>
 

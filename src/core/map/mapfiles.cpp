@@ -1,10 +1,10 @@
 // Writing the positioned trees as GeoJSON, GPX and KML, point by point.
-#include "mapfiles.h"
+#include "core/map/mapfiles.h"
 
-#include "app/applicationtitle.h"
-#include "common/atomicfile.h"
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
+#include "core/app/applicationtitle.h"
+#include "core/common/atomicfile.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
 
 #include <QBuffer>
 #include <QDir>

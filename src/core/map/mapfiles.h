@@ -2,7 +2,7 @@
 // KML 2.2, written in UTF-8 point by point as the transfer is read.
 #pragma once
 
-#include "map/mappoints.h"
+#include "core/map/mappoints.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,13 +1,13 @@
 // Placing the trees of a transfer: each tree's own position, else its
 // lot's, else its header's, with the attributes the map files carry.
-#include "mappoints.h"
+#include "core/map/mappoints.h"
 
-#include "common/fields.h"
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
-#include "transfer/plainnumber.h"
-#include "transfer/transferconversion.h"
-#include "transfer/transfertrees.h"
+#include "core/common/fields.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
+#include "core/transfer/plainnumber.h"
+#include "core/transfer/transferconversion.h"
+#include "core/transfer/transfertrees.h"
 
 #include <QSet>
 #include <QTime>

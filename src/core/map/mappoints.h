@@ -3,8 +3,8 @@
 // files (GeoJSON, GPX, KML) are written from.
 #pragma once
 
-#include "map/coordinate.h"
-#include "transfer/transfertrees.h"
+#include "core/map/coordinate.h"
+#include "core/transfer/transfertrees.h"
 
 #include <QByteArrayView>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 // Reading and writing the hemisphere setting.
-#include "mapsettings.h"
+#include "core/map/mapsettings.h"
 
-#include "settings/settings.h"
+#include "core/settings/settings.h"
 
 namespace tablovane {
 

@@ -2,7 +2,7 @@
 // stand (Settings > GPS), north and east unless the user chose otherwise.
 #pragma once
 
-#include "map/coordinate.h"
+#include "core/map/coordinate.h"
 
 namespace tablovane {
 

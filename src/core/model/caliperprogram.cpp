@@ -1,8 +1,8 @@
 // Caliper program model: type lists, type codes and the per-type rules.
-#include "caliperprogram.h"
+#include "core/model/caliperprogram.h"
 
-#include "common/fields.h"
-#include "i18n/stringids.h"
+#include "core/common/fields.h"
+#include "core/i18n/stringids.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 // Program file writer and reader.
-#include "programfile.h"
+#include "core/model/programfile.h"
 
-#include "codec/codepage.h"
-#include "common/atomicfile.h"
-#include "common/fields.h"
-#include "common/readfile.h"
-#include "i18n/stringids.h"
-#include "model/wordlists.h"
+#include "core/codec/codepage.h"
+#include "core/common/atomicfile.h"
+#include "core/common/fields.h"
+#include "core/common/readfile.h"
+#include "core/i18n/stringids.h"
+#include "core/model/wordlists.h"
 
 #include <QDir>
 #include <QStringList>

@@ -1,9 +1,9 @@
 // Program validation rules.
-#include "validation.h"
+#include "core/model/validation.h"
 
-#include "common/fields.h"
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
+#include "core/common/fields.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
 
 #include <QRegularExpression>
 #include <cmath>

@@ -2,7 +2,7 @@
 // rule gives its message and the control the editor focuses.
 #pragma once
 
-#include "model/caliperprogram.h"
+#include "core/model/caliperprogram.h"
 
 #include <QString>
 

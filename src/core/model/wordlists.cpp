@@ -1,8 +1,8 @@
 // Word files and word lines.
-#include "wordlists.h"
+#include "core/model/wordlists.h"
 
-#include "codec/codepage.h"
-#include "common/atomicfile.h"
+#include "core/codec/codepage.h"
+#include "core/common/atomicfile.h"
 
 #include <QDir>
 #include <QFile>

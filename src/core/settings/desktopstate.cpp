@@ -1,7 +1,7 @@
 // Recent programs and last folders over QSettings.
-#include "desktopstate.h"
+#include "core/settings/desktopstate.h"
 
-#include "settings.h"
+#include "core/settings/settings.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 // Settings store over QSettings.
-#include "settings.h"
+#include "core/settings/settings.h"
 
-#include "common/fields.h"
-#include "i18n/stringtable.h"
+#include "core/common/fields.h"
+#include "core/i18n/stringtable.h"
 
 #include <QSettings>
 #include <QStringList>

@@ -1,5 +1,5 @@
 // Sampling statistics of per-plot values (Student's t from Boost.Math).
-#include "samplingstatistics.h"
+#include "core/stand/samplingstatistics.h"
 
 #include <boost/math/distributions/students_t.hpp>
 

@@ -1,12 +1,12 @@
 // The stand estimate: plots, trees, height curves and the per-hectare
 // figures with their sampling statistics.
-#include "standestimate.h"
+#include "core/stand/standestimate.h"
 
-#include "chart/standchart.h"
-#include "common/fields.h"
-#include "i18n/stringids.h"
-#include "transfer/plainnumber.h"
-#include "transfer/transferconversion.h"
+#include "core/chart/standchart.h"
+#include "core/common/fields.h"
+#include "core/i18n/stringids.h"
+#include "core/transfer/plainnumber.h"
+#include "core/transfer/transferconversion.h"
 
 #include <QHash>
 #include <algorithm>

@@ -4,9 +4,9 @@
 // and the tool call estimateStand() and show its result.
 #pragma once
 
-#include "common/failure.h"
-#include "stand/samplingstatistics.h"
-#include "transfer/transfertrees.h"
+#include "core/common/failure.h"
+#include "core/stand/samplingstatistics.h"
+#include "core/transfer/transfertrees.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,9 +1,9 @@
 // Placing the plots of a stand estimate: the lot's position, else the
 // mean of its trees' positions.
-#include "standmap.h"
+#include "core/stand/standmap.h"
 
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
 
 #include <QFileInfo>
 #include <QHash>

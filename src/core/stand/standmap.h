@@ -3,9 +3,9 @@
 // written by the same map writers as the trees (GeoJSON, GPX, KML).
 #pragma once
 
-#include "map/mapfiles.h"
-#include "map/mappoints.h"
-#include "stand/standestimate.h"
+#include "core/map/mapfiles.h"
+#include "core/map/mappoints.h"
+#include "core/stand/standestimate.h"
 
 #include <QList>
 #include <QString>

@@ -1,11 +1,11 @@
 // The stand estimate as a workbook (libxlsxwriter): the summary, the plots,
 // the trees and the height curves, one sheet each.
-#include "standestimate.h"
+#include "core/stand/standestimate.h"
 
-#include "common/atomicfile.h"
-#include "common/workbookerror.h"
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
+#include "core/common/atomicfile.h"
+#include "core/common/workbookerror.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
 
 #include <QDir>
 #include <QFile>

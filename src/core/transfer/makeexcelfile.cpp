@@ -1,13 +1,13 @@
 // The workbook of a converted transfer, written directly as Office Open
 // XML with libxlsxwriter: no spreadsheet application is needed.
-#include "transferwriters.h"
+#include "core/transfer/transferwriters.h"
 
-#include "common/atomicfile.h"
-#include "common/cellvalue.h"
-#include "common/workbookerror.h"
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
-#include "transfer/transferconversion.h"
+#include "core/common/atomicfile.h"
+#include "core/common/cellvalue.h"
+#include "core/common/workbookerror.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
+#include "core/transfer/transferconversion.h"
 
 #include <QDir>
 #include <QFile>

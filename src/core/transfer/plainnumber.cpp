@@ -1,5 +1,5 @@
 // Plain decimal numbers.
-#include "plainnumber.h"
+#include "core/transfer/plainnumber.h"
 
 #include <charconv>
 #include <string>

@@ -1,5 +1,5 @@
 // The rows of a table of texts in one buffer.
-#include "textrows.h"
+#include "core/transfer/textrows.h"
 
 #include <algorithm>
 #include <cstring>

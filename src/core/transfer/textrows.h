@@ -5,8 +5,8 @@
 // otherwise) and a length of a byte or two.
 #pragma once
 
-#include "common/textgrid.h"
-#include "transfer/transferconversion.h"
+#include "core/common/textgrid.h"
+#include "core/transfer/transferconversion.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,15 +1,15 @@
 // Laying a transfer out as a table: the records one after another, each
 // header, lot and tree placed by the rules of its layout.
-#include "transferconversion.h"
+#include "core/transfer/transferconversion.h"
 
-#include "app/version.h"
-#include "common/fields.h"
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
-#include "transfer/transferfile.h"
-#include "transfer/transferoutput.h"
+#include "core/app/version.h"
+#include "core/common/fields.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
+#include "core/transfer/transferfile.h"
+#include "core/transfer/transferoutput.h"
 
-#include "codec/codepage.h"
+#include "core/codec/codepage.h"
 
 namespace tablovane {
 

@@ -2,8 +2,8 @@
 // grammar, version check, value rendering and the two layouts.
 #pragma once
 
-#include "common/failure.h"
-#include "transfer/transfertable.h"
+#include "core/common/failure.h"
+#include "core/transfer/transfertable.h"
 
 #include <QByteArrayView>
 #include <QDate>

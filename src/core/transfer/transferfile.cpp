@@ -1,10 +1,10 @@
 // Line and record reading of a transfer.
-#include "transferfile.h"
+#include "core/transfer/transferfile.h"
 
-#include "codec/codepage.h"
-#include "common/fields.h"
-#include "common/readfile.h"
-#include "i18n/stringids.h"
+#include "core/codec/codepage.h"
+#include "core/common/fields.h"
+#include "core/common/readfile.h"
+#include "core/i18n/stringids.h"
 
 #include <QDir>
 

@@ -2,8 +2,8 @@
 // measuring job, read line by line with the caliper letters mapped back.
 #pragma once
 
-#include "common/failure.h"
-#include "common/lines.h"
+#include "core/common/failure.h"
+#include "core/common/lines.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,9 +1,9 @@
 // Storing a transfer in one of its four forms, without windows.
-#include "transferoutput.h"
+#include "core/transfer/transferoutput.h"
 
-#include "i18n/stringids.h"
-#include "transfer/transferconversion.h"
-#include "transfer/transferwriters.h"
+#include "core/i18n/stringids.h"
+#include "core/transfer/transferconversion.h"
+#include "core/transfer/transferwriters.h"
 
 namespace tablovane {
 

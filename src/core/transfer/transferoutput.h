@@ -4,9 +4,9 @@
 // window and the command-line tool both run.
 #pragma once
 
-#include "common/failure.h"
-#include "transfer/textrows.h"
-#include "transfer/transfertable.h"
+#include "core/common/failure.h"
+#include "core/transfer/textrows.h"
+#include "core/transfer/transfertable.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,8 +1,8 @@
 // Field definitions of a transfer.
-#include "transfertable.h"
+#include "core/transfer/transfertable.h"
 
-#include "common/fields.h"
-#include "transfer/plainnumber.h"
+#include "core/common/fields.h"
+#include "core/transfer/plainnumber.h"
 
 namespace tablovane {
 

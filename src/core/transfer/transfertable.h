@@ -3,7 +3,7 @@
 // writers need.
 #pragma once
 
-#include "common/textgrid.h"
+#include "core/common/textgrid.h"
 
 #include <QDate>
 #include <QHash>

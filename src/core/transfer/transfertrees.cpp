@@ -1,9 +1,9 @@
 // Reading the records of a transfer for the map and chart outputs.
-#include "transfertrees.h"
+#include "core/transfer/transfertrees.h"
 
-#include "codec/codepage.h"
-#include "common/fields.h"
-#include "transfer/transferfile.h"
+#include "core/codec/codepage.h"
+#include "core/common/fields.h"
+#include "core/transfer/transferfile.h"
 
 namespace tablovane {
 

@@ -1,9 +1,9 @@
 // Text report, tab-separated text and raw copy of a converted transfer.
-#include "transferwriters.h"
+#include "core/transfer/transferwriters.h"
 
-#include "codec/codepage.h"
-#include "common/atomicfile.h"
-#include "transfer/transferconversion.h"
+#include "core/codec/codepage.h"
+#include "core/common/atomicfile.h"
+#include "core/transfer/transferconversion.h"
 
 #include <QDir>
 #include <QFileDevice>

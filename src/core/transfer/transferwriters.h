@@ -3,9 +3,9 @@
 // Every file is replaced only once it is completely written.
 #pragma once
 
-#include "transfer/textrows.h"
-#include "transfer/transferoutput.h"
-#include "transfer/transfertable.h"
+#include "core/transfer/textrows.h"
+#include "core/transfer/transferoutput.h"
+#include "core/transfer/transfertable.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,8 +1,8 @@
 // The archive window's table model.
-#include "archivemodel.h"
+#include "gui/archive/archivemodel.h"
 
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
 
 namespace tablovane {
 

@@ -2,7 +2,7 @@
 // at a time as the view needs them, sorted and filtered by the database.
 #pragma once
 
-#include "archive/transferarchive.h"
+#include "core/archive/transferarchive.h"
 
 #include <QAbstractTableModel>
 

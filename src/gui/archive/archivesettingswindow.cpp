@@ -1,10 +1,10 @@
 // Settings > Archive.
-#include "archivesettingswindow.h"
+#include "gui/archive/archivesettingswindow.h"
 
-#include "app/appcontext.h"
-#include "archive/transferarchive.h"
-#include "common/prompter.h"
-#include "i18n/stringids.h"
+#include "core/app/appcontext.h"
+#include "core/archive/transferarchive.h"
+#include "core/i18n/stringids.h"
+#include "gui/common/prompter.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

@@ -3,7 +3,7 @@
 // asked for nor kept: libpq reads it from its own password or service file.
 #pragma once
 
-#include "archive/archivelocation.h"
+#include "core/archive/archivelocation.h"
 
 #include <QDialog>
 

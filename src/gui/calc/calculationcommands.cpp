@@ -1,17 +1,17 @@
 // Stock and inventory cubing commands.
-#include "calculationcommands.h"
+#include "gui/calc/calculationcommands.h"
 
-#include "app/appcontext.h"
-#include "app/applicationtitle.h"
-#include "calc/calculationdata.h"
-#include "calc/cubing.h"
-#include "calc/cubingworkbook.h"
-#include "calc/stock.h"
-#include "calc/stockreport.h"
-#include "calc/cubingtablewindow.h"
-#include "common/filedialogs.h"
-#include "common/prompter.h"
-#include "i18n/stringids.h"
+#include "core/app/appcontext.h"
+#include "core/app/applicationtitle.h"
+#include "core/calc/calculationdata.h"
+#include "core/calc/cubing.h"
+#include "core/calc/cubingworkbook.h"
+#include "core/calc/stock.h"
+#include "core/calc/stockreport.h"
+#include "core/i18n/stringids.h"
+#include "gui/calc/cubingtablewindow.h"
+#include "gui/common/filedialogs.h"
+#include "gui/common/prompter.h"
 
 #include <QGuiApplication>
 #include <QLocale>

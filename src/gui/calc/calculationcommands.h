@@ -4,7 +4,7 @@
 // program.
 #pragma once
 
-#include "common/failure.h"
+#include "core/common/failure.h"
 
 #include <QByteArray>
 #include <QPointer>

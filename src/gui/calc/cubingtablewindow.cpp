@@ -1,14 +1,14 @@
 // The cubing coefficient window.
-#include "cubingtablewindow.h"
+#include "gui/calc/cubingtablewindow.h"
 
-#include "calc/cubingtexts.h"
+#include "core/calc/cubingtexts.h"
 
-#include "app/appcontext.h"
-#include "app/applicationtitle.h"
-#include "calc/strictnumber.h"
-#include "common/atomicfile.h"
-#include "common/prompter.h"
-#include "common/readfile.h"
+#include "core/app/appcontext.h"
+#include "core/app/applicationtitle.h"
+#include "core/calc/strictnumber.h"
+#include "core/common/atomicfile.h"
+#include "core/common/readfile.h"
+#include "gui/common/prompter.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 // unsaved edits survive a cancelled cubing.
 #pragma once
 
-#include "calc/cubingcoefficients.h"
+#include "core/calc/cubingcoefficients.h"
 
 #include <QDialog>
 #include <optional>

@@ -1,12 +1,12 @@
 // The chart commands of the main window, the results window and the archive.
-#include "chartcommands.h"
+#include "gui/chart/chartcommands.h"
 
-#include "app/appcontext.h"
-#include "chart/chartwindow.h"
-#include "chart/standchart.h"
-#include "common/prompter.h"
-#include "i18n/stringids.h"
-#include "transfer/transferfile.h"
+#include "core/app/appcontext.h"
+#include "core/chart/standchart.h"
+#include "core/i18n/stringids.h"
+#include "core/transfer/transferfile.h"
+#include "gui/chart/chartwindow.h"
+#include "gui/common/prompter.h"
 
 #include <QDir>
 

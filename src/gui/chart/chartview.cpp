@@ -1,4 +1,4 @@
-#include "chartview.h"
+#include "gui/chart/chartview.h"
 
 #include "render/chartrenderer.h"
 

@@ -2,7 +2,7 @@
 // windows need not include Qt Charts).
 #pragma once
 
-#include "chart/standchart.h"
+#include "core/chart/standchart.h"
 
 class QWidget;
 

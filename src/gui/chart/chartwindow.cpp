@@ -1,12 +1,12 @@
 // The chart window's controls, chart, table and commands.
-#include "chartwindow.h"
+#include "gui/chart/chartwindow.h"
 
-#include "app/appcontext.h"
-#include "chart/chartview.h"
+#include "core/app/appcontext.h"
+#include "core/i18n/stringids.h"
+#include "gui/chart/chartview.h"
+#include "gui/common/filedialogs.h"
+#include "gui/common/prompter.h"
 #include "render/chartrenderer.h"
-#include "common/filedialogs.h"
-#include "common/prompter.h"
-#include "i18n/stringids.h"
 
 #include <QApplication>
 #include <QClipboard>

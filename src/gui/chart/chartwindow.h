@@ -3,7 +3,7 @@
 // the counts in a table underneath; export, print and copy.
 #pragma once
 
-#include "chart/standchart.h"
+#include "core/chart/standchart.h"
 
 #include <QDialog>
 

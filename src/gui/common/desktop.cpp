@@ -1,11 +1,11 @@
 // Documents and manuals handed to the desktop.
-#include "desktop.h"
+#include "gui/common/desktop.h"
 
-#include "app/appcontext.h"
-#include "app/applicationtitle.h"
-#include "common/prompter.h"
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
+#include "core/app/appcontext.h"
+#include "core/app/applicationtitle.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
+#include "gui/common/prompter.h"
 
 #include <QDesktopServices>
 #include <QDir>

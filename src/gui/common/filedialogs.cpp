@@ -1,11 +1,11 @@
 // File dialogs with remembered folders and default extensions.
-#include "filedialogs.h"
+#include "gui/common/filedialogs.h"
 
-#include "app/appcontext.h"
-#include "app/applicationtitle.h"
-#include "i18n/stringids.h"
-#include "prompter.h"
-#include "transfer/transferoutput.h"
+#include "core/app/appcontext.h"
+#include "core/app/applicationtitle.h"
+#include "core/i18n/stringids.h"
+#include "core/transfer/transferoutput.h"
+#include "gui/common/prompter.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // The real message boxes, file dialogs and print dialog.
-#include "prompter.h"
+#include "gui/common/prompter.h"
 
-#include "desktop.h"
+#include "gui/common/desktop.h"
 
 #include <QDialog>
 #include <QFileDialog>

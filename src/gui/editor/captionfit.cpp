@@ -1,5 +1,5 @@
 // Fitting captions to their controls.
-#include "captionfit.h"
+#include "gui/editor/captionfit.h"
 
 #include <QPushButton>
 #include <QStyle>

@@ -1,10 +1,10 @@
 // The GPS data kind window.
-#include "gpsdialog.h"
+#include "gui/editor/gpsdialog.h"
 
-#include "app/appcontext.h"
-#include "common/fields.h"
-#include "i18n/stringids.h"
-#include "twips.h"
+#include "core/app/appcontext.h"
+#include "core/common/fields.h"
+#include "core/i18n/stringids.h"
+#include "gui/editor/twips.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>

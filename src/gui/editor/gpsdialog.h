@@ -2,7 +2,7 @@
 // GPS header row or measure field.
 #pragma once
 
-#include "model/caliperprogram.h"
+#include "core/model/caliperprogram.h"
 
 #include <QDialog>
 

@@ -1,13 +1,13 @@
 // Header and lot rows and their displays.
-#include "headereditor.h"
+#include "gui/editor/headereditor.h"
 
-#include "app/appcontext.h"
-#include "captionfit.h"
-#include "common/fields.h"
-#include "editor/previews.h"
-#include "i18n/stringids.h"
-#include "twips.h"
-#include "typingvalidator.h"
+#include "core/app/appcontext.h"
+#include "core/common/fields.h"
+#include "core/editor/previews.h"
+#include "core/i18n/stringids.h"
+#include "gui/editor/captionfit.h"
+#include "gui/editor/twips.h"
+#include "gui/editor/typingvalidator.h"
 
 #include <QComboBox>
 #include <QEvent>

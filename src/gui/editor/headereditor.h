@@ -2,8 +2,8 @@
 // and value button of rows 0 to 24) and their two display previews.
 #pragma once
 
-#include "model/caliperprogram.h"
-#include "model/validation.h"
+#include "core/model/caliperprogram.h"
+#include "core/model/validation.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,12 +1,12 @@
 // The language window.
-#include "languagewindow.h"
+#include "gui/editor/languagewindow.h"
 
-#include "app/appcontext.h"
-#include "app/applicationtitle.h"
-#include "common/prompter.h"
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
-#include "twips.h"
+#include "core/app/appcontext.h"
+#include "core/app/applicationtitle.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
+#include "gui/common/prompter.h"
+#include "gui/editor/twips.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

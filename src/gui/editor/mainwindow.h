@@ -4,10 +4,10 @@
 // other windows.
 #pragma once
 
-#include "common/desktop.h"
-#include "model/caliperprogram.h"
-#include "model/validation.h"
-#include "valueswindow.h"
+#include "core/model/caliperprogram.h"
+#include "core/model/validation.h"
+#include "gui/common/desktop.h"
+#include "gui/editor/valueswindow.h"
 
 #include <QMainWindow>
 #include <QPointer>

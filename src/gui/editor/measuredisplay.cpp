@@ -1,9 +1,9 @@
 // The measure display.
-#include "measuredisplay.h"
+#include "gui/editor/measuredisplay.h"
 
-#include "common/fields.h"
-#include "editor/previews.h"
-#include "twips.h"
+#include "core/common/fields.h"
+#include "core/editor/previews.h"
+#include "gui/editor/twips.h"
 
 #include <QLabel>
 #include <QMouseEvent>

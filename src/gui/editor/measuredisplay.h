@@ -2,7 +2,7 @@
 // shows it (name, value pattern, unit); ">" walks through the named fields.
 #pragma once
 
-#include "model/caliperprogram.h"
+#include "core/model/caliperprogram.h"
 
 #include <QGroupBox>
 

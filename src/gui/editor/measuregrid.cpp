@@ -1,8 +1,8 @@
 // The measure field grid.
-#include "measuregrid.h"
+#include "gui/editor/measuregrid.h"
 
-#include "measuregriddelegate.h"
-#include "measuregridmodel.h"
+#include "gui/editor/measuregriddelegate.h"
+#include "gui/editor/measuregridmodel.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

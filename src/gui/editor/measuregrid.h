@@ -2,7 +2,7 @@
 // per column and one property per line.
 #pragma once
 
-#include "model/caliperprogram.h"
+#include "core/model/caliperprogram.h"
 
 #include <QTableView>
 

@@ -1,8 +1,8 @@
 // Painting and editing the measure grid's cells.
-#include "measuregriddelegate.h"
+#include "gui/editor/measuregriddelegate.h"
 
-#include "measuregridmodel.h"
-#include "typingvalidator.h"
+#include "gui/editor/measuregridmodel.h"
+#include "gui/editor/typingvalidator.h"
 
 #include <QApplication>
 #include <QAbstractItemView>

@@ -1,5 +1,5 @@
 // Grid view of the measure fields.
-#include "measuregridmodel.h"
+#include "gui/editor/measuregridmodel.h"
 
 namespace tablovane {
 

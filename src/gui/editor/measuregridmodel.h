@@ -3,7 +3,7 @@
 // list button states that each field's type gives.
 #pragma once
 
-#include "model/caliperprogram.h"
+#include "core/model/caliperprogram.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

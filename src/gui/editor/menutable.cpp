@@ -1,8 +1,8 @@
 // Builds a menu bar from its table.
-#include "menutable.h"
+#include "gui/editor/menutable.h"
 
-#include "app/appcontext.h"
-#include "menutext.h"
+#include "core/app/appcontext.h"
+#include "gui/editor/menutext.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,5 +1,5 @@
 // Accelerator letters for menu captions.
-#include "menutext.h"
+#include "gui/editor/menutext.h"
 
 namespace tablovane {
 

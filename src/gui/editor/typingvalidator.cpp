@@ -1,5 +1,5 @@
 // Typing rules of text boxes and grid cells.
-#include "typingvalidator.h"
+#include "gui/editor/typingvalidator.h"
 
 #include <QLineEdit>
 

@@ -1,15 +1,15 @@
 // The value list window.
-#include "valueswindow.h"
+#include "gui/editor/valueswindow.h"
 
-#include "app/appcontext.h"
-#include "app/applicationtitle.h"
-#include "common/fields.h"
-#include "common/filedialogs.h"
-#include "common/prompter.h"
-#include "editor/valuelistfile.h"
-#include "i18n/stringids.h"
-#include "twips.h"
-#include "typingvalidator.h"
+#include "core/app/appcontext.h"
+#include "core/app/applicationtitle.h"
+#include "core/common/fields.h"
+#include "core/editor/valuelistfile.h"
+#include "core/i18n/stringids.h"
+#include "gui/common/filedialogs.h"
+#include "gui/common/prompter.h"
+#include "gui/editor/twips.h"
+#include "gui/editor/typingvalidator.h"
 
 #include <QDir>
 #include <QHeaderView>

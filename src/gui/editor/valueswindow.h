@@ -2,7 +2,7 @@
 // loads and saves lists as .lst files.
 #pragma once
 
-#include "model/caliperprogram.h"
+#include "core/model/caliperprogram.h"
 
 #include <QDialog>
 #include <functional>

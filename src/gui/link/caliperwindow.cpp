@@ -1,13 +1,13 @@
 // The caliper windows' shared part.
-#include "caliperwindow.h"
+#include "gui/link/caliperwindow.h"
 
-#include "app/appcontext.h"
-#include "app/applicationtitle.h"
-#include "common/prompter.h"
-#include "i18n/stringids.h"
-#include "link/caliperport.h"
-#include "link/portcombo.h"
-#include "settings/settings.h"
+#include "core/app/appcontext.h"
+#include "core/app/applicationtitle.h"
+#include "core/i18n/stringids.h"
+#include "core/link/caliperport.h"
+#include "core/settings/settings.h"
+#include "gui/common/prompter.h"
+#include "gui/link/portcombo.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -4,8 +4,8 @@
 // stores the settings.
 #pragma once
 
-#include "link/linkmessages.h"
-#include "link/portdiscovery.h"
+#include "core/link/linkmessages.h"
+#include "core/link/portdiscovery.h"
 
 #include <QDialog>
 #include <QSerialPort>

@@ -1,7 +1,7 @@
 // Filling a caliper window's port list.
-#include "portcombo.h"
+#include "gui/link/portcombo.h"
 
-#include "settings/settings.h"
+#include "core/settings/settings.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>

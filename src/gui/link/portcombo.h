@@ -1,7 +1,7 @@
 // The serial port list (Combo1) shared by the two caliper windows.
 #pragma once
 
-#include "link/portdiscovery.h"
+#include "core/link/portdiscovery.h"
 
 class QComboBox;
 

@@ -1,17 +1,17 @@
 // frmReceive: the reception window.
-#include "receivewindow.h"
+#include "gui/link/receivewindow.h"
 
-#include "app/appcontext.h"
-#include "app/applicationtitle.h"
-#include "archive/archiveservice.h"
-#include "common/atomicfile.h"
-#include "common/prompter.h"
-#include "i18n/stringids.h"
-#include "link/portcombo.h"
-#include "link/uploadwindow.h"
-#include "model/validation.h"
-#include "settings/settings.h"
-#include "transfer/storetransfer.h"
+#include "core/app/appcontext.h"
+#include "core/app/applicationtitle.h"
+#include "core/archive/archiveservice.h"
+#include "core/common/atomicfile.h"
+#include "core/i18n/stringids.h"
+#include "core/model/validation.h"
+#include "core/settings/settings.h"
+#include "gui/common/prompter.h"
+#include "gui/link/portcombo.h"
+#include "gui/link/uploadwindow.h"
+#include "gui/transfer/storetransfer.h"
 
 #include <QApplication>
 #include <QDateTime>

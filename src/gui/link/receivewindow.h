@@ -2,10 +2,10 @@
 // stores it in every ticked form once the caliper's end mark has come.
 #pragma once
 
-#include "link/caliperwindow.h"
-#include "link/receptionprotocol.h"
-#include "model/caliperprogram.h"
-#include "transfer/transferoutput.h"
+#include "core/link/receptionprotocol.h"
+#include "core/model/caliperprogram.h"
+#include "core/transfer/transferoutput.h"
+#include "gui/link/caliperwindow.h"
 
 #include <array>
 #include <functional>

@@ -1,13 +1,13 @@
 // frmLataus: the upload window.
-#include "uploadwindow.h"
+#include "gui/link/uploadwindow.h"
 
-#include "app/appcontext.h"
-#include "app/applicationtitle.h"
-#include "common/prompter.h"
-#include "i18n/stringids.h"
-#include "link/portcombo.h"
-#include "link/uploadfile.h"
-#include "settings/settings.h"
+#include "core/app/appcontext.h"
+#include "core/app/applicationtitle.h"
+#include "core/i18n/stringids.h"
+#include "core/link/uploadfile.h"
+#include "core/settings/settings.h"
+#include "gui/common/prompter.h"
+#include "gui/link/portcombo.h"
 
 #include <QComboBox>
 #include <QGridLayout>

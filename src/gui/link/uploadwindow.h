@@ -3,9 +3,9 @@
 // the window's close box end a running upload at once.
 #pragma once
 
-#include "link/caliperwindow.h"
-#include "link/uploadprotocol.h"
-#include "model/caliperprogram.h"
+#include "core/link/uploadprotocol.h"
+#include "core/model/caliperprogram.h"
+#include "gui/link/caliperwindow.h"
 
 class QLineEdit;
 class QPlainTextEdit;

@@ -1,8 +1,8 @@
 // The hemisphere choice: north or south, east or west.
-#include "hemispherewindow.h"
+#include "gui/map/hemispherewindow.h"
 
-#include "app/appcontext.h"
-#include "i18n/stringids.h"
+#include "core/app/appcontext.h"
+#include "core/i18n/stringids.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>

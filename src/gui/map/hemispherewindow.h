@@ -2,7 +2,7 @@
 // since the caliper stores positions without it.
 #pragma once
 
-#include "map/coordinate.h"
+#include "core/map/coordinate.h"
 
 #include <QDialog>
 

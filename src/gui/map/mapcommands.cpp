@@ -1,14 +1,14 @@
 // Writing map data from a window, and the hemisphere setting.
-#include "mapcommands.h"
+#include "gui/map/mapcommands.h"
 
-#include "app/appcontext.h"
-#include "common/filedialogs.h"
-#include "common/prompter.h"
-#include "i18n/stringids.h"
-#include "map/hemispherewindow.h"
-#include "map/mapfiles.h"
-#include "map/mapsettings.h"
-#include "transfer/transferfile.h"
+#include "core/app/appcontext.h"
+#include "core/i18n/stringids.h"
+#include "core/map/mapfiles.h"
+#include "core/map/mapsettings.h"
+#include "core/transfer/transferfile.h"
+#include "gui/common/filedialogs.h"
+#include "gui/common/prompter.h"
+#include "gui/map/hemispherewindow.h"
 
 #include <QDir>
 

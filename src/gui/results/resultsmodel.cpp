@@ -1,7 +1,7 @@
 // The results table's texts, made as they are shown.
-#include "resultsmodel.h"
+#include "gui/results/resultsmodel.h"
 
-#include "transfer/transferwriters.h"
+#include "core/transfer/transferwriters.h"
 
 namespace tablovane {
 

@@ -3,7 +3,7 @@
 // it, so that a season's report is shown without an item per cell.
 #pragma once
 
-#include "transfer/textrows.h"
+#include "core/transfer/textrows.h"
 
 #include <QAbstractTableModel>
 

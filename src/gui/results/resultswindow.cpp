@@ -1,16 +1,16 @@
 // The results window: grid, print, save as, close.
-#include "resultswindow.h"
+#include "gui/results/resultswindow.h"
 
-#include "app/appcontext.h"
-#include "app/applicationtitle.h"
-#include "chart/chartcommands.h"
-#include "stand/standwindow.h"
-#include "i18n/stringids.h"
-#include "map/mapcommands.h"
-#include "common/filedialogs.h"
-#include "common/prompter.h"
-#include "results/resultsmodel.h"
-#include "transfer/transferwriters.h"
+#include "core/app/appcontext.h"
+#include "core/app/applicationtitle.h"
+#include "core/i18n/stringids.h"
+#include "core/transfer/transferwriters.h"
+#include "gui/chart/chartcommands.h"
+#include "gui/common/filedialogs.h"
+#include "gui/common/prompter.h"
+#include "gui/map/mapcommands.h"
+#include "gui/results/resultsmodel.h"
+#include "gui/stand/standwindow.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 // as fixed-width text or close it.
 #pragma once
 
-#include "common/textgrid.h"
-#include "transfer/textrows.h"
+#include "core/common/textgrid.h"
+#include "core/transfer/textrows.h"
 
 #include <QDialog>
 

@@ -1,19 +1,19 @@
 // The stand window's controls, tables, charts and commands.
-#include "standwindow.h"
+#include "gui/stand/standwindow.h"
 
-#include "app/appcontext.h"
-#include "archive/transfersummary.h"
-#include "chart/standchart.h"
-#include "common/atomicfile.h"
-#include "common/filedialogs.h"
-#include "common/prompter.h"
-#include "i18n/stringids.h"
-#include "map/mapcommands.h"
-#include "map/mapfiles.h"
-#include "map/mapsettings.h"
-#include "results/resultswindow.h"
-#include "stand/standmap.h"
-#include "transfer/transferfile.h"
+#include "core/app/appcontext.h"
+#include "core/archive/transfersummary.h"
+#include "core/chart/standchart.h"
+#include "core/common/atomicfile.h"
+#include "core/i18n/stringids.h"
+#include "core/map/mapfiles.h"
+#include "core/map/mapsettings.h"
+#include "core/stand/standmap.h"
+#include "core/transfer/transferfile.h"
+#include "gui/common/filedialogs.h"
+#include "gui/common/prompter.h"
+#include "gui/map/mapcommands.h"
+#include "gui/results/resultswindow.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

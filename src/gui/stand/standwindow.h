@@ -4,7 +4,7 @@
 // curves, the plots; saved as a workbook or text, printed.
 #pragma once
 
-#include "stand/standestimate.h"
+#include "core/stand/standestimate.h"
 
 #include <QDialog>
 #include <QVariantMap>

@@ -1,15 +1,15 @@
 // One storing run of a received transfer (talleta_siirto): input.dat, the
 // layout, the save dialog, the writer and, for the text report, the
 // results window.
-#include "storetransfer.h"
+#include "gui/transfer/storetransfer.h"
 
-#include "app/appcontext.h"
-#include "app/applicationtitle.h"
-#include "common/filedialogs.h"
-#include "common/prompter.h"
-#include "i18n/stringids.h"
-#include "results/resultswindow.h"
-#include "transfer/transferoutput.h"
+#include "core/app/appcontext.h"
+#include "core/app/applicationtitle.h"
+#include "core/i18n/stringids.h"
+#include "core/transfer/transferoutput.h"
+#include "gui/common/filedialogs.h"
+#include "gui/common/prompter.h"
+#include "gui/results/resultswindow.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 // The run's shared state: directories of a build tree and of a read-only
 // install, and the language taken from the settings.
-#include "app/appcontext.h"
-#include "i18n/stringids.h"
+#include "core/app/appcontext.h"
+#include "core/i18n/stringids.h"
 
 #include <QStandardPaths>
 #include <QtTest>

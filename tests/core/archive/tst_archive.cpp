@@ -2,15 +2,15 @@
 // server started by the test: storing, duplicates, summaries, the list
 // with its filter and order, soft deletion, the check, migrations, damaged
 // files and the team archive's waiting room.
-#include "testfiles.h"
-#include "archive/archiveimport.h"
-#include "archive/archiveservice.h"
-#include "archive/storedmessage.h"
-#include "archive/transferarchive.h"
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
+#include "core/archive/archiveimport.h"
+#include "core/archive/archiveservice.h"
+#include "core/archive/storedmessage.h"
+#include "core/archive/transferarchive.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
 #include "faultinjection.h"
 #include "postgresserver.h"
+#include "testfiles.h"
 
 #include <QCryptographicHash>
 #include <QFile>

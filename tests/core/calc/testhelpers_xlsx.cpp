@@ -1,7 +1,7 @@
 // Workbook read-back for tests.
 #include "testhelpers_xlsx.h"
 
-#include "calc/spreadsheetcell.h"
+#include "core/calc/spreadsheetcell.h"
 
 #include <QXmlStreamReader>
 

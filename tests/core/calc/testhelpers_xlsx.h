@@ -2,7 +2,7 @@
 // they use and the raw parts.
 #pragma once
 
-#include "calc/workbookpackage.h"
+#include "core/calc/workbookpackage.h"
 
 #include <QHash>
 #include <QString>

@@ -1,16 +1,16 @@
 // The sample transfer shipped with the caliper simulator: both calculations
 // accept it and find in it what the manual promises, and the reception
 // stores it in every form.
-#include "calc/calculationdata.h"
-#include "calc/cubing.h"
-#include "calc/cubingcoefficients.h"
-#include "calc/cubingworkbook.h"
-#include "calc/stock.h"
-#include "calc/stockreport.h"
-#include "common/readfile.h"
+#include "core/calc/calculationdata.h"
+#include "core/calc/cubing.h"
+#include "core/calc/cubingcoefficients.h"
+#include "core/calc/cubingworkbook.h"
+#include "core/calc/stock.h"
+#include "core/calc/stockreport.h"
+#include "core/common/readfile.h"
+#include "core/transfer/transferconversion.h"
+#include "core/transfer/transferoutput.h"
 #include "testhelpers_xlsx.h"
-#include "transfer/transferconversion.h"
-#include "transfer/transferoutput.h"
 
 #include <QTemporaryDir>
 #include <QTest>

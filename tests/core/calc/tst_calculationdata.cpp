@@ -1,5 +1,5 @@
 // Reading stored raw transfers for the calculations.
-#include "calc/calculationdata.h"
+#include "core/calc/calculationdata.h"
 
 #include <QTemporaryDir>
 #include <QTest>

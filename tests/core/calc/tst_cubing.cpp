@@ -1,12 +1,12 @@
 // The inventory cubing: diameter classes, coefficients, the results table
 // and its workbook.
-#include "calc/calculationdata.h"
-#include "calc/cubing.h"
-#include "calc/cubingcoefficients.h"
-#include "calc/cubingworkbook.h"
-#include "calc/spreadsheetcell.h"
-#include "common/textgrid.h"
 #include "celltexts.h"
+#include "core/calc/calculationdata.h"
+#include "core/calc/cubing.h"
+#include "core/calc/cubingcoefficients.h"
+#include "core/calc/cubingworkbook.h"
+#include "core/calc/spreadsheetcell.h"
+#include "core/common/textgrid.h"
 #include "testhelpers_xlsx.h"
 
 #include <QRegularExpression>

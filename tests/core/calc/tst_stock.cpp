@@ -1,13 +1,13 @@
 // The stock calculation: class table, counts and volumes, and the report
 // filled from its template.
-#include "calc/calcmessage.h"
-#include "calc/calculationdata.h"
-#include "calc/workbookpackage.h"
-#include "calc/spreadsheetcell.h"
-#include "calc/stock.h"
-#include "calc/stockreport.h"
 #include "celltexts.h"
-#include "i18n/stringids.h"
+#include "core/calc/calcmessage.h"
+#include "core/calc/calculationdata.h"
+#include "core/calc/spreadsheetcell.h"
+#include "core/calc/stock.h"
+#include "core/calc/stockreport.h"
+#include "core/calc/workbookpackage.h"
+#include "core/i18n/stringids.h"
 #include "testhelpers_xlsx.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 // Trees per diameter class and group, counted from a small transfer and
 // compared with counts written by hand.
-#include "chart/standchart.h"
+#include "core/chart/standchart.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,5 +1,5 @@
 // Code pages and the caliper letter mapping.
-#include "codec/codepage.h"
+#include "core/codec/codepage.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // The atomic save every user-chosen file goes through, when the save
 // location fails: the failure is reported with the system's reason, an
 // existing file keeps its old content and no scratch file is left behind.
-#include "common/atomicfile.h"
+#include "core/common/atomicfile.h"
 #include "faultinjection.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // Field splitting, lenient numbers, rounding and the table of texts.
-#include "common/fields.h"
-#include "common/textgrid.h"
+#include "core/common/fields.h"
+#include "core/common/textgrid.h"
 
 #include <QtTest>
 

@@ -2,11 +2,11 @@
 // file: a device that never ends, a pipe that waits for a writer, a folder.
 // Each refuses it at once with its usual failure, instead of reading until
 // memory runs out or waiting for ever.
-#include "calc/calculationdata.h"
-#include "calc/stock.h"
-#include "common/readfile.h"
-#include "editor/valuelistfile.h"
-#include "model/programfile.h"
+#include "core/calc/calculationdata.h"
+#include "core/calc/stock.h"
+#include "core/common/readfile.h"
+#include "core/editor/valuelistfile.h"
+#include "core/model/programfile.h"
 
 #include <QDir>
 #include <QTemporaryDir>

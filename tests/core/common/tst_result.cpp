@@ -1,8 +1,8 @@
 // Results: a value or the failure that prevented it, the same for a
 // Result<void> as for a Result<T>; a failure worded only when shown.
-#include "common/failure.h"
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
+#include "core/common/failure.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
 
 #include <QtTest>
 

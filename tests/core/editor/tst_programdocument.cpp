@@ -1,10 +1,10 @@
 // The editor's document without a window: open, edits and their undo back to
 // the state of the file, save and a save that fails, New, and the recent
 // programs (a gone one included).
-#include "app/appcontext.h"
-#include "editor/programdocument.h"
-#include "i18n/stringids.h"
-#include "model/caliperprogram.h"
+#include "core/app/appcontext.h"
+#include "core/editor/programdocument.h"
+#include "core/i18n/stringids.h"
+#include "core/model/caliperprogram.h"
 
 #include <QDir>
 #include <QFile>

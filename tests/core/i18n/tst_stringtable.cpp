@@ -1,9 +1,9 @@
 // The built-in string table: every text the program shows exists in all ten
 // languages, survives its language's code page and keeps the placeholders,
 // file patterns and layout of the English text.
-#include "codec/codepage.h"
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
+#include "core/codec/codepage.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,7 +1,7 @@
 // The toolkit's own texts (file dialogs, message box buttons) follow the
 // program's language when Qt's translations are installed, and stay
 // English, without a failure, when they are not.
-#include "i18n/toolkittranslations.h"
+#include "core/i18n/toolkittranslations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,6 +1,6 @@
 // The messages of the upload's and the reception's outcomes, which the
 // windows and the command-line tool both show.
-#include "link/linkmessages.h"
+#include "core/link/linkmessages.h"
 
 #include <QtTest>
 

@@ -2,9 +2,9 @@
 // fake platform lookups (Windows device map and USB instances, Linux ttys).
 #include "calipersim.h"
 
-#include "link/linuxportlookup.h"
-#include "link/portdiscovery.h"
-#include "settings/settings.h"
+#include "core/link/linuxportlookup.h"
+#include "core/link/portdiscovery.h"
+#include "core/settings/settings.h"
 
 #include <QTemporaryFile>
 #include <QTest>

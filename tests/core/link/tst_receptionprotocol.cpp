@@ -1,11 +1,11 @@
 // The reception against the caliper simulator over a pseudo-terminal:
 // everything up to DC3 and nothing after it, however the line delivers the
 // bytes; cut-off transfers keep what arrived.
-#include "testfiles.h"
 #include "calipersim.h"
+#include "testfiles.h"
 
-#include "link/caliperport.h"
-#include "link/receptionprotocol.h"
+#include "core/link/caliperport.h"
+#include "core/link/receptionprotocol.h"
 
 #include <QFile>
 #include <QSerialPort>

@@ -1,14 +1,14 @@
 // The program upload against the caliper simulator over a pseudo-terminal:
 // the bytes on the line, the caliper's answers and failures, Cancel, and the
 // pace of the frames.
-#include "testfiles.h"
 #include "calipersim.h"
+#include "testfiles.h"
 
-#include "link/caliperport.h"
-#include "link/uploadfile.h"
-#include "link/uploadframes.h"
-#include "link/uploadprotocol.h"
-#include "model/caliperprogram.h"
+#include "core/link/caliperport.h"
+#include "core/link/uploadfile.h"
+#include "core/link/uploadframes.h"
+#include "core/link/uploadprotocol.h"
+#include "core/model/caliperprogram.h"
 
 #include <QElapsedTimer>
 #include <QFile>

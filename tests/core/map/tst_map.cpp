@@ -1,10 +1,10 @@
 // Positions of the trees of a transfer, and the map files they are written
 // to, read back by GDAL as a GIS reads them.
-#include "map/coordinate.h"
-#include "map/mapfiles.h"
-#include "map/mappoints.h"
-#include "map/mapsettings.h"
-#include "settings/settings.h"
+#include "core/map/coordinate.h"
+#include "core/map/mapfiles.h"
+#include "core/map/mappoints.h"
+#include "core/map/mapsettings.h"
+#include "core/settings/settings.h"
 
 #include <QFile>
 #include <QHash>

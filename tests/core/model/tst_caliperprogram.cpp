@@ -1,5 +1,5 @@
 // Type codes, type rules and the maximum number of measurements.
-#include "model/caliperprogram.h"
+#include "core/model/caliperprogram.h"
 
 #include <QtTest>
 

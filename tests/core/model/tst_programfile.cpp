@@ -1,7 +1,7 @@
 // The program file: writing, reading back, word lines and failures.
-#include "model/programfile.h"
-#include "model/wordlists.h"
-#include "common/fields.h"
+#include "core/common/fields.h"
+#include "core/model/programfile.h"
+#include "core/model/wordlists.h"
 
 #include <QtTest>
 

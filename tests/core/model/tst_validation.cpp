@@ -1,7 +1,7 @@
 // Program validation: every rule, its message and its focus target.
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
-#include "model/validation.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
+#include "core/model/validation.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 // The word files shipped with the program: every language yields the same
 // caliper vocabulary, word for word, in its own letters.
-#include "codec/codepage.h"
-#include "i18n/stringtable.h"
-#include "model/wordlists.h"
+#include "core/codec/codepage.h"
+#include "core/i18n/stringtable.h"
+#include "core/model/wordlists.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 // The settings store: defaults, restoring, masks and failures.
-#include "settings/settings.h"
+#include "core/settings/settings.h"
 
 #include <QSettings>
 #include <QtTest>

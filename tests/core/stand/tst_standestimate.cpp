@@ -1,8 +1,8 @@
 // The stand estimate: every formula on small stands worked out by hand, and
 // the sampling statistics on a published example.
-#include "stand/standestimate.h"
+#include "core/stand/standestimate.h"
 
-#include "i18n/stringids.h"
+#include "core/i18n/stringids.h"
 
 #include <QFile>
 #include <QTest>

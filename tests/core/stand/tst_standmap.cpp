@@ -1,8 +1,8 @@
 // The plots layer of a stand: where each plot is placed (its lot, else the
 // mean of its trees), what it carries, and how the map writers take it.
-#include "stand/standmap.h"
+#include "core/stand/standmap.h"
 
-#include "map/mapfiles.h"
+#include "core/map/mapfiles.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -2,10 +2,10 @@
 // every cell as it was set, grow and shrink as a TextGrid does, and write
 // the text report a TextGrid writes; a laid-out report takes a small part
 // of what a grid of strings takes.
+#include "core/transfer/textrows.h"
+#include "core/transfer/transferconversion.h"
+#include "core/transfer/transferwriters.h"
 #include "testfiles.h"
-#include "transfer/textrows.h"
-#include "transfer/transferconversion.h"
-#include "transfer/transferwriters.h"
 
 #include <QFile>
 #include <QTemporaryDir>

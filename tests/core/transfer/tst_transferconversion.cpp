@@ -1,8 +1,8 @@
 // Conversion of received transfers: record grammar, both layouts, value
 // rendering, the version check and every failure of the transfer.
+#include "core/transfer/transferconversion.h"
+#include "core/transfer/transferwriters.h"
 #include "testfiles.h"
-#include "transfer/transferconversion.h"
-#include "transfer/transferwriters.h"
 
 #include <QFile>
 #include <QTemporaryDir>

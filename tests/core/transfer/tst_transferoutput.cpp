@@ -1,8 +1,8 @@
 // The storing pipeline's shared decisions: the output kinds, the digits of
 // the storingtype setting, the two steps of storing and their failures as
 // values that are worded in a language only when shown.
-#include "i18n/stringids.h"
-#include "transfer/transferoutput.h"
+#include "core/i18n/stringids.h"
+#include "core/transfer/transferoutput.h"
 
 #include <QFile>
 #include <QTemporaryDir>

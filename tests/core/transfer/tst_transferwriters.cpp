@@ -1,10 +1,10 @@
 // The writers of a converted transfer: text report widths and code pages,
 // tab-separated text, raw copy, the workbook read back from its .xlsx, and
 // the storing of a transfer without windows.
+#include "core/transfer/transferconversion.h"
+#include "core/transfer/transferoutput.h"
+#include "core/transfer/transferwriters.h"
 #include "testfiles.h"
-#include "transfer/transferconversion.h"
-#include "transfer/transferoutput.h"
-#include "transfer/transferwriters.h"
 
 #include "celltexts.h"
 

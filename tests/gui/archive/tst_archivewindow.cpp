@@ -9,16 +9,16 @@
 #include "scriptedprompter.h"
 #include "workbookentries.h"
 
-#include "app/appcontext.h"
-#include "archive/archivemodel.h"
-#include "archive/archiveservice.h"
-#include "archive/archivesettingswindow.h"
-#include "archive/archivewindow.h"
-#include "calc/calculationcommands.h"
-#include "calc/cubingtablewindow.h"
-#include "chart/chartwindow.h"
-#include "link/receivewindow.h"
-#include "model/caliperprogram.h"
+#include "core/app/appcontext.h"
+#include "core/archive/archiveservice.h"
+#include "core/model/caliperprogram.h"
+#include "gui/archive/archivemodel.h"
+#include "gui/archive/archivesettingswindow.h"
+#include "gui/archive/archivewindow.h"
+#include "gui/calc/calculationcommands.h"
+#include "gui/calc/cubingtablewindow.h"
+#include "gui/chart/chartwindow.h"
+#include "gui/link/receivewindow.h"
 
 #include <QCheckBox>
 #include <QDropEvent>

@@ -1,11 +1,11 @@
 // The cubing coefficient window and the Calculation menu's commands, with
 // every prompt answered by the scripted prompter.
-#include "testfiles.h"
-#include "app/appcontext.h"
-#include "calc/calculationcommands.h"
-#include "calc/cubingtablewindow.h"
-#include "calc/workbookpackage.h"
+#include "core/app/appcontext.h"
+#include "core/calc/workbookpackage.h"
+#include "gui/calc/calculationcommands.h"
+#include "gui/calc/cubingtablewindow.h"
 #include "scriptedprompter.h"
+#include "testfiles.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,14 +1,14 @@
 // The chart window and the map and chart commands of the results window,
 // the Report menu and Settings > GPS, driven headless.
-#include "testfiles.h"
-#include "app/appcontext.h"
-#include "chart/chartcommands.h"
+#include "core/app/appcontext.h"
+#include "core/map/mapsettings.h"
+#include "gui/chart/chartcommands.h"
+#include "gui/chart/chartwindow.h"
+#include "gui/map/mapcommands.h"
+#include "gui/results/resultswindow.h"
 #include "render/chartrenderer.h"
-#include "chart/chartwindow.h"
-#include "map/mapcommands.h"
-#include "map/mapsettings.h"
-#include "results/resultswindow.h"
 #include "scriptedprompter.h"
+#include "testfiles.h"
 
 #include <QBarSet>
 #include <QCategoryAxis>

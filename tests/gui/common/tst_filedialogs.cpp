@@ -1,10 +1,10 @@
 // The file dialogs' shared rules: the default extension of each kind of
 // file, the question before a file is replaced, the remembered folder per
 // kind, and that neither touches the seven stored settings.
-#include "app/appcontext.h"
-#include "common/filedialogs.h"
+#include "core/app/appcontext.h"
+#include "core/transfer/transferoutput.h"
+#include "gui/common/filedialogs.h"
 #include "scriptedprompter.h"
-#include "transfer/transferoutput.h"
 
 #include <QDir>
 #include <QFile>

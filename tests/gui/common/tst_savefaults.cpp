@@ -3,19 +3,19 @@
 // (a USB stick pulled out), the location cannot be written, or the chosen
 // name is a full device. Every window says so with the system's reason,
 // keeps what it holds, and leaves an existing file as it was.
-#include "app/appcontext.h"
-#include "calc/calculationcommands.h"
-#include "calc/cubingtablewindow.h"
-#include "editor/languagewindow.h"
-#include "editor/mainwindow.h"
-#include "editor/valueswindow.h"
+#include "core/app/appcontext.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
+#include "core/transfer/transferoutput.h"
 #include "faultinjection.h"
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
-#include "results/resultswindow.h"
+#include "gui/calc/calculationcommands.h"
+#include "gui/calc/cubingtablewindow.h"
+#include "gui/editor/languagewindow.h"
+#include "gui/editor/mainwindow.h"
+#include "gui/editor/valueswindow.h"
+#include "gui/results/resultswindow.h"
+#include "gui/transfer/storetransfer.h"
 #include "scriptedprompter.h"
-#include "transfer/storetransfer.h"
-#include "transfer/transferoutput.h"
 
 #include <QPushButton>
 #include <QRadioButton>

@@ -3,8 +3,8 @@
 // that act on the windows as the user does.
 #pragma once
 
-#include "app/appcontext.h"
-#include "model/caliperprogram.h"
+#include "core/app/appcontext.h"
+#include "core/model/caliperprogram.h"
 #include "scriptedprompter.h"
 
 #include <QString>

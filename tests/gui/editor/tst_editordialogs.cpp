@@ -1,10 +1,10 @@
 // The editor's modal windows: the value list window with its .lst files,
 // the language window and the GPS data window.
-#include "editor/gpsdialog.h"
-#include "editor/languagewindow.h"
-#include "editor/valueswindow.h"
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
+#include "gui/editor/gpsdialog.h"
+#include "gui/editor/languagewindow.h"
+#include "gui/editor/valueswindow.h"
 #include "testhelpers.h"
 
 #include <QAction>

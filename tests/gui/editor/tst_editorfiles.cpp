@@ -4,12 +4,12 @@
 // Save table; and the editing details of the program editor (a click into a
 // box, Backspace on an open type list, the Batch Display after Open, Enter
 // in the value list window, the field a failed check marks).
-#include "commandline.h"
-#include "editor/headereditor.h"
-#include "editor/mainwindow.h"
-#include "editor/measuregrid.h"
-#include "editor/measuregridmodel.h"
-#include "editor/valueswindow.h"
+#include "app/commandline.h"
+#include "gui/editor/headereditor.h"
+#include "gui/editor/mainwindow.h"
+#include "gui/editor/measuregrid.h"
+#include "gui/editor/measuregridmodel.h"
+#include "gui/editor/valueswindow.h"
 #include "testhelpers.h"
 
 #include <QAction>

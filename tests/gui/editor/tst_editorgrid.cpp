@@ -1,10 +1,10 @@
 // The measure grid sprMeasure: type choices and their effect on the
 // field's cells, the List button, typing rules, Backspace on the type line,
 // the measure display and the maximum number of measurements.
-#include "editor/mainwindow.h"
-#include "editor/measuredisplay.h"
-#include "editor/measuregrid.h"
-#include "editor/measuregridmodel.h"
+#include "gui/editor/mainwindow.h"
+#include "gui/editor/measuredisplay.h"
+#include "gui/editor/measuregrid.h"
+#include "gui/editor/measuregridmodel.h"
 #include "testhelpers.h"
 
 #include <QApplication>

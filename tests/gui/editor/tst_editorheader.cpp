@@ -1,7 +1,7 @@
 // Header and lot rows: key rules, type choices, the value button (value
 // list or GPS kind), the header and lot displays and group switching.
-#include "editor/headereditor.h"
-#include "editor/mainwindow.h"
+#include "gui/editor/headereditor.h"
+#include "gui/editor/mainwindow.h"
 #include "testhelpers.h"
 
 #include <QApplication>

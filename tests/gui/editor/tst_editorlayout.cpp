@@ -1,14 +1,14 @@
 // The editor's windows in every language: every caption fits its control
 // and no two captions overlap, with a program whose rows and fields show
 // the longest texts the table gives them (the GPS kind names).
-#include "editor/gpsdialog.h"
-#include "editor/headereditor.h"
-#include "editor/languagewindow.h"
-#include "editor/mainwindow.h"
-#include "editor/measuregrid.h"
-#include "editor/measuregridmodel.h"
-#include "editor/valueswindow.h"
-#include "i18n/stringtable.h"
+#include "core/i18n/stringtable.h"
+#include "gui/editor/gpsdialog.h"
+#include "gui/editor/headereditor.h"
+#include "gui/editor/languagewindow.h"
+#include "gui/editor/mainwindow.h"
+#include "gui/editor/measuregrid.h"
+#include "gui/editor/measuregridmodel.h"
+#include "gui/editor/valueswindow.h"
 #include "testhelpers.h"
 
 #include <QAbstractButton>

@@ -1,12 +1,12 @@
 // The main window as a whole: start-up state, menus, tab order, and the
 // commands New, Open, Save, Send, Receive, About, the manuals and the
 // calculation entries.
-#include "app/version.h"
-#include "editor/headereditor.h"
-#include "editor/mainwindow.h"
-#include "editor/measuredisplay.h"
-#include "editor/measuregrid.h"
-#include "editor/measuregridmodel.h"
+#include "core/app/version.h"
+#include "gui/editor/headereditor.h"
+#include "gui/editor/mainwindow.h"
+#include "gui/editor/measuredisplay.h"
+#include "gui/editor/measuregrid.h"
+#include "gui/editor/measuregridmodel.h"
 #include "testhelpers.h"
 
 #include <QAction>

@@ -1,10 +1,10 @@
 // Unsaved changes and undo: the modified title, the "Save changes" question
 // before New, Open and closing, undo and redo of every kind of change, and
 // the mouse wheel over a type list.
-#include "editor/headereditor.h"
-#include "editor/mainwindow.h"
-#include "editor/measuregrid.h"
-#include "editor/measuregridmodel.h"
+#include "gui/editor/headereditor.h"
+#include "gui/editor/mainwindow.h"
+#include "gui/editor/measuregrid.h"
+#include "gui/editor/measuregridmodel.h"
 #include "testhelpers.h"
 
 #include <QAction>

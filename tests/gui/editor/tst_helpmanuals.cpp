@@ -1,9 +1,9 @@
 // Help > Tablovane Help (F1) with the manuals the build makes: it opens the
 // manual of the chosen language (English where there is none), and when no
 // program can show a PDF file it says where the manual is.
-#include "editor/mainwindow.h"
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
+#include "gui/editor/mainwindow.h"
 #include "testhelpers.h"
 
 #include <QAction>

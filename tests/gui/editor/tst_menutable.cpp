@@ -1,9 +1,9 @@
 // Menus built from their table: nesting by depth, accelerator letters per
 // menu level, captions from the string table or fixed, shortcuts and
 // commands.
-#include "app/appcontext.h"
-#include "editor/menutable.h"
-#include "i18n/stringids.h"
+#include "core/app/appcontext.h"
+#include "core/i18n/stringids.h"
+#include "gui/editor/menutable.h"
 
 #include <QAction>
 #include <QMenu>

@@ -2,15 +2,15 @@
 // reception up to DC3 and the storing runs in order with the base name
 // carried over, a cut-off reception that is still stored, Cancel, every way
 // of closing the window during a reception, and the Send Program entry.
-#include "testfiles.h"
 #include "calipersim.h"
 #include "scriptedprompter.h"
+#include "testfiles.h"
 
-#include "app/appcontext.h"
-#include "archive/archiveservice.h"
-#include "archive/transferarchive.h"
-#include "link/receivewindow.h"
-#include "model/caliperprogram.h"
+#include "core/app/appcontext.h"
+#include "core/archive/archiveservice.h"
+#include "core/archive/transferarchive.h"
+#include "core/model/caliperprogram.h"
+#include "gui/link/receivewindow.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,13 +1,13 @@
 // The reception window with the real storing runs: what the simulator sent
 // ends up in the files the user chose, also when the cable was pulled part
 // way.
-#include "testfiles.h"
 #include "calipersim.h"
 #include "scriptedprompter.h"
+#include "testfiles.h"
 
-#include "app/appcontext.h"
-#include "link/receivewindow.h"
-#include "model/caliperprogram.h"
+#include "core/app/appcontext.h"
+#include "core/model/caliperprogram.h"
+#include "gui/link/receivewindow.h"
 
 #include <QFile>
 #include <QLabel>

@@ -2,17 +2,17 @@
 // the results window: the text report is the one the tool writes, the
 // window shows all of it, and what the program holds while it shows it
 // stays a small multiple of the transfer.
-#include "testfiles.h"
 #include "calipersim.h"
 #include "scriptedprompter.h"
 #include "seasontransfer.h"
+#include "testfiles.h"
 
-#include "app/appcontext.h"
-#include "archive/archiveservice.h"
-#include "link/receivewindow.h"
-#include "model/caliperprogram.h"
-#include "results/resultswindow.h"
-#include "transfer/transferoutput.h"
+#include "core/app/appcontext.h"
+#include "core/archive/archiveservice.h"
+#include "core/model/caliperprogram.h"
+#include "core/transfer/transferoutput.h"
+#include "gui/link/receivewindow.h"
+#include "gui/results/resultswindow.h"
 
 #include <QFile>
 #include <QLabel>

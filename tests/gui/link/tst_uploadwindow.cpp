@@ -1,13 +1,13 @@
 // The upload window against the caliper simulator: its texts and port
 // list, Load with each of the caliper's answers, a busy port, Cancel,
 // closing during an upload, and a program that cannot be written.
-#include "testfiles.h"
 #include "calipersim.h"
 #include "scriptedprompter.h"
+#include "testfiles.h"
 
-#include "app/appcontext.h"
-#include "link/uploadwindow.h"
-#include "model/caliperprogram.h"
+#include "core/app/appcontext.h"
+#include "core/model/caliperprogram.h"
+#include "gui/link/uploadwindow.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The results window: its table, Save as (fixed-width text in the
 // language's code page) and Print (a paged fixed-width layout, every copy).
-#include "testfiles.h"
-#include "app/appcontext.h"
-#include "results/resultswindow.h"
+#include "core/app/appcontext.h"
+#include "gui/results/resultswindow.h"
 #include "scriptedprompter.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QPushButton>

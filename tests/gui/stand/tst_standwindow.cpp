@@ -7,16 +7,16 @@
 #include "scriptedprompter.h"
 #include "workbookentries.h"
 
-#include "app/appcontext.h"
-#include "archive/archivemodel.h"
-#include "archive/archiveservice.h"
-#include "archive/archivewindow.h"
-#include "archive/transferarchive.h"
-#include "editor/mainwindow.h"
-#include "map/mapfiles.h"
-#include "results/resultswindow.h"
-#include "stand/standmap.h"
-#include "stand/standwindow.h"
+#include "core/app/appcontext.h"
+#include "core/archive/archiveservice.h"
+#include "core/archive/transferarchive.h"
+#include "core/map/mapfiles.h"
+#include "core/stand/standmap.h"
+#include "gui/archive/archivemodel.h"
+#include "gui/archive/archivewindow.h"
+#include "gui/editor/mainwindow.h"
+#include "gui/results/resultswindow.h"
+#include "gui/stand/standwindow.h"
 
 #include <QBarSeries>
 #include <QBarSet>

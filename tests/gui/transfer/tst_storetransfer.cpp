@@ -1,12 +1,12 @@
 // A storing run of a received transfer as the reception window runs it:
 // input.dat, the save dialog and its proposed name, the writers, the
 // results window and every way the run can end.
-#include "testfiles.h"
-#include "app/appcontext.h"
-#include "results/resultswindow.h"
+#include "core/app/appcontext.h"
+#include "core/transfer/transferoutput.h"
+#include "gui/results/resultswindow.h"
+#include "gui/transfer/storetransfer.h"
 #include "scriptedprompter.h"
-#include "transfer/storetransfer.h"
-#include "transfer/transferoutput.h"
+#include "testfiles.h"
 
 #include <QLocale>
 #include <QTemporaryDir>

@@ -4,11 +4,11 @@
 // table row is parted across two pages, a table's header row is printed
 // again on the next page, the PDF states its language, and the built PC
 // manual exists in every language with all its chapters.
-#include "testfiles.h"
 #include "manualbook.h"
 #include "pdfoutline.h"
+#include "testfiles.h"
 
-#include "i18n/stringtable.h"
+#include "core/i18n/stringtable.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>

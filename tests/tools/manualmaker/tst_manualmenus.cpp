@@ -1,9 +1,9 @@
 // The PC manual's table of the menus names every entry the main window's
 // menus have, in every language, with the caption the program shows.
-#include "app/appcontext.h"
-#include "editor/mainwindow.h"
-#include "i18n/stringids.h"
-#include "i18n/stringtable.h"
+#include "core/app/appcontext.h"
+#include "core/i18n/stringids.h"
+#include "core/i18n/stringtable.h"
+#include "gui/editor/mainwindow.h"
 #include "scriptedprompter.h"
 
 #include <QAction>
