@@ -29,7 +29,7 @@ using namespace tablovane;
 
 namespace {
 
-constexpr int kEnglish = 1000;
+constexpr Language kEnglish = Language::English;
 
 QByteArray transfer(int n, int trees)
 {

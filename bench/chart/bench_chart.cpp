@@ -23,7 +23,7 @@ using namespace tablovane;
 
 namespace {
 
-constexpr int kEnglish = 1000;
+constexpr Language kEnglish = Language::English;
 constexpr double kScatterTargetMs = 3000;
 
 // A transfer of `trees` trees in lots of 50: species (a list), the

@@ -229,7 +229,7 @@ int main(int argc, char *argv[])
                        QStringLiteral(TABLOVANE_BIN_DIR), dir.path());
     context.settings().port = sim.device();
     context.settings().storingtype = 1111;
-    ArchiveService archive(ArchiveSettings(), dir.filePath(QStringLiteral("archive.sqlite")), 1000);
+    ArchiveService archive(ArchiveSettings(), dir.filePath(QStringLiteral("archive.sqlite")), Language::English);
     if (!archive.open()) {
         std::fprintf(stderr, "bench_season: the archive did not open: %s\n", qPrintable(archive.openMessage()));
         return 1;

@@ -88,10 +88,10 @@ int main(int argc, char *argv[])
     std::printf("%d trees on %d plots, transfer %lld KiB, peak before %.1f MB\n", trees, plots,
                 static_cast<long long>(transfer.size() / 1024), peakMegabytes());
     const double start = processorSeconds();
-    const Result<QList<StandSource>> sources = loadStandSources({{QStringLiteral("bench"), transfer}}, 1000);
+    const Result<QList<StandSource>> sources = loadStandSources({{QStringLiteral("bench"), transfer}}, Language::English);
     const double loaded = processorSeconds();
     if (!sources) {
-        std::fprintf(stderr, "%s\n", qPrintable(sources.failure().text(1000)));
+        std::fprintf(stderr, "%s\n", qPrintable(sources.failure().text(Language::English)));
         return 1;
     }
     StandOptions options;
@@ -103,7 +103,7 @@ int main(int argc, char *argv[])
     const Result<StandEstimate> estimate = estimateStand(sources.value(), options);
     const double estimated = processorSeconds();
     if (!estimate) {
-        std::fprintf(stderr, "%s\n", qPrintable(estimate.failure().text(1000)));
+        std::fprintf(stderr, "%s\n", qPrintable(estimate.failure().text(Language::English)));
         return 1;
     }
     const QString summary = standSummaryText(estimate.value());

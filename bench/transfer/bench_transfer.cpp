@@ -34,7 +34,7 @@ constexpr int kSeasonTrees = 100000;
 constexpr double kTargetMs = 1000;
 constexpr double kTargetMb = 100;
 constexpr double kMaxGrowth = 15;
-constexpr int kEnglish = 1000;
+constexpr Language kEnglish = Language::English;
 constexpr int kRuns = 3;
 const QString kDateFormat = QStringLiteral("d.M.yyyy");
 

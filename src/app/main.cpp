@@ -41,7 +41,7 @@ int main(int argc, char *argv[])
     // The file dialogs and the message boxes' buttons in the chosen language;
     // without Qt's translations installed they stay English.
     QTranslator toolkitTexts;
-    installToolkitTranslations(toolkitTexts, context.languageOffset());
+    installToolkitTranslations(toolkitTexts, context.language());
 
     MainWindow window(context, prompter);
     CalculationCommands calculations(context, prompter, &window);
@@ -51,7 +51,7 @@ int main(int argc, char *argv[])
     // team database are sent as soon as it opens.
     const QString title = applicationTitle();
     auto archive = std::make_unique<ArchiveService>(ArchiveSettings::load(), ArchiveLocation::defaultLocalPath(),
-                                                    context.languageOffset());
+                                                    context.language());
     auto openArchive = [&] {
         if (!archive->open() || !archive->openMessage().isEmpty()) // failed, or opened for reading only
             prompter.message(nullptr, title, archive->openMessage(), Prompter::Icon::Warning);
@@ -94,7 +94,7 @@ int main(int argc, char *argv[])
         if (!chosen.save())
             prompter.message(&window, title, context.loadText(Msg::SettingsSaveError), Prompter::Icon::None);
         archive = std::make_unique<ArchiveService>(chosen, ArchiveLocation::defaultLocalPath(),
-                                                   context.languageOffset());
+                                                   context.language());
         openArchive();
     };
     window.setCommands(std::move(commands));

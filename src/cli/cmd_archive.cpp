@@ -93,7 +93,7 @@ int runList(Invocation &call)
 int runImport(Invocation &call)
 {
     const QStringList files = call.arguments();
-    const int language = call.language();
+    const Language language = call.language();
     return withArchive(call, Access::Write, [&](TransferArchive &archive) {
         bool allKept = true;
         for (const QString &file : files) {
@@ -124,7 +124,7 @@ int runExport(Invocation &call)
     if (!kind)
         return call.wrongValue("format", QStringLiteral("txt, csv, xlsx or raw"));
     const qint64 id = call.argument(0).toLongLong();
-    const int language = call.language();
+    const Language language = call.language();
     return withArchive(call, Access::Read, [&](TransferArchive &archive) {
         const std::optional<QByteArray> bytes = archive.rawBytes(id);
         if (!bytes) {
@@ -213,7 +213,7 @@ int runRestore(Invocation &call)
 
 int runCheck(Invocation &call)
 {
-    const int language = call.language();
+    const Language language = call.language();
     return withArchive(call, Access::Check, [&](TransferArchive &archive) {
         const ArchiveCheckResult checked = archive.check();
         for (const QString &fault : checked.faults)

@@ -22,7 +22,7 @@ namespace tablovane::cli {
 
 namespace {
 
-bool loadRaw(qint16 calculationNumber, const QString &path, int language, CalculationData &data)
+bool loadRaw(qint16 calculationNumber, const QString &path, Language language, CalculationData &data)
 {
     const CalculationLoadResult loaded = LoadCalculationData(calculationNumber, path, codePageForLanguage(language), data);
     if (loaded)
@@ -33,7 +33,7 @@ bool loadRaw(qint16 calculationNumber, const QString &path, int language, Calcul
 
 int runCubing(Invocation &call)
 {
-    const int language = call.language();
+    const Language language = call.language();
     const ReadOutcome coefficientFile = readWholeFile(call.value("coefficients"));
     if (!coefficientFile) {
         printErr(QString::fromUtf8(cubingtexts::kOpenError));
@@ -74,7 +74,7 @@ int runCubing(Invocation &call)
 
 int runStock(Invocation &call)
 {
-    const int language = call.language();
+    const Language language = call.language();
     const QDir reports(call.value("reports", QDir(programDirectory()).filePath(QStringLiteral("reports"))));
     CalculationData data;
     if (!loadRaw(kAnyCalculation, call.argument(0), language, data))

@@ -17,7 +17,7 @@ constexpr int kLargestClassWidth = 1000;
 
 int runChart(Invocation &call)
 {
-    const int language = call.language();
+    const Language language = call.language();
     const bool printTable = call.isSet("table");
     const QString output = call.value("output");
     ChartImageFormat format = ChartImageFormat::Png;

@@ -12,7 +12,7 @@ namespace {
 
 int runConvert(Invocation &call)
 {
-    const int language = call.language();
+    const Language language = call.language();
     const OutputKind *kind = outputKindNamed(call.value("format"));
     if (!kind)
         return call.wrongValue("format", QStringLiteral("txt, csv, xlsx or raw"));

@@ -20,7 +20,7 @@ namespace {
 // The plots of the stand the transfers make, placed and written.
 int runPlotsLayer(Invocation &call, MapFormat format, Hemisphere hemisphere)
 {
-    const int language = call.language();
+    const Language language = call.language();
     StandOptionsProblem problem;
     const std::optional<StandOptions> options = readStandOptions(
         [&](const char *option) { return call.isSet(option); },
@@ -53,7 +53,7 @@ int runPlotsLayer(Invocation &call, MapFormat format, Hemisphere hemisphere)
 
 int runGis(Invocation &call)
 {
-    const int language = call.language();
+    const Language language = call.language();
     MapFormat format = MapFormat::GeoJson;
     if (!parseMapFormat(call.value("format"), &format))
         return call.wrongValue("format", QStringLiteral("geojson, gpx or kml"));

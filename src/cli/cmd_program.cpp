@@ -12,7 +12,7 @@ namespace {
 
 int runProgram(Invocation &call)
 {
-    const int language = call.language();
+    const Language language = call.language();
     const StringTable &strings = StringTable::builtIn();
     const QString path = call.argument(0);
     ProgramReadResult read;

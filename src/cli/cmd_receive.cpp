@@ -35,7 +35,7 @@ bool parseFormats(const QString &list, StoringTypes *formats)
 }
 
 // Writes BASE.<format> for every chosen form; false when one failed.
-bool storeAll(const QByteArray &transfer, const StoringTypes &formats, const QString &base, int language)
+bool storeAll(const QByteArray &transfer, const StoringTypes &formats, const QString &base, Language language)
 {
     bool ok = true;
     for (int type : formats.types()) {
@@ -55,7 +55,7 @@ bool storeAll(const QByteArray &transfer, const StoringTypes &formats, const QSt
 // Keeps what arrived in the archive the settings choose, before any file is
 // written. Only a problem is reported (on standard error): a transfer kept
 // locally while the team database is away, or one that could not be kept.
-void keepInArchive(const QByteArray &received, const QString &port, bool complete, int language)
+void keepInArchive(const QByteArray &received, const QString &port, bool complete, Language language)
 {
     ArchiveService archive(ArchiveSettings::load(), ArchiveLocation::defaultLocalPath(), language);
     archive.open();
@@ -67,7 +67,7 @@ void keepInArchive(const QByteArray &received, const QString &port, bool complet
 
 int runReceive(Invocation &call)
 {
-    const int language = call.language();
+    const Language language = call.language();
     const bool archiveIt = !call.isSet("no-archive");
     StoringTypes formats;
     if (!parseFormats(call.value("format"), &formats))

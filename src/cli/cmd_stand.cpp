@@ -48,7 +48,7 @@ bool positiveNumber(const QString &text, double *out)
 
 } // namespace
 
-std::optional<QList<StandTransfer>> readStandTransferFiles(const QStringList &paths, int language)
+std::optional<QList<StandTransfer>> readStandTransferFiles(const QStringList &paths, Language language)
 {
     QList<StandTransfer> transfers;
     for (const QString &path : paths) {
@@ -171,7 +171,7 @@ std::optional<StandOptions> readStandOptions(const OptionIsSet &isSet, const Opt
 }
 
 std::optional<EstimatedStand> estimateTransfers(const QList<StandTransfer> &transfers, const StandOptions &options,
-                                                int language)
+                                                Language language)
 {
     Result<QList<StandSource>> sources = loadStandSources(transfers, language);
     if (!sources) {
@@ -207,7 +207,7 @@ int runStandEstimate(Invocation &call, const StandTransferLoader &load)
         return call.wrongValue(option, accepted);
     };
     const auto usageError = [&](const QString &reason) { return call.usageError(reason); };
-    const int language = call.language();
+    const Language language = call.language();
     const QStringList names = call.arguments();
 
     StandOptionsProblem problem;
@@ -306,7 +306,7 @@ int runArchiveStand(Invocation &call)
             return call.usageError(QStringLiteral("'%1' is not a transfer id").arg(id));
     }
     return withArchive(call, Access::Read, [&](TransferArchive &archive) {
-        return runStandEstimate(call, [&archive](const QStringList &names, int) {
+        return runStandEstimate(call, [&archive](const QStringList &names, Language) {
             return readArchivedTransfers(archive, names);
         });
     });

@@ -23,7 +23,7 @@ constexpr double kDefaultWakeTimeout = 30;
 
 int runUpload(Invocation &call)
 {
-    const int language = call.language();
+    const Language language = call.language();
     double wakeTimeout = kDefaultWakeTimeout;
     if (!call.number("wake-timeout", 0, 86400, kDefaultWakeTimeout, &wakeTimeout))
         return kExitUsage;

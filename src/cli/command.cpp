@@ -85,7 +85,7 @@ int runCommand(const Command &command, const QStringList &args)
         else
             parser.addOption(QCommandLineOption(QLatin1String(option.name), QLatin1String(option.description)));
     }
-    Invocation call(command, parser, kEnglishOffset);
+    Invocation call(command, parser, Language::English);
     const bool parsed = parser.parse(QStringList{QStringLiteral("tablovane-cli")} + args);
     // Asked for help, the user gets it whatever else the line holds.
     if (parser.isSet(help)) {
@@ -121,7 +121,7 @@ int runCommand(const Command &command, const QStringList &args)
             return call.usageError(QStringLiteral("%1: '%2' is not a transfer id (a whole number above 0)")
                                        .arg(QLatin1String(argument.name), positional[i]));
     }
-    int language = kEnglishOffset;
+    Language language = Language::English;
     for (const OptionDecl &option : command.options) {
         const QString name = QLatin1String(option.name);
         if (option.required && (!parser.isSet(name) || parser.value(name).isEmpty()))
@@ -130,9 +130,10 @@ int runCommand(const Command &command, const QStringList &args)
                                                                    : QString()));
         if (name == QLatin1String(kLanguageOption.name) && parser.isSet(name)) {
             bool ok = false;
-            language = parser.value(name).toInt(&ok);
-            if (!ok || !isLanguageOffset(language))
+            const std::optional<Language> chosen = languageFromOffset(parser.value(name).toInt(&ok));
+            if (!ok || !chosen)
                 return call.wrongValue(option.name, QStringLiteral("0, 1000, 2000, ... 9000"));
+            language = *chosen;
         }
     }
     Invocation checked(command, parser, language);
@@ -220,7 +221,7 @@ int runCommandLine(const QStringList &args)
     return runCommand(sub->second, rest);
 }
 
-Invocation::Invocation(const Command &command, const QCommandLineParser &parser, int language)
+Invocation::Invocation(const Command &command, const QCommandLineParser &parser, Language language)
     : m_command(command), m_parser(parser), m_language(language)
 {
 }

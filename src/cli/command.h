@@ -15,7 +15,7 @@
 //         double keep = 0;
 //         if (!call.number("keep-days", 0, 3650, 30, &keep))  // prints the usage and why
 //             return kExitUsage;
-//         ... call.language() is the checked --language offset ...
+//         ... call.language() is the checked --language ...
 //         return kExitOk;
 //     }
 //     const Registration registration({
@@ -44,6 +44,8 @@
 // language come from the string table; usage and help texts are in
 // English, as the usage lines have always been.
 #pragma once
+
+#include "core/i18n/language.h"
 
 #include <QByteArray>
 #include <QCommandLineParser>
@@ -135,7 +137,7 @@ const Command *commandNamed(const QStringList &args);
 class Invocation
 {
 public:
-    Invocation(const Command &command, const QCommandLineParser &parser, int language);
+    Invocation(const Command &command, const QCommandLineParser &parser, Language language);
 
     const Command &command() const { return m_command; }
     // The positional argument `index` (0-based, as declared).
@@ -145,8 +147,8 @@ public:
     bool isSet(const char *option) const;
     // The option's value; `fallback` when it was not given.
     QString value(const char *option, const QString &fallback = QString()) const;
-    // The --language offset (English when not given).
-    int language() const { return m_language; }
+    // The language of --language (English when not given).
+    Language language() const { return m_language; }
 
     // A number option between `min` and `max`; `fallback` when not given.
     // On a wrong value prints why and returns false (exit with kExitUsage).
@@ -160,7 +162,7 @@ public:
 private:
     const Command &m_command;
     const QCommandLineParser &m_parser;
-    int m_language;
+    Language m_language;
 };
 
 // Messages to standard output and standard error, in UTF-8.
@@ -173,7 +175,7 @@ bool standardErrorIsTerminal();
 
 // Reads a program file as the Open command does and checks it as Save does.
 // On failure prints the message and returns false.
-bool readCheckedProgram(const QString &path, int languageOffset, ProgramReadResult *read);
+bool readCheckedProgram(const QString &path, Language language, ProgramReadResult *read);
 
 // The transfer file named by the first argument, cut as a reception keeps
 // it. On failure prints the message and returns nothing.

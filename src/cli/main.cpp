@@ -52,15 +52,15 @@ bool standardErrorIsTerminal()
 #endif
 }
 
-bool readCheckedProgram(const QString &path, int languageOffset, ProgramReadResult *read)
+bool readCheckedProgram(const QString &path, Language language, ProgramReadResult *read)
 {
     const StringTable &strings = StringTable::builtIn();
-    *read = ReadProgramFile(path, languageOffset, strings.text(languageOffset, Msg::Gps));
+    *read = ReadProgramFile(path, language, strings.text(language, Msg::Gps));
     if (!read->ok()) {
-        printErr(read->failure().text(languageOffset));
+        printErr(read->failure().text(language));
         return false;
     }
-    const ValidationResult valid = ValidateProgram(read->program, strings, languageOffset);
+    const ValidationResult valid = ValidateProgram(read->program, strings, language);
     if (!valid) {
         printErr(valid.message);
         return false;

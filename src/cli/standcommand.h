@@ -15,7 +15,7 @@ namespace tablovane::cli {
 
 // Reads the transfers named by the positional arguments; on failure prints
 // why and returns nothing.
-using StandTransferLoader = std::function<std::optional<QList<StandTransfer>>(const QStringList &names, int language)>;
+using StandTransferLoader = std::function<std::optional<QList<StandTransfer>>(const QStringList &names, Language language)>;
 
 // Reads and checks the options of the estimate from the parsed call, loads
 // the transfers its positional arguments name and prints the summary, the
@@ -44,7 +44,7 @@ std::optional<StandOptions> readStandOptions(const OptionIsSet &isSet, const Opt
 bool anyStandOptionSet(const OptionIsSet &isSet, const char **first);
 
 // Reads transfer files for an estimate; on failure prints why and returns nothing.
-std::optional<QList<StandTransfer>> readStandTransferFiles(const QStringList &paths, int language);
+std::optional<QList<StandTransfer>> readStandTransferFiles(const QStringList &paths, Language language);
 
 // The transfers read as a stand and its estimate.
 struct EstimatedStand
@@ -56,6 +56,6 @@ struct EstimatedStand
 // the trees left out, the count line and the notes. On a failure, or when
 // no tree could be used, prints why and returns nothing.
 std::optional<EstimatedStand> estimateTransfers(const QList<StandTransfer> &transfers, const StandOptions &options,
-                                                int language);
+                                                Language language);
 
 } // namespace tablovane::cli

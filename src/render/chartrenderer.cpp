@@ -223,7 +223,7 @@ bool chartImageFormatOfPath(const QString &path, ChartImageFormat *out)
     return true;
 }
 
-QChart *buildStandChart(const ChartTable &table, int languageOffset)
+QChart *buildStandChart(const ChartTable &table, Language language)
 {
     const StringTable &strings = StringTable::builtIn();
     auto *chart = new QChart;
@@ -233,12 +233,12 @@ QChart *buildStandChart(const ChartTable &table, int languageOffset)
     chart->legend()->setVisible(table.grouped);
     if (table.diameterName.isEmpty()) {
         // No diameter field chosen: the chart says so instead of guessing one.
-        chart->setTitle(strings.text(languageOffset, Msg::NoDiameterTypeField));
+        chart->setTitle(strings.text(language, Msg::NoDiameterTypeField));
         chart->legend()->setVisible(false);
         return chart;
     }
-    const QStringList labels = chartGroupLabels(table, languageOffset);
-    QString title = strings.text(languageOffset, Msg::DiameterDistribution);
+    const QStringList labels = chartGroupLabels(table, language);
+    QString title = strings.text(language, Msg::DiameterDistribution);
     if (!table.diameterName.isEmpty())
         title += QStringLiteral(" \u2013 ") + table.diameterName;
     if (table.grouped)
@@ -248,7 +248,7 @@ QChart *buildStandChart(const ChartTable &table, int languageOffset)
         // Scatter of the second field over the diameter, a series per group.
         chart->setTitle(table.yName + QStringLiteral(" / ") + table.diameterName);
         auto *x = new QValueAxis;
-        x->setTitleText(strings.text(languageOffset, Msg::DiameterMm));
+        x->setTitleText(strings.text(language, Msg::DiameterMm));
         x->setLabelFormat(QStringLiteral("%.0f"));
         auto *y = new QValueAxis;
         y->setTitleText(table.yName);
@@ -306,7 +306,7 @@ QChart *buildStandChart(const ChartTable &table, int languageOffset)
     classes->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     classes->setTruncateLabels(false);
     classes->setGridLineVisible(false);
-    classes->setTitleText(strings.text(languageOffset, Msg::ClassFrom));
+    classes->setTitleText(strings.text(language, Msg::ClassFrom));
     auto *labelsFit = new ClassLabels(classes, table.classFromMm);
     // Fitted first to the size files are drawn at, then to the plot area
     // whenever the chart is laid out again.
@@ -314,7 +314,7 @@ QChart *buildStandChart(const ChartTable &table, int languageOffset)
     QObject::connect(chart, &QChart::plotAreaChanged, labelsFit,
                      [labelsFit](const QRectF &plot) { labelsFit->fit(plot.width()); });
     auto *counts = new QValueAxis;
-    counts->setTitleText(strings.text(languageOffset, Msg::Trees));
+    counts->setTitleText(strings.text(language, Msg::Trees));
     counts->setLabelFormat(QStringLiteral("%d"));
     const int largest = table.classTotals.isEmpty() ? 0 : *std::max_element(table.classTotals.begin(), table.classTotals.end());
     const CountScale scale = countScale(largest);
@@ -349,9 +349,9 @@ void paintChart(QChart &chart, QPainter &painter, const QRectF &target)
         previous->addItem(&chart);
 }
 
-void paintChartOnDevice(const ChartTable &table, QPaintDevice &device, int languageOffset, QSize size)
+void paintChartOnDevice(const ChartTable &table, QPaintDevice &device, Language language, QSize size)
 {
-    std::unique_ptr<QChart> chart(buildStandChart(table, languageOffset));
+    std::unique_ptr<QChart> chart(buildStandChart(table, language));
     QPainter painter(&device);
     painter.setRenderHint(QPainter::Antialiasing);
     // The chart keeps its proportions and its screen-sized text on the page.
@@ -361,9 +361,9 @@ void paintChartOnDevice(const ChartTable &table, QPaintDevice &device, int langu
     painter.end();
 }
 
-QImage chartImage(const ChartTable &table, int languageOffset, QSize size)
+QImage chartImage(const ChartTable &table, Language language, QSize size)
 {
-    std::unique_ptr<QChart> chart(buildStandChart(table, languageOffset));
+    std::unique_ptr<QChart> chart(buildStandChart(table, language));
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -373,18 +373,18 @@ QImage chartImage(const ChartTable &table, int languageOffset, QSize size)
     return image;
 }
 
-QByteArray chartFileContent(const ChartTable &table, ChartImageFormat format, int languageOffset, QSize size)
+QByteArray chartFileContent(const ChartTable &table, ChartImageFormat format, Language language, QSize size)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     switch (format) {
     case ChartImageFormat::Png:
-        chartImage(table, languageOffset, size).save(&buffer, "PNG");
+        chartImage(table, language, size).save(&buffer, "PNG");
         break;
     case ChartImageFormat::Svg: {
 #ifdef TABLOVANE_HAVE_QTSVG
-        std::unique_ptr<QChart> chart(buildStandChart(table, languageOffset));
+        std::unique_ptr<QChart> chart(buildStandChart(table, language));
         QSvgGenerator svg;
         svg.setOutputDevice(&buffer);
         svg.setSize(size);
@@ -401,31 +401,31 @@ QByteArray chartFileContent(const ChartTable &table, ChartImageFormat format, in
     case ChartImageFormat::Pdf: {
         QPdfWriter pdf(&buffer);
         pdf.setCreator(applicationTitle());
-        pdf.setTitle(StringTable::builtIn().text(languageOffset, Msg::DiameterDistribution));
+        pdf.setTitle(StringTable::builtIn().text(language, Msg::DiameterDistribution));
         pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(12, 12, 12, 12),
                                       QPageLayout::Millimeter));
-        paintChartOnDevice(table, pdf, languageOffset, size);
+        paintChartOnDevice(table, pdf, language, size);
         break;
     }
     }
     return bytes;
 }
 
-ChartFileResult writeChartFile(const ChartTable &table, const QString &path, int languageOffset, QSize size)
+ChartFileResult writeChartFile(const ChartTable &table, const QString &path, Language language, QSize size)
 {
     ChartImageFormat format = ChartImageFormat::Png;
     const StringTable &strings = StringTable::builtIn();
     if (!chartImageFormatOfPath(path, &format))
         return {false,
-                strings.text(languageOffset, Msg::ChartNotWritten).arg(QDir::toNativeSeparators(path), kChartFormats)};
-    const QByteArray content = chartFileContent(table, format, languageOffset, size);
+                strings.text(language, Msg::ChartNotWritten).arg(QDir::toNativeSeparators(path), kChartFormats)};
+    const QByteArray content = chartFileContent(table, format, language, size);
     if (content.isEmpty())
         return {false,
-                strings.text(languageOffset, Msg::ChartNotWritten).arg(QDir::toNativeSeparators(path), QString())};
+                strings.text(language, Msg::ChartNotWritten).arg(QDir::toNativeSeparators(path), QString())};
     const SaveOutcome saved = saveFileAtomically(path, content);
     if (!saved)
         return {false,
-                strings.text(languageOffset, Msg::ChartNotWritten).arg(QDir::toNativeSeparators(path), saved.error)};
+                strings.text(language, Msg::ChartNotWritten).arg(QDir::toNativeSeparators(path), saved.error)};
     return {true, {}};
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/chart/standchart.h"
+#include "core/i18n/language.h"
 
 #include <QSize>
 #include <QString>
@@ -34,7 +35,7 @@ QString chartExportFilter(const QString &filter);
 // The chart of `table`: trees per diameter class stacked by group, or, when
 // the table has a second field, its scatter over the diameter. The caller
 // owns the chart.
-QChart *buildStandChart(const ChartTable &table, int languageOffset);
+QChart *buildStandChart(const ChartTable &table, Language language);
 
 // The size of the images and pages the charts are rendered at by default.
 inline constexpr QSize kChartImageSize{1000, 650};
@@ -51,16 +52,16 @@ struct ChartFileResult
 // Writes the chart of `table` as PNG, SVG or PDF by the path's extension,
 // atomically. Needs a QApplication (Qt Charts draws with widgets' graphics
 // items); the offscreen platform will do.
-ChartFileResult writeChartFile(const ChartTable &table, const QString &path, int languageOffset,
+ChartFileResult writeChartFile(const ChartTable &table, const QString &path, Language language,
                                QSize size = kChartImageSize);
 // The chart rendered into the bytes of a file of that format.
-QByteArray chartFileContent(const ChartTable &table, ChartImageFormat format, int languageOffset,
+QByteArray chartFileContent(const ChartTable &table, ChartImageFormat format, Language language,
                             QSize size = kChartImageSize);
 // The chart drawn at `size` and scaled to fit a page or any other device,
 // keeping its proportions (printing, PDF).
-void paintChartOnDevice(const ChartTable &table, QPaintDevice &device, int languageOffset,
+void paintChartOnDevice(const ChartTable &table, QPaintDevice &device, Language language,
                         QSize size = kChartImageSize);
 // The chart as a picture (for the clipboard).
-QImage chartImage(const ChartTable &table, int languageOffset, QSize size = kChartImageSize);
+QImage chartImage(const ChartTable &table, Language language, QSize size = kChartImageSize);
 
 } // namespace tablovane

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     using namespace tablovane;
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    for (int language : {1000, 5000}) {
+    for (Language language : {Language::English, Language::Russian}) {
         ProgramReadResult read = parseProgramFile(bytes, language, QStringLiteral("Gps"));
         const QByteArray first = programFileBytes(read.program, language, {});
         const QByteArray written =

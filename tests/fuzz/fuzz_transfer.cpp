@@ -21,7 +21,7 @@ namespace {
 using namespace tablovane;
 
 // The tab-separated text of a laid-out table, as the table path writes it.
-QByteArray tabSeparated(const TextGrid &cells, int language)
+QByteArray tabSeparated(const TextGrid &cells, Language language)
 {
     QString text;
     for (int r = 1; r <= cells.rowCount(); ++r) {
@@ -38,7 +38,7 @@ QByteArray tabSeparated(const TextGrid &cells, int language)
 // Stores the transfer in the three text forms, each laid out row by row as
 // it is written, and checks each file against the table laid out whole.
 void checkWriters(const QByteArray &bytes, const TransferConversion &report, const TransferConversion &flat,
-                  int language)
+                  Language language)
 {
     static const QStringList names = {QStringLiteral("out.TXT"), QStringLiteral("out.xlsx"),
                                       QStringLiteral("out.RAW"), QStringLiteral("out.CSV")};
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    for (int language : {1000, 4000}) {
+    for (Language language : {Language::English, Language::Czech}) {
         const TransferConversion report = convertTransfer(bytes, TransferLayout::Report, language, "d.M.yyyy");
         const TransferConversion flat = convertTransfer(bytes, TransferLayout::Flat, language, "d.M.yyyy");
         if (report.ok() != flat.ok() || report.message != flat.message)

@@ -41,7 +41,7 @@ QStringList packed(const ValueList &list)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    for (int language : {1000, 4000, 5000}) {
+    for (Language language : {Language::English, Language::Czech, Language::Russian}) {
         const QStringList lines = parseValueListFile(bytes, language);
 
         QStringList filled;

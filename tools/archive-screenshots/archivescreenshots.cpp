@@ -28,7 +28,7 @@ using namespace tablovane;
 
 namespace {
 
-constexpr int kEnglish = 1000;
+constexpr Language kEnglish = Language::English;
 
 // Every dialog cancelled, every message taken as read.
 class QuietPrompter : public Prompter

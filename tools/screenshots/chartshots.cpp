@@ -27,7 +27,7 @@ int main(int argc, char *argv[])
     QDir().mkpath(out.path());
     const QString programDir = AppContext::findProgramDirectory(QApplication::applicationDirPath());
     AppContext context(SettingsStore(out.filePath(QStringLiteral("settings.conf"))), programDir, out.path());
-    ChartSource source = loadChartSource(file.readAll(), context.languageOffset());
+    ChartSource source = loadChartSource(file.readAll(), context.language());
     if (!source.ok) {
         qWarning("%s", qPrintable(source.message));
         return 1;

@@ -171,7 +171,7 @@ bool firstHourPictures(const QDir &out, const QString &programDir, const QString
     bool ok = true;
     AppContext context(SettingsStore(QDir(workDir).filePath(QStringLiteral("first-hour.ini"))), programDir,
                        workDir);
-    context.setLanguageOffset(1000);
+    context.setLanguage(Language::English);
     WidgetPrompter prompter;
     prompter.setSaveButtonTexts(context.loadText(Msg::Save), context.loadText(Msg::DontSave),
                                 context.loadText(Msg::Cancel));
@@ -185,7 +185,7 @@ bool firstHourPictures(const QDir &out, const QString &programDir, const QString
     for (const char *name : {"north-2025.prg", "birch-stand.prg", "spruce-12.prg"}) {
         window.setProgram(filledProgram(context, kEnglishFile));
         const QString path = QDir(folder).filePath(QLatin1String(name));
-        WriteProgramFile(path, window.program(), 1000, programDir);
+        WriteProgramFile(path, window.program(), Language::English, programDir);
         window.openProgramFile(path);
     }
     window.headerEditor()->nameBox(5)->setFocus();
@@ -252,18 +252,19 @@ int main(int argc, char *argv[])
     WidgetPrompter prompter;
     bool ok = true;
 
-    const struct { int offset; const char *tag; const Names *names; } runs[] = {
-        {1000, "en", &kEnglish}, {5000, "ru", &kRussian}, {4000, "cs", &kEnglish},
-        {9000, "pl", &kEnglish}, {3000, "de", &kEnglish},  {6000, "fr", &kEnglish}};
+    const struct { Language language; const char *tag; const Names *names; } runs[] = {
+        {Language::English, "en", &kEnglish}, {Language::Russian, "ru", &kRussian},
+        {Language::Czech, "cs", &kEnglish},   {Language::Polish, "pl", &kEnglish},
+        {Language::German, "de", &kEnglish},  {Language::French, "fr", &kEnglish}};
     for (const auto &run : runs) {
         AppContext context(SettingsStore(work.filePath(QStringLiteral("settings.ini"))), programDir, work.path());
-        context.setLanguageOffset(run.offset);
+        context.setLanguage(run.language);
         const QString tag = QString::fromLatin1(run.tag);
 
         MainWindow window(context, prompter);
         window.show();
         settle();
-        if (run.offset == 1000)
+        if (run.language == Language::English)
             ok &= save(&window, out.filePath(QStringLiteral("main-%1-empty.png").arg(tag)));
         window.setProgram(filledProgram(context, *run.names));
         window.headerEditor()->showGroup(1);
@@ -272,7 +273,7 @@ int main(int argc, char *argv[])
         settle();
         ok &= save(&window, out.filePath(QStringLiteral("main-%1.png").arg(tag)));
 
-        if (run.offset != 1000 && run.offset != 5000)
+        if (run.language != Language::English && run.language != Language::Russian)
             continue;
         ValuesWindow values(context, prompter, &window);
         values.setWindowTitle(window.program().headers[1].name);
@@ -311,7 +312,7 @@ int main(int argc, char *argv[])
         QFile sample(QDir(programDir).filePath(QStringLiteral("caliper-sim-sample.dat")));
         if (sample.open(QIODevice::ReadOnly)) {
             const TransferConversion converted =
-                convertTransfer(sample.readAll(), layoutForStoringType(0), run.offset, QStringLiteral("d.M.yyyy"));
+                convertTransfer(sample.readAll(), layoutForStoringType(0), run.language, QStringLiteral("d.M.yyyy"));
             ResultsWindow results(context, prompter, &window);
             results.setWindowTitle(context.loadText(Msg::Results));
             results.setTable(converted.table.cells);

@@ -22,13 +22,13 @@ bool AppContext::loadSettings()
 {
     const SettingsStore::LoadResult loaded = m_store.LoadSettings();
     m_settings = loaded.settings;
-    m_languageOffset = languageOffsetFromSettings(m_settings);
+    m_language = languageFromSettings(m_settings);
     return !loaded.saveFailed;
 }
 
-QString AppContext::loadText(int id) const
+QString AppContext::loadText(StringId id) const
 {
-    return StringTable::builtIn().text(m_languageOffset, id);
+    return StringTable::builtIn().text(m_language, id);
 }
 
 const StringTable &AppContext::strings() const

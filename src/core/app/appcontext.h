@@ -1,8 +1,10 @@
-// The run's shared state: settings, the language offset and the program's
+// The run's shared state: settings, the language and the program's
 // directories. One instance is created at start-up and handed to every window.
 #pragma once
 
 #include "core/settings/desktopstate.h"
+#include "core/i18n/language.h"
+#include "core/i18n/stringids.h"
 #include "core/settings/settings.h"
 
 #include <QString>
@@ -32,11 +34,11 @@ public:
     // Recent programs and last folders, kept beside the settings.
     DesktopState &desktopState() { return m_desktop; }
 
-    int languageOffset() const { return m_languageOffset; }
-    void setLanguageOffset(int offset) { m_languageOffset = offset; }
+    Language language() const { return m_language; }
+    void setLanguage(Language language) { m_language = language; }
 
     // Text of a string id in the current language.
-    QString loadText(int id) const;
+    QString loadText(StringId id) const;
     const StringTable &strings() const;
 
     QString programDirectory() const { return m_programDirectory; }
@@ -58,7 +60,7 @@ private:
     SettingsStore m_store;
     DesktopState m_desktop;
     Settings m_settings;
-    int m_languageOffset = 1000;
+    Language m_language = Language::English;
     QString m_programDirectory;
     QString m_writableDirectory;
 };

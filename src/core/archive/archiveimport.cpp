@@ -11,13 +11,13 @@
 
 namespace tablovane {
 
-ArchiveStoreResult importTransferFile(TransferArchive &archive, const QString &path, int languageOffset)
+ArchiveStoreResult importTransferFile(TransferArchive &archive, const QString &path, Language language)
 {
     ReadOutcome read = readWholeFile(path);
     if (!read) {
         ArchiveStoreResult failed;
         failed.message = StringTable::builtIn()
-                             .text(languageOffset, Msg::ImportFailed)
+                             .text(language, Msg::ImportFailed)
                              .arg(QDir::toNativeSeparators(path), read.error);
         return failed;
     }
@@ -27,8 +27,8 @@ ArchiveStoreResult importTransferFile(TransferArchive &archive, const QString &p
     if (bytes.isEmpty()) {
         ArchiveStoreResult failed;
         const StringTable &strings = StringTable::builtIn();
-        failed.message = strings.text(languageOffset, Msg::ImportFailed)
-                             .arg(QDir::toNativeSeparators(path), strings.text(languageOffset, Msg::ImportEmpty));
+        failed.message = strings.text(language, Msg::ImportFailed)
+                             .arg(QDir::toNativeSeparators(path), strings.text(language, Msg::ImportEmpty));
         return failed;
     }
     const QFileInfo info(path);

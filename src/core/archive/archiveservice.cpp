@@ -10,8 +10,8 @@
 
 namespace tablovane {
 
-ArchiveService::ArchiveService(const ArchiveSettings &settings, const QString &localPath, int languageOffset)
-    : m_settings(settings), m_localPath(localPath), m_language(languageOffset)
+ArchiveService::ArchiveService(const ArchiveSettings &settings, const QString &localPath, Language language)
+    : m_settings(settings), m_localPath(localPath), m_language(language)
 {
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/archive/archivelocation.h"
 #include "core/archive/transferarchive.h"
+#include "core/i18n/language.h"
 
 #include <QString>
 #include <memory>
@@ -15,7 +16,7 @@ namespace tablovane {
 class ArchiveService
 {
 public:
-    ArchiveService(const ArchiveSettings &settings, const QString &localPath, int languageOffset);
+    ArchiveService(const ArchiveSettings &settings, const QString &localPath, Language language);
     ~ArchiveService();
 
     // Opens the chosen archive. On failure the program goes on without it;
@@ -75,7 +76,7 @@ private:
 
     ArchiveSettings m_settings;
     QString m_localPath;
-    int m_language;
+    Language m_language;
     std::unique_ptr<TransferArchive> m_team;
     std::unique_ptr<TransferArchive> m_local;
     QString m_localError;       // why the local archive did not open

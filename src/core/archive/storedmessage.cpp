@@ -14,7 +14,7 @@ namespace {
 
 QJsonObject toJson(const Message &message)
 {
-    QJsonObject object{{QStringLiteral("id"), message.id()}};
+    QJsonObject object{{QStringLiteral("id"), stringIdNumber(message.id())}};
     if (!message.args().isEmpty())
         object.insert(QStringLiteral("args"), QJsonArray::fromStringList(message.args()));
     if (!message.details().isEmpty()) {
@@ -32,7 +32,7 @@ std::optional<Message> fromJson(const QJsonValue &value)
         return std::nullopt;
     const QJsonObject object = value.toObject();
     const int id = object.value(QStringLiteral("id")).toInt();
-    if (id <= 0)
+    if (id <= 0 || id > 999)
         return std::nullopt;
     QStringList args;
     for (const QJsonValue &arg : object.value(QStringLiteral("args")).toArray()) {
@@ -40,7 +40,7 @@ std::optional<Message> fromJson(const QJsonValue &value)
             return std::nullopt;
         args << arg.toString();
     }
-    Message message(id, args);
+    Message message(static_cast<StringId>(id), args);
     for (const QJsonValue &detailValue : object.value(QStringLiteral("details")).toArray()) {
         const std::optional<Message> detail = fromJson(detailValue);
         if (!detail)
@@ -95,16 +95,16 @@ QString patternExpression(const QString &pattern, int index, QList<int> *seen)
     return expression + QRegularExpression::escape(literal);
 }
 
-Message rebuilt(const Message &shape, const QRegularExpressionMatch &match, int languageOffset, int *index)
+Message rebuilt(const Message &shape, const QRegularExpressionMatch &match, Language language, int *index)
 {
     const int own = (*index)++;
-    const int count = argumentCount(StringTable::builtIn().text(languageOffset, shape.id()));
+    const int count = argumentCount(StringTable::builtIn().text(language, shape.id()));
     QStringList args;
     for (int n = 1; n <= count; ++n)
         args << match.captured(QStringLiteral("m%1a%2").arg(own).arg(n));
     Message message(shape.id(), args);
     for (const Message &detail : shape.details())
-        message.addDetail(rebuilt(detail, match, languageOffset, index));
+        message.addDetail(rebuilt(detail, match, language, index));
     return message;
 }
 
@@ -133,11 +133,12 @@ std::optional<Message> recogniseMessage(const QString &text, const QList<Message
     for (const Message &shape : shapes) {
         QList<const Message *> parts;
         flatten(shape, &parts);
-        for (const Language &language : kLanguages) {
+        for (const LanguageOption &option : kLanguages) {
+            const Language language = option.language;
             QStringList lines;
             bool known = true;
             for (int index = 0; index < parts.size(); ++index) {
-                const QString pattern = strings.text(language.offset, parts[index]->id());
+                const QString pattern = strings.text(language, parts[index]->id());
                 known = known && !pattern.isEmpty();
                 QList<int> seen;
                 lines << patternExpression(pattern, index, &seen);
@@ -149,9 +150,9 @@ std::optional<Message> recogniseMessage(const QString &text, const QList<Message
             if (!match.hasMatch())
                 continue;
             int index = 0;
-            const Message candidate = rebuilt(shape, match, language.offset, &index);
+            const Message candidate = rebuilt(shape, match, language, &index);
             // Only a message that gives back exactly the stored text is it.
-            if (candidate.text(language.offset) == text)
+            if (candidate.text(language) == text)
                 return candidate;
         }
     }

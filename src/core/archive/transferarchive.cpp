@@ -60,8 +60,8 @@ public:
     }
 
     // The transfer on the query's current row; the reason a layout failed
-    // is told in the language `languageOffset`.
-    ArchivedTransfer read(const QSqlQuery &q, int languageOffset) const
+    // is told in the language `language`.
+    ArchivedTransfer read(const QSqlQuery &q, Language language) const
     {
         ArchivedTransfer t;
         t.id = q.value(id).toLongLong();
@@ -82,7 +82,7 @@ public:
         t.summary.laidOut = q.value(laidOut).toInt() != 0;
         if (const std::optional<Message> failure = decodeStoredMessage(q.value(layoutFailure).toString())) {
             t.summary.failure = *failure;
-            t.summary.message = failure->text(languageOffset);
+            t.summary.message = failure->text(language);
         } else {
             t.summary.message = q.value(layoutMessage).toString();
         }
@@ -137,8 +137,8 @@ QVariant text(const QString &value)
 
 } // namespace
 
-TransferArchive::TransferArchive(int languageOffset)
-    : m_language(languageOffset), m_dialect(ArchiveDialect::forKind(m_location.kind))
+TransferArchive::TransferArchive(Language language)
+    : m_language(language), m_dialect(ArchiveDialect::forKind(m_location.kind))
 {
 }
 
@@ -181,7 +181,7 @@ bool TransferArchive::fail(const QString &reason)
     return false;
 }
 
-QString TransferArchive::writeBlocker(const QString &path, int languageOffset)
+QString TransferArchive::writeBlocker(const QString &path, Language language)
 {
     const StringTable &strings = StringTable::builtIn();
     const QFileInfo info(path);
@@ -193,14 +193,14 @@ QString TransferArchive::writeBlocker(const QString &path, int languageOffset)
             continue;
 #ifdef Q_OS_WIN
         if (!QFileInfo(target).isWritable())
-            return strings.text(languageOffset, Msg::NoWritePermission);
+            return strings.text(language, Msg::NoWritePermission);
 #else
         if (::access(QFile::encodeName(target).constData(), W_OK) != 0) {
             const int error = errno;
             if (error == EROFS)
-                return strings.text(languageOffset, Msg::ReadOnlyFileSystem);
+                return strings.text(language, Msg::ReadOnlyFileSystem);
             if (error == EACCES || error == EPERM)
-                return strings.text(languageOffset, Msg::NoWritePermission);
+                return strings.text(language, Msg::NoWritePermission);
             return qt_error_string(error);
         }
 #endif

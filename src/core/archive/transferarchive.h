@@ -6,6 +6,7 @@
 #include "core/archive/archivelocation.h"
 #include "core/archive/transfersummary.h"
 #include "core/common/failure.h"
+#include "core/i18n/language.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -79,7 +80,7 @@ public:
         int offset = 0;
     };
 
-    explicit TransferArchive(int languageOffset);
+    explicit TransferArchive(Language language);
     ~TransferArchive();
     TransferArchive(const TransferArchive &) = delete;
     TransferArchive &operator=(const TransferArchive &) = delete;
@@ -102,7 +103,7 @@ public:
     QString readOnlyMessage() const { return m_readOnlyMessage; }
     // Why the SQLite file `path` (or its folder, which holds SQLite's log
     // files) cannot be written: empty when it can.
-    static QString writeBlocker(const QString &path, int languageOffset);
+    static QString writeBlocker(const QString &path, Language language);
     const ArchiveLocation &location() const { return m_location; }
     QString lastError() const { return m_lastError; }
 
@@ -166,7 +167,7 @@ private:
     // The same for a transfer that must exist.
     bool updateExisting(qint64 id, const char *column, const QVariant &value);
 
-    int m_language;
+    Language m_language;
     ArchiveLocation m_location;
     std::unique_ptr<ArchiveDialect> m_dialect; // of m_location's kind
     QString m_connection;

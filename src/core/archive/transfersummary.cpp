@@ -6,10 +6,10 @@
 
 namespace tablovane {
 
-TransferSummary summarizeTransfer(const QByteArray &bytes, int languageOffset)
+TransferSummary summarizeTransfer(const QByteArray &bytes, Language language)
 {
     TransferSummary summary;
-    TransferFile file(bytes, languageOffset);
+    TransferFile file(bytes, language);
     TransferFile::Record record;
     QString line;
     bool versionSeen = false;
@@ -41,7 +41,7 @@ TransferSummary summarizeTransfer(const QByteArray &bytes, int languageOffset)
     // Laid out as the workbook would be, row by row without keeping any:
     // only the verdict and the dates are needed.
     const TransferConversion conversion =
-        checkTransfer(bytes, TransferLayout::Flat, languageOffset, QStringLiteral("yyyy-MM-dd"));
+        checkTransfer(bytes, TransferLayout::Flat, language, QStringLiteral("yyyy-MM-dd"));
     if (!conversion.ok()) {
         summary.laidOut = false;
         summary.failure = conversion.failure;

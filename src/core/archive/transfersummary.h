@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/common/failure.h"
+#include "core/i18n/language.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -32,6 +33,6 @@ struct TransferSummary
     bool operator==(const TransferSummary &) const = default;
 };
 
-TransferSummary summarizeTransfer(const QByteArray &bytes, int languageOffset);
+TransferSummary summarizeTransfer(const QByteArray &bytes, Language language);
 
 } // namespace tablovane

@@ -3,14 +3,14 @@
 
 namespace tablovane {
 
-CalcMessage calcMessage(int languageOffset, int id, const QStringList &args)
+CalcMessage calcMessage(Language language, StringId id, const QStringList &args)
 {
-    return {id, fillMessage(languageOffset, id, args), Message(id, args)};
+    return {id, fillMessage(language, id, args), Message(id, args)};
 }
 
-QString numberedText(const Message &failure, int languageOffset)
+QString numberedText(const Message &failure, Language language)
 {
-    return failure.text(languageOffset) + u'\n' + QString::number(failure.id());
+    return failure.text(language) + u'\n' + QString::number(stringIdNumber(failure.id()));
 }
 
 } // namespace tablovane

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/common/failure.h"
+#include "core/i18n/language.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,17 +12,17 @@ namespace tablovane {
 
 struct CalcMessage
 {
-    int id = 0;
+    StringId id = StringId::None;
     QString text;
     Message message; // the same as a value, for showing in another language
-    bool isEmpty() const { return id == 0; }
+    bool isEmpty() const { return id == StringId::None; }
 };
 
-// The string `id` at `languageOffset` with %1, %2 ... replaced by `args`.
-CalcMessage calcMessage(int languageOffset, int id, const QStringList &args = {});
+// The string `id` at `language` with %1, %2 ... replaced by `args`.
+CalcMessage calcMessage(Language language, StringId id, const QStringList &args = {});
 
 // How a failed stock calculation or report is told, in the window and by the
 // tool alike: the message, a line break and its number.
-QString numberedText(const Message &failure, int languageOffset);
+QString numberedText(const Message &failure, Language language);
 
 } // namespace tablovane

@@ -86,22 +86,22 @@ qsizetype CalculationData::storedTreeCount() const
     return count;
 }
 
-int CalculationLoadResult::messageId() const
+StringId CalculationLoadResult::messageId() const
 {
     switch (status) {
-    case Status::Ok: return 0;
+    case Status::Ok: return StringId::None;
     case Status::ReadError: return Msg::TransferFileError;
     case Status::WrongCalculation: return Msg::CalculationNotForFile;
     }
     return Msg::TransferFileError;
 }
 
-QString CalculationLoadResult::text(const QString &path, int languageOffset) const
+QString CalculationLoadResult::text(const QString &path, Language language) const
 {
-    QString shown = calcMessage(languageOffset, messageId()).text;
+    QString shown = calcMessage(language, messageId()).text;
     if (status == Status::ReadError && line > 0)
         shown += u'\n'
-            + calcMessage(languageOffset, Msg::AtFileLine, {QDir::toNativeSeparators(path), QString::number(line)})
+            + calcMessage(language, Msg::AtFileLine, {QDir::toNativeSeparators(path), QString::number(line)})
                   .text;
     return shown;
 }
@@ -182,7 +182,7 @@ CalculationLoadResult readCalculationData(qint16 calculationNumber, const QByteA
 
     // The records as the transfer conversion classifies them; the texts are
     // decoded here without the caliper letters' mapping.
-    TransferFile file(bytes, kEnglishOffset);
+    TransferFile file(bytes, Language::English);
     TransferFile::Record record;
     QByteArrayView raw;
     while (file.readLine(record, raw)) {

@@ -4,6 +4,7 @@
 
 #include "core/codec/codepage.h"
 #include "core/common/failure.h"
+#include "core/i18n/language.h"
 
 #include <QByteArray>
 #include <QList>
@@ -121,11 +122,11 @@ struct CalculationLoadResult
 
     explicit operator bool() const { return status == Status::Ok; }
     // The string to show: Msg::TransferFileError or
-    // Msg::CalculationNotForFile; 0 on success.
-    int messageId() const;
+    // Msg::CalculationNotForFile; None on success.
+    StringId messageId() const;
     // That string, and for a line the reading stopped at, the file and the
     // line below it (Msg::AtFileLine), as the windows and the tool show it.
-    QString text(const QString &path, int languageOffset) const;
+    QString text(const QString &path, Language language) const;
 };
 
 // Reads the raw transfer in `bytes` into `data` (replacing everything in

@@ -154,14 +154,14 @@ CubingResult RunCubing(const CalculationData &data, const CubingCoefficients &co
                                 QStringLiteral("ESPECIE"), QStringLiteral("COEF"),     QStringLiteral("Altura"),
                                 QStringLiteral("VOLUMEN TOTAL")};
     bool firstLot = true;
-    const auto refuse = [&result](int id, const QList<qint64> &numbers = {}) {
+    const auto refuse = [&result](StringId id, const QList<qint64> &numbers = {}) {
         result.refusalId = id;
         for (qint64 n : numbers)
             result.refusalArgs.append(QString::number(n));
         return result;
     };
     // The field whose value cannot be shown, or too many fields.
-    const auto refuseField = [&](int field, int id, QList<qint64> where) {
+    const auto refuseField = [&](int field, StringId id, QList<qint64> where) {
         if (field < 0)
             return refuse(Msg::TrozalTooManyFields);
         where.prepend(field);
@@ -259,11 +259,11 @@ CubingResult RunCubing(const CalculationData &data, const CubingCoefficients &co
     return result;
 }
 
-QString cubingRefusalText(const CubingResult &result, int languageOffset)
+QString cubingRefusalText(const CubingResult &result, Language language)
 {
-    QString text = calcMessage(languageOffset, Msg::TransferFileError).text;
-    if (result.refusalId != 0)
-        text += u'\n' + calcMessage(languageOffset, result.refusalId, result.refusalArgs).text;
+    QString text = calcMessage(language, Msg::TransferFileError).text;
+    if (result.refusalId != StringId::None)
+        text += u'\n' + calcMessage(language, result.refusalId, result.refusalArgs).text;
     return text;
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "core/common/textgrid.h"
+#include "core/i18n/language.h"
+#include "core/i18n/stringids.h"
 
 #include <QList>
 #include <QString>
@@ -34,7 +36,7 @@ struct CubingResult
     QList<int> hdrRows;   // the column-title row of each species table
     QList<int> totRows;   // the "Total" row of each species table
     // Why the data was refused (`ok` false): a string id and its arguments.
-    int refusalId = 0;
+    StringId refusalId = StringId::None;
     QStringList refusalArgs;
 };
 
@@ -46,6 +48,6 @@ CubingResult RunCubing(const CalculationData &data, const CubingCoefficients &co
                        const QString &shortDateFormat);
 
 // What a refused cubing shows: Msg::TransferFileError and, below it, the reason.
-QString cubingRefusalText(const CubingResult &result, int languageOffset);
+QString cubingRefusalText(const CubingResult &result, Language language);
 
 } // namespace tablovane

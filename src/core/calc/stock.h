@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/calc/calcmessage.h"
+#include "core/i18n/language.h"
 
 #include <QList>
 #include <QString>
@@ -61,7 +62,7 @@ struct StockClassTableResult
 // Reads the class table from the first worksheet of the workbook at
 // `path`: the number of classes n in A2, then code, lower and upper limit
 // in columns A to C of rows 4 to n + 3.
-StockClassTableResult ReadStockClassTable(const QString &path, int languageOffset);
+StockClassTableResult ReadStockClassTable(const QString &path, Language language);
 
 // How a failed class table is shown: "Error # ", its number, " " and its
 // description.
@@ -76,7 +77,7 @@ struct StockResult
 
 // Counts the trees of every lot by class code and adds up the volumes
 // (factor B x factor A / 1000 x code / 100 per tree, in single precision).
-StockResult ComputeStock(const CalculationData &data, const StockClassTable &table, int languageOffset);
+StockResult ComputeStock(const CalculationData &data, const StockClassTable &table, Language language);
 
 // What the user is told about the trees that fell in no class (empty when
 // every tree was counted).

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/calc/calcmessage.h"
+#include "core/i18n/language.h"
 
 #include <QString>
 #include <optional>
@@ -42,6 +43,6 @@ struct StockReportResult
 // replaced and its gridlines turned off. Everything else in the template is
 // kept. Volumes are numbers shown with the number format "#0.000".
 StockReportResult WriteStockReport(const CalculationData &data, const StockTotals &totals,
-                                   const QString &templatePath, const QString &outputPath, int languageOffset);
+                                   const QString &templatePath, const QString &outputPath, Language language);
 
 } // namespace tablovane

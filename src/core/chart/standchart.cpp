@@ -70,11 +70,11 @@ bool passes(const TreeRecord &tree, const ChartOptions &options)
 namespace {
 
 // Whether the table conversion accepts the transfer; its message when not.
-bool chartable(QByteArrayView transfer, int languageOffset, QString *message)
+bool chartable(QByteArrayView transfer, Language language, QString *message)
 {
     // Only the verdict is needed: the rows are not kept.
     const TransferConversion conversion =
-        checkTransfer(transfer, TransferLayout::Flat, languageOffset, QStringLiteral("yyyy-MM-dd"));
+        checkTransfer(transfer, TransferLayout::Flat, language, QStringLiteral("yyyy-MM-dd"));
     if (!conversion.ok())
         *message = conversion.message;
     return conversion.ok();
@@ -82,30 +82,30 @@ bool chartable(QByteArrayView transfer, int languageOffset, QString *message)
 
 } // namespace
 
-ChartSource loadChartSource(QByteArrayView transfer, int languageOffset)
+ChartSource loadChartSource(QByteArrayView transfer, Language language)
 {
     ChartSource source;
-    if (!chartable(transfer, languageOffset, &source.message))
+    if (!chartable(transfer, language, &source.message))
         return source;
     source.ok = true;
-    source.trees = readTransferTrees(transfer, languageOffset);
+    source.trees = readTransferTrees(transfer, language);
     return source;
 }
 
-StreamedChartSource loadStreamedChartSource(const QByteArray &transfer, int languageOffset)
+StreamedChartSource loadStreamedChartSource(const QByteArray &transfer, Language language)
 {
     StreamedChartSource source;
-    if (!chartable(transfer, languageOffset, &source.message))
+    if (!chartable(transfer, language, &source.message))
         return source;
     source.ok = true;
-    source.trees = ChartTrees(transfer, languageOffset);
+    source.trees = ChartTrees(transfer, language);
     return source;
 }
 
 ChartTrees::ChartTrees(TransferTrees trees) : m_trees(std::move(trees)) {}
 
-ChartTrees::ChartTrees(QByteArray transfer, int languageOffset)
-    : m_transfer(std::move(transfer)), m_streamed(true), m_languageOffset(languageOffset)
+ChartTrees::ChartTrees(QByteArray transfer, Language language)
+    : m_transfer(std::move(transfer)), m_streamed(true), m_language(language)
 {
     // The definitions once; the trees are read again for every chart.
     class Definitions : public TransferTreeVisitor
@@ -123,7 +123,7 @@ ChartTrees::ChartTrees(QByteArray transfer, int languageOffset)
     private:
         TransferTrees &m_out;
     } definitions(m_trees);
-    readTransferTrees(m_transfer, m_languageOffset, definitions);
+    readTransferTrees(m_transfer, m_language, definitions);
 }
 
 void ChartTrees::forEachTree(const std::function<void(const TreeRecord &)> &visit) const
@@ -143,7 +143,7 @@ void ChartTrees::forEachTree(const std::function<void(const TreeRecord &)> &visi
     private:
         const std::function<void(const TreeRecord &)> &m_visit;
     } visitor(visit);
-    readTransferTrees(m_transfer, m_languageOffset, visitor);
+    readTransferTrees(m_transfer, m_language, visitor);
 }
 
 const QList<std::pair<QString, QString>> &ChartTrees::keyPairs() const
@@ -392,41 +392,41 @@ ChartTable computeChart(const ChartTrees &source, const ChartOptions &options)
     return table;
 }
 
-QStringList chartNotes(const ChartTable &table, int languageOffset)
+QStringList chartNotes(const ChartTable &table, Language language)
 {
     constexpr int kListed = 10;
     const QString limit = QString::number(kLargestDiameterMm, 'f', 0);
     QStringList notes;
     for (int i = 0; i < table.leftOut.size() && i < kListed; ++i)
-        notes.append(fillMessage(languageOffset, Msg::DiameterLeftOut,
+        notes.append(fillMessage(language, Msg::DiameterLeftOut,
                                  {QString::number(table.leftOut[i].line), table.leftOut[i].value, limit}));
     if (table.leftOut.size() > kListed)
-        notes.append(fillMessage(languageOffset, Msg::MoreDiametersLeftOut,
+        notes.append(fillMessage(language, Msg::MoreDiametersLeftOut,
                                  {QString::number(table.leftOut.size() - kListed), limit}));
     if (table.classWidthMm != table.requestedWidthMm)
-        notes.append(fillMessage(languageOffset, Msg::ClassWidthRaised,
+        notes.append(fillMessage(language, Msg::ClassWidthRaised,
                                  {QString::number(table.classWidthMm), QString::number(kMostClasses)}));
     if (table.ungroupedValues > 0)
-        notes.append(fillMessage(languageOffset, Msg::TooManyGroups,
+        notes.append(fillMessage(language, Msg::TooManyGroups,
                                  {table.groupName, QString::number(table.ungroupedValues),
                                   QString::number(kMostGroups)}));
     return notes;
 }
 
-QStringList chartGroupLabels(const ChartTable &table, int languageOffset)
+QStringList chartGroupLabels(const ChartTable &table, Language language)
 {
     const StringTable &strings = StringTable::builtIn();
     QStringList labels;
     for (const QString &group : table.groups)
-        labels.append(!table.grouped ? strings.text(languageOffset, Msg::Trees)
-                      : group.isEmpty() ? strings.text(languageOffset, Msg::NoValue)
+        labels.append(!table.grouped ? strings.text(language, Msg::Trees)
+                      : group.isEmpty() ? strings.text(language, Msg::NoValue)
                                         : group);
     return labels;
 }
 
-QString chartTableText(const ChartTable &table, int languageOffset)
+QString chartTableText(const ChartTable &table, Language language)
 {
-    const QStringList labels = chartGroupLabels(table, languageOffset);
+    const QStringList labels = chartGroupLabels(table, language);
     QString text = QStringLiteral("class_from_mm\tclass_to_mm\t") + labels.join(u'\t') + QStringLiteral("\ttotal\n");
     for (int c = 0; c < table.classFromMm.size(); ++c) {
         text += QString::number(table.classFromMm[c]) + u'\t' + QString::number(table.classToMm(c));

@@ -3,6 +3,7 @@
 // second field over the diameter.
 #pragma once
 
+#include "core/i18n/language.h"
 #include "core/transfer/transfertrees.h"
 
 #include <QByteArray>
@@ -24,7 +25,7 @@ struct ChartSource
     TransferTrees trees;
 };
 // A transfer the table conversion refuses is refused here with the same message.
-ChartSource loadChartSource(QByteArrayView transfer, int languageOffset);
+ChartSource loadChartSource(QByteArrayView transfer, Language language);
 
 // The trees a chart counts: kept whole, or left in the transfer's bytes
 // and read again each time a chart is made, so that a window can chart a
@@ -35,7 +36,7 @@ class ChartTrees
 public:
     explicit ChartTrees(TransferTrees trees);
     // `transfer` is the received bytes without the DC3; it is shared, not copied.
-    ChartTrees(QByteArray transfer, int languageOffset);
+    ChartTrees(QByteArray transfer, Language language);
 
     // The definitions (and, when kept whole, the headers, lots and trees).
     const TransferTrees &definitions() const { return m_trees; }
@@ -53,7 +54,7 @@ private:
     TransferTrees m_trees;
     QByteArray m_transfer;
     bool m_streamed = false;
-    int m_languageOffset = 0;
+    Language m_language = Language::Finnish;
     mutable bool m_keysGathered = false;
     mutable QList<std::pair<QString, QString>> m_keys;
 };
@@ -65,7 +66,7 @@ struct StreamedChartSource
     QString message;
     ChartTrees trees{TransferTrees()};
 };
-StreamedChartSource loadStreamedChartSource(const QByteArray &transfer, int languageOffset);
+StreamedChartSource loadStreamedChartSource(const QByteArray &transfer, Language language);
 
 inline constexpr int kNoField = -1;
 
@@ -157,15 +158,15 @@ int boundedClassWidth(int requestedMm, double lowestMm, double highestMm);
 // tool alike: the diameters above the limit with their lines (the first ten,
 // then how many more), a class width that was raised, a grouping field with
 // too many values.
-QStringList chartNotes(const ChartTable &table, int languageOffset);
+QStringList chartNotes(const ChartTable &table, Language language);
 
 // The labels shown for the groups: the empty group is "No value", a chart
 // without grouping has the one group "Trees".
-QStringList chartGroupLabels(const ChartTable &table, int languageOffset);
+QStringList chartGroupLabels(const ChartTable &table, Language language);
 
 // The counts as tab-separated text: the header class_from_mm, class_to_mm,
 // the group labels and total; one line per class; a last line "total" with
 // the totals per group.
-QString chartTableText(const ChartTable &table, int languageOffset);
+QString chartTableText(const ChartTable &table, Language language);
 
 } // namespace tablovane

@@ -72,22 +72,22 @@ char encodeChar(char16_t ch, const EncodeTable &table)
 
 } // namespace
 
-CodePage codePageForLanguage(int languageOffset)
+CodePage codePageForLanguage(Language language)
 {
-    switch (languageOffset) {
-    case 4000:
-    case 9000:
+    switch (language) {
+    case Language::Czech:
+    case Language::Polish:
         return CodePage::Windows1250;
-    case 5000:
+    case Language::Russian:
         return CodePage::Windows1251;
     default:
         return CodePage::Windows1252;
     }
 }
 
-bool caliperMappingApplies(int languageOffset)
+bool caliperMappingApplies(Language language)
 {
-    return languageOffset != 4000 && languageOffset != 5000;
+    return language != Language::Czech && language != Language::Russian;
 }
 
 QString decodeText(QByteArrayView bytes, CodePage codePage)
@@ -119,10 +119,10 @@ char TextEncoder::encodeWide(char16_t ch) const
     return encodeChar(ch, *static_cast<const EncodeTable *>(m_table));
 }
 
-QByteArray ToCaliperChars(QStringView text, int languageOffset)
+QByteArray ToCaliperChars(QStringView text, Language language)
 {
-    const CodePage cp = codePageForLanguage(languageOffset);
-    if (!caliperMappingApplies(languageOffset))
+    const CodePage cp = codePageForLanguage(language);
+    if (!caliperMappingApplies(language))
         return encodeText(text, cp);
     const EncodeTable &table = encodeTable(cp);
     QByteArray out(text.size(), Qt::Uninitialized);
@@ -143,20 +143,20 @@ QByteArray ToCaliperChars(QStringView text, int languageOffset)
     return out;
 }
 
-QString FromCaliperChars(QByteArrayView bytes, int languageOffset)
+QString FromCaliperChars(QByteArrayView bytes, Language language)
 {
     QString out;
-    CaliperDecoder(languageOffset).decode(bytes, out);
+    CaliperDecoder(language).decode(bytes, out);
     return out;
 }
 
-CaliperDecoder::CaliperDecoder(int languageOffset)
+CaliperDecoder::CaliperDecoder(Language language)
 {
-    const CodePage cp = codePageForLanguage(languageOffset);
+    const CodePage cp = codePageForLanguage(language);
     const char16_t *half = upperHalf(cp);
     for (int i = 0; i < 256; ++i)
         m_table[i] = i < 0x80 ? char16_t(i) : half[i - 0x80];
-    if (caliperMappingApplies(languageOffset)) {
+    if (caliperMappingApplies(language)) {
         for (const auto &m : kCaliperLetters)
             m_table[m.code] = m.letter;
     }
@@ -170,8 +170,8 @@ void CaliperDecoder::decode(QByteArrayView bytes, QString &out) const
         dst[i] = QChar(m_table[static_cast<unsigned char>(bytes[i])]);
 }
 
-TextCodec::TextCodec(int languageOffset)
-    : m_languageOffset(languageOffset), m_codePage(codePageForLanguage(languageOffset))
+TextCodec::TextCodec(Language language)
+    : m_language(language), m_codePage(codePageForLanguage(language))
 {
 }
 

@@ -3,6 +3,8 @@
 // this module.
 #pragma once
 
+#include "core/i18n/language.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -16,10 +18,10 @@ enum class CodePage { Windows1250, Windows1251, Windows1252 };
 
 // Windows-1250 for Czech (4000) and Polish (9000), Windows-1251 for
 // Russian (5000), Windows-1252 for every other language.
-CodePage codePageForLanguage(int languageOffset);
+CodePage codePageForLanguage(Language language);
 
 // The caliper letter mapping is not applied for Czech and Russian.
-bool caliperMappingApplies(int languageOffset);
+bool caliperMappingApplies(Language language);
 
 QString decodeText(QByteArrayView bytes, CodePage codePage);
 // Characters the code page cannot hold are written as "?".
@@ -49,19 +51,19 @@ private:
 // Encodes text for the caliper: Ä Ö Å ä ö å become the bytes 0x8E 0x99 0x8F
 // 0x84 0x94 0x86 (unless the language is Czech or Russian), everything else
 // the bytes of the language's code page.
-QByteArray ToCaliperChars(QStringView text, int languageOffset);
+QByteArray ToCaliperChars(QStringView text, Language language);
 
 // Decodes bytes from the caliper: the six caliper codes become the letters
 // (unless the language is Czech or Russian), every other byte the
 // character of the language's code page.
-QString FromCaliperChars(QByteArrayView bytes, int languageOffset);
+QString FromCaliperChars(QByteArrayView bytes, Language language);
 
 // FromCaliperChars for many lines: the table is made once and each line is
 // decoded into a text that keeps its memory from line to line.
 class CaliperDecoder
 {
 public:
-    explicit CaliperDecoder(int languageOffset);
+    explicit CaliperDecoder(Language language);
     void decode(QByteArrayView bytes, QString &out) const;
 
 private:
@@ -72,18 +74,18 @@ private:
 class TextCodec
 {
 public:
-    explicit TextCodec(int languageOffset);
+    explicit TextCodec(Language language);
 
-    int languageOffset() const { return m_languageOffset; }
+    Language language() const { return m_language; }
     CodePage codePage() const { return m_codePage; }
 
     QString decode(QByteArrayView bytes) const { return decodeText(bytes, m_codePage); }
     QByteArray encode(QStringView text) const { return encodeText(text, m_codePage); }
-    QByteArray encodeForCaliper(QStringView text) const { return ToCaliperChars(text, m_languageOffset); }
-    QString decodeFromCaliper(QByteArrayView bytes) const { return FromCaliperChars(bytes, m_languageOffset); }
+    QByteArray encodeForCaliper(QStringView text) const { return ToCaliperChars(text, m_language); }
+    QString decodeFromCaliper(QByteArrayView bytes) const { return FromCaliperChars(bytes, m_language); }
 
 private:
-    int m_languageOffset;
+    Language m_language;
     CodePage m_codePage;
 };
 

@@ -5,9 +5,9 @@
 
 namespace tablovane {
 
-QString fillMessage(int languageOffset, int id, const QStringList &args)
+QString fillMessage(Language language, StringId id, const QStringList &args)
 {
-    const QString pattern = StringTable::builtIn().text(languageOffset, id);
+    const QString pattern = StringTable::builtIn().text(language, id);
     QString text;
     text.reserve(pattern.size());
     for (qsizetype i = 0; i < pattern.size(); ++i) {
@@ -24,13 +24,13 @@ QString fillMessage(int languageOffset, int id, const QStringList &args)
     return text;
 }
 
-QString Message::text(int languageOffset) const
+QString Message::text(Language language) const
 {
     if (isEmpty())
         return QString();
-    QString text = fillMessage(languageOffset, m_id, m_args);
+    QString text = fillMessage(language, m_id, m_args);
     for (const Message &detail : m_details)
-        text += u'\n' + detail.text(languageOffset);
+        text += u'\n' + detail.text(language);
     return text;
 }
 

@@ -4,6 +4,9 @@
 // prevented it.
 #pragma once
 
+#include "core/i18n/language.h"
+#include "core/i18n/stringids.h"
+
 #include <QList>
 #include <QtGlobal>
 #include <QString>
@@ -18,11 +21,11 @@ class Message
 public:
     // No message.
     Message() = default;
-    explicit Message(int id, QStringList args = {}) : m_id(id), m_args(std::move(args)) {}
+    explicit Message(StringId id, QStringList args = {}) : m_id(id), m_args(std::move(args)) {}
 
-    bool isEmpty() const { return m_id == 0; }
-    // The string id, which some messages also show as the failure's number.
-    int id() const { return m_id; }
+    bool isEmpty() const { return m_id == StringId::None; }
+    // The string id, whose number some messages also show as the failure's.
+    StringId id() const { return m_id; }
     const QStringList &args() const { return m_args; }
     // Further messages, each shown on a line of its own after this one
     // (where the failure was found, for example).
@@ -33,24 +36,23 @@ public:
         return *this;
     }
 
-    // The message in the language `languageOffset`, %1, %2 ... filled in one
-    // pass (a "%2" inside an argument stays as it is), details on their own
-    // lines.
-    QString text(int languageOffset) const;
+    // The message in `language`, %1, %2 ... filled in one pass (a "%2"
+    // inside an argument stays as it is), details on their own lines.
+    QString text(Language language) const;
 
     bool operator==(const Message &) const = default;
 
 private:
-    int m_id = 0;
+    StringId m_id = StringId::None;
     QStringList m_args;
     QList<Message> m_details;
 };
 
 using Failure = Message;
 
-// The string `id` at `languageOffset` with %1, %2 ... replaced by `args` in
-// one pass.
-QString fillMessage(int languageOffset, int id, const QStringList &args);
+// The string `id` in `language` with %1, %2 ... replaced by `args` in one
+// pass.
+QString fillMessage(Language language, StringId id, const QStringList &args);
 
 // A value, or the failure that prevented it. A Result made from a Failure
 // is a failure, for Result<void> as for any other: success is a value (or,

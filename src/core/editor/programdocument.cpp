@@ -86,7 +86,7 @@ void ProgramDocument::replaceProgram(const CaliperProgram &program)
 
 Result<void> ProgramDocument::open(const QString &path)
 {
-    const ProgramReadResult read = ReadProgramFile(path, m_context.languageOffset(), m_context.loadText(Msg::Gps),
+    const ProgramReadResult read = ReadProgramFile(path, m_context.language(), m_context.loadText(Msg::Gps),
                                                    ProgramFileRole::UserProgram);
     if (!read.ok())
         return read.failure();
@@ -99,7 +99,7 @@ Result<void> ProgramDocument::open(const QString &path)
 
 Result<void> ProgramDocument::save(const QString &path)
 {
-    const ProgramWriteResult written = WriteProgramFile(path, m_program, m_context.languageOffset(),
+    const ProgramWriteResult written = WriteProgramFile(path, m_program, m_context.language(),
                                                         m_context.programDirectory(), ProgramFileRole::UserProgram);
     if (!written.ok())
         return written.failure();

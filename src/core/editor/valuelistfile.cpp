@@ -12,9 +12,9 @@
 
 namespace tablovane {
 
-QStringList parseValueListFile(const QByteArray &bytes, int languageOffset)
+QStringList parseValueListFile(const QByteArray &bytes, Language language)
 {
-    const CodePage cp = codePageForLanguage(languageOffset);
+    const CodePage cp = codePageForLanguage(language);
     QStringList lines;
     CrLines reader(bytes);
     for (QByteArrayView line; reader.next(line);)
@@ -22,9 +22,9 @@ QStringList parseValueListFile(const QByteArray &bytes, int languageOffset)
     return lines;
 }
 
-QByteArray valueListFileBytes(const QStringList &entries, int languageOffset)
+QByteArray valueListFileBytes(const QStringList &entries, Language language)
 {
-    const CodePage cp = codePageForLanguage(languageOffset);
+    const CodePage cp = codePageForLanguage(language);
     QByteArray out;
     for (const QString &entry : entries) {
         if (isBlank(entry))
@@ -35,17 +35,17 @@ QByteArray valueListFileBytes(const QStringList &entries, int languageOffset)
     return out;
 }
 
-ValueListReadResult readValueListFile(const QString &path, int languageOffset)
+ValueListReadResult readValueListFile(const QString &path, Language language)
 {
     const ReadOutcome read = readWholeFile(path);
     if (!read)
         return {false, {}, Failure(Msg::ValueListUnreadable, {QDir::toNativeSeparators(path)})};
-    return {true, parseValueListFile(read.bytes, languageOffset), {}};
+    return {true, parseValueListFile(read.bytes, language), {}};
 }
 
-Result<void> writeValueListFile(const QString &path, const QStringList &entries, int languageOffset)
+Result<void> writeValueListFile(const QString &path, const QStringList &entries, Language language)
 {
-    const SaveOutcome saved = saveFileAtomically(path, valueListFileBytes(entries, languageOffset));
+    const SaveOutcome saved = saveFileAtomically(path, valueListFileBytes(entries, language));
     if (!saved)
         return Failure(Msg::ValueListNotSaved, {QDir::toNativeSeparators(path), saved.error});
     return {};

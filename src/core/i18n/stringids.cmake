@@ -52,8 +52,8 @@ list(SORT entries COMPARE NATURAL)
 set(constants "")
 set(pairs "")
 foreach(id IN LISTS entries)
-  string(APPEND constants "inline constexpr int ${name_of_${id}} = ${id}; // ${english_of_${id}}\n")
-  string(APPEND pairs "    {\"${name_of_${id}}\", ${id}},\n")
+  string(APPEND constants "    ${name_of_${id}} = ${id}, // ${english_of_${id}}\n")
+  string(APPEND pairs "    {\"${name_of_${id}}\", StringId::${name_of_${id}}},\n")
 endforeach()
 
 file(CONFIGURE OUTPUT "${OUTPUT}.new" @ONLY CONTENT
@@ -63,14 +63,27 @@ file(CONFIGURE OUTPUT "${OUTPUT}.new" @ONLY CONTENT
 
 namespace tablovane {
 
+// Every text of the string table by name. None (0) is no text.
+enum class StringId : int {
+    None = 0,
+@constants@};
+
+// The ids as Msg::SaveTable.
 namespace Msg {
-@constants@} // namespace Msg
+using enum StringId;
+} // namespace Msg
+
+// The id's number in the string table (and as some messages show it).
+constexpr int stringIdNumber(StringId id)
+{
+    return static_cast<int>(id);
+}
 
 // Every name with its id, for checking the header against the table.
 struct NamedStringId
 {
     const char *name;
-    int id;
+    StringId id;
 };
 inline constexpr NamedStringId kNamedStringIds[] = {
 @pairs@};

@@ -8,14 +8,6 @@
 
 namespace tablovane {
 
-bool isLanguageOffset(int offset)
-{
-    for (const Language &l : kLanguages)
-        if (l.offset == offset)
-            return true;
-    return false;
-}
-
 const StringTable &StringTable::builtIn()
 {
     static const StringTable table = [] {
@@ -48,32 +40,38 @@ void StringTable::addTable(const QString &tsvUtf8)
         const int id = cols[0].toInt(&ok);
         if (!ok || id < 1 || id > 999 || !identifier.match(cols[1]).hasMatch())
             continue;
-        m_names.insert(id, cols[1]);
+        const auto stringId = static_cast<StringId>(id);
+        m_names.insert(stringId, cols[1]);
         for (int i = 0; i < 10; ++i)
-            m_entries.insert(kLanguages[i].offset + id, cols[i + 2]);
-        if (!m_ids.contains(id))
-            m_ids.append(id);
+            m_entries.insert(languageOffset(kLanguages[i].language) + id, cols[i + 2]);
+        if (!m_ids.contains(stringId))
+            m_ids.append(stringId);
     }
 }
 
-QString StringTable::text(int languageOffset, int id) const
+// An id is below 1000, so a language's offset and an id add up to one key.
+static int entryKey(Language language, StringId id)
 {
-    if (!isLanguageOffset(languageOffset))
-        return QString();
-    return m_entries.value(languageOffset + id);
+    const int number = stringIdNumber(id);
+    return number >= 1 && number <= 999 ? languageOffset(language) + number : -1;
 }
 
-bool StringTable::contains(int languageOffset, int id) const
+QString StringTable::text(Language language, StringId id) const
 {
-    return isLanguageOffset(languageOffset) && m_entries.contains(languageOffset + id);
+    return m_entries.value(entryKey(language, id));
 }
 
-QList<int> StringTable::ids() const
+bool StringTable::contains(Language language, StringId id) const
+{
+    return m_entries.contains(entryKey(language, id));
+}
+
+QList<StringId> StringTable::ids() const
 {
     return m_ids;
 }
 
-QString StringTable::name(int id) const
+QString StringTable::name(StringId id) const
 {
     return m_names.value(id);
 }

@@ -1,29 +1,17 @@
 // The program's string table: every user-visible text by id (101 and up)
-// in ten languages, selected by a language offset 0, 1000 ... 9000. Code
-// names the ids through core/i18n/stringids.h (Msg::SaveTable), generated from
-// the same table files.
+// in ten languages. Code names the ids through core/i18n/stringids.h
+// (Msg::SaveTable, of the type StringId), generated from the same table
+// files.
 #pragma once
+
+#include "core/i18n/language.h"
+#include "core/i18n/stringids.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 
 namespace tablovane {
-
-// The ten user-interface languages, in string-table column order.
-struct Language
-{
-    int offset;
-    const char *englishName; // the fixed caption of its option in the language window
-};
-inline constexpr Language kLanguages[10] = {
-    {0, "Finnish "}, {1000, "English"}, {2000, "Spanish"}, {3000, "German"},
-    {4000, "Czech"},  {5000, "Russian"}, {6000, "French"},  {7000, "Latvian"},
-    {8000, "Portuguese"}, {9000, "Polish"},
-};
-inline constexpr int kEnglishOffset = 1000;
-
-bool isLanguageOffset(int offset);
 
 class StringTable
 {
@@ -39,18 +27,17 @@ public:
     // with the same id.
     void addTable(const QString &tsvUtf8);
 
-    // Text of `id` in the language `languageOffset`; an empty text when the
-    // id is unknown or the offset is not one of the ten.
-    QString text(int languageOffset, int id) const;
-    bool contains(int languageOffset, int id) const;
-    QList<int> ids() const;
+    // Text of `id` in `language`; an empty text when the id is unknown.
+    QString text(Language language, StringId id) const;
+    bool contains(Language language, StringId id) const;
+    QList<StringId> ids() const;
     // The name of `id` (its constant in Msg), empty when the id is unknown.
-    QString name(int id) const;
+    QString name(StringId id) const;
 
 private:
-    QHash<int, QString> m_entries; // key: offset + id
-    QHash<int, QString> m_names;
-    QList<int> m_ids;
+    QHash<int, QString> m_entries; // key: language offset + id
+    QHash<StringId, QString> m_names;
+    QList<StringId> m_ids;
 };
 
 } // namespace tablovane

@@ -6,16 +6,14 @@
 
 namespace tablovane {
 
-QStringList toolkitCatalogs(int languageOffset)
+QStringList toolkitCatalogs(Language language)
 {
-    // English needs nothing, nor Latvian, whose texts are English; an
-    // offset the language window does not know speaks English too.
-    if (languageOffset < 0 || languageOffset > 9000 || languageOffset % 1000 != 0 || languageOffset == 1000
-        || languageOffset == 7000)
+    // English needs nothing, nor Latvian, whose texts are English.
+    if (language == Language::English || language == Language::Latvian)
         return {};
     // ISO 639-1 codes of the languages, in the order of their offsets.
     static const char *const codes[] = {"fi", "en", "es", "de", "cs", "ru", "fr", "lv", "pt", "pl"};
-    const QString code = QString::fromLatin1(codes[languageOffset / 1000]);
+    const QString code = QString::fromLatin1(codes[languageIndex(language)]);
     // The manual and the texts are in European Portuguese; Brazilian
     // Portuguese buttons serve better than English ones where it is missing.
     const QStringList variants = code == QLatin1String("pt")
@@ -27,10 +25,10 @@ QStringList toolkitCatalogs(int languageOffset)
     return catalogs;
 }
 
-bool installToolkitTranslations(QTranslator &translator, int languageOffset, const QString &folder)
+bool installToolkitTranslations(QTranslator &translator, Language language, const QString &folder)
 {
     const QString where = folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder;
-    for (const QString &catalog : toolkitCatalogs(languageOffset)) {
+    for (const QString &catalog : toolkitCatalogs(language)) {
         // A catalog counts when it has the toolkit's base texts: a meta
         // catalog whose base part is missing would leave the buttons English.
         if (translator.load(catalog, where) && !translator.translate("QPlatformTheme", "Cancel").isEmpty())

@@ -28,7 +28,7 @@ QString devicePathOf(const QString &portName)
 #ifdef Q_OS_UNIX
 // How to get access to a device this user may not open; empty when the
 // permission is not what is missing.
-QString accessAdvice(const QString &device, int languageOffset)
+QString accessAdvice(const QString &device, Language language)
 {
     const QByteArray path = QFile::encodeName(device);
     if (::access(path.constData(), R_OK | W_OK) == 0 || errno != EACCES)
@@ -42,13 +42,13 @@ QString accessAdvice(const QString &device, int languageOffset)
     const StringTable &strings = StringTable::builtIn();
     // A group the device lets read and write, and that is not root's own.
     if (!owner || info.st_gid == 0 || (info.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
-        return strings.text(languageOffset, Msg::PortNoAccess).arg(device);
+        return strings.text(language, Msg::PortNoAccess).arg(device);
     const QString groupName = QString::fromLocal8Bit(owner->gr_name);
     for (char **member = owner->gr_mem; member && *member; ++member) {
         if (QString::fromLocal8Bit(*member) == userName)
-            return strings.text(languageOffset, Msg::PortGroupNotYetActive).arg(device, groupName);
+            return strings.text(language, Msg::PortGroupNotYetActive).arg(device, groupName);
     }
-    return strings.text(languageOffset, Msg::PortJoinGroup).arg(device, groupName, userName);
+    return strings.text(language, Msg::PortJoinGroup).arg(device, groupName, userName);
 }
 #else
 QString accessAdvice(const QString &, int)
@@ -59,14 +59,14 @@ QString accessAdvice(const QString &, int)
 
 } // namespace
 
-QString portOpenFailureText(const QSerialPort &port, const QString &portName, int languageOffset)
+QString portOpenFailureText(const QSerialPort &port, const QString &portName, Language language)
 {
     const StringTable &strings = StringTable::builtIn();
-    QString text = strings.text(languageOffset, Msg::SerialError);
+    QString text = strings.text(language, Msg::SerialError);
     const QString reason = port.errorString().trimmed();
     if (!reason.isEmpty())
-        text += QStringLiteral("\n\n") + strings.text(languageOffset, Msg::PortSystemReason).arg(portName, reason);
-    const QString advice = accessAdvice(devicePathOf(portName), languageOffset);
+        text += QStringLiteral("\n\n") + strings.text(language, Msg::PortSystemReason).arg(portName, reason);
+    const QString advice = accessAdvice(devicePathOf(portName), language);
     if (!advice.isEmpty())
         text += QStringLiteral("\n") + advice;
     return text;

@@ -2,6 +2,8 @@
 // and what counts as the device going away.
 #pragma once
 
+#include "core/i18n/language.h"
+
 #include <QSerialPort>
 #include <QString>
 
@@ -18,7 +20,7 @@ bool openCaliperPort(QSerialPort &port, const QString &portName);
 // openCaliperPort: the caliper link's serial error text, the system's
 // reason, and, when the user may not use the device, how to get access
 // (on Linux the device's group, usually dialout).
-QString portOpenFailureText(const QSerialPort &port, const QString &portName, int languageOffset);
+QString portOpenFailureText(const QSerialPort &port, const QString &portName, Language language);
 
 // Errors after which the line is gone (cable pulled, adapter unplugged,
 // Bluetooth link lost).

@@ -47,9 +47,9 @@ QString readableBytes(const QByteArray &bytes)
     return text;
 }
 
-QString caliperLoadWord(const QString &programDirectory, int languageOffset)
+QString caliperLoadWord(const QString &programDirectory, Language language)
 {
-    const QString word = interpreterWord(programDirectory, languageOffset, kLoadWordNumber).trimmed();
+    const QString word = interpreterWord(programDirectory, language, kLoadWordNumber).trimmed();
     return word.isEmpty() ? QStringLiteral("LOAD") : word;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/common/failure.h"
+#include "core/i18n/language.h"
 #include "core/link/receptionprotocol.h"
 #include "core/link/uploadprotocol.h"
 
@@ -22,9 +23,9 @@ OutcomeMessage uploadMessage(UploadProtocol::Outcome outcome, const UploadProtoc
                              const UploadProtocol::Answer &answer, const QString &loadWord);
 
 // The word the caliper shows for its load mode in the language
-// `languageOffset`, from the word files in `programDirectory`; "LOAD", as
+// `language`, from the word files in `programDirectory`; "LOAD", as
 // the load instructions call it, when the files cannot be read.
-QString caliperLoadWord(const QString &programDirectory, int languageOffset);
+QString caliperLoadWord(const QString &programDirectory, Language language);
 
 // Bytes from the caliper as a user can read them: printable ASCII as it
 // is, every other byte as its hexadecimal value in angle brackets ("<0D>").

@@ -9,11 +9,11 @@
 
 namespace tablovane {
 
-UploadFile prepareUploadFile(const CaliperProgram &program, int languageOffset, const QString &wordDirectory,
+UploadFile prepareUploadFile(const CaliperProgram &program, Language language, const QString &wordDirectory,
                              const QString &outputPath)
 {
     UploadFile upload;
-    const ProgramWriteResult written = WriteProgramFile(outputPath, program, languageOffset, wordDirectory);
+    const ProgramWriteResult written = WriteProgramFile(outputPath, program, language, wordDirectory);
     if (!written.ok()) {
         upload.status = UploadFile::Status::WriteFailed;
         upload.failure = written.failure();

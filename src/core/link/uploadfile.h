@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/common/failure.h"
+#include "core/i18n/language.h"
 #include "core/model/caliperprogram.h"
 
 #include <QByteArray>
@@ -25,7 +26,7 @@ struct UploadFile
 
 // Writes `program` to `outputPath` with the word files of `wordDirectory`
 // and reads it back. A failed write never lets an older output.prg be sent.
-UploadFile prepareUploadFile(const CaliperProgram &program, int languageOffset, const QString &wordDirectory,
+UploadFile prepareUploadFile(const CaliperProgram &program, Language language, const QString &wordDirectory,
                              const QString &outputPath);
 
 } // namespace tablovane

@@ -6,12 +6,12 @@
 
 namespace tablovane {
 
-QList<QByteArray> caliperLines(const QByteArray &programFile, int languageOffset)
+QList<QByteArray> caliperLines(const QByteArray &programFile, Language language)
 {
-    const CodePage codePage = codePageForLanguage(languageOffset);
+    const CodePage codePage = codePageForLanguage(language);
     QList<QByteArray> lines;
     for (const QByteArray &line : splitTextLines(programFile))
-        lines.append(ToCaliperChars(decodeText(line, codePage), languageOffset));
+        lines.append(ToCaliperChars(decodeText(line, codePage), language));
     return lines;
 }
 

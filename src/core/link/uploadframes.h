@@ -2,6 +2,8 @@
 // DC1, CR, LF, and a final "S" "TSUM" frame carries the running checksum.
 #pragma once
 
+#include "core/i18n/language.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -15,7 +17,7 @@ inline constexpr char CR = 13, LF = 10, DC1 = 17, DC3 = 19;
 // The lines of a program file as the caliper gets them: split at the line
 // ends and mapped for the caliper (the Nordic letters become their caliper
 // codes, unless the language is Czech or Russian).
-QList<QByteArray> caliperLines(const QByteArray &programFile, int languageOffset);
+QList<QByteArray> caliperLines(const QByteArray &programFile, Language language);
 
 // "S", the line, DC1, CR, LF.
 QByteArray lineFrame(QByteArrayView line);

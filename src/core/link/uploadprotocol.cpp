@@ -9,11 +9,11 @@
 
 namespace tablovane {
 
-UploadProtocol::UploadProtocol(QIODevice *device, const QByteArray &programFile, int languageOffset, Timing timing,
+UploadProtocol::UploadProtocol(QIODevice *device, const QByteArray &programFile, Language language, Timing timing,
                                QObject *parent)
     : QObject(parent),
       m_device(device),
-      m_lines(caliperLines(programFile, languageOffset)),
+      m_lines(caliperLines(programFile, language)),
       m_fileLength(programFile.size()),
       m_timing(timing)
 {

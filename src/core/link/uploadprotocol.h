@@ -4,6 +4,8 @@
 // timer firing or the user cancelling.
 #pragma once
 
+#include "core/i18n/language.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -48,7 +50,7 @@ public:
 
     // `programFile`: the bytes of output.prg. The device must be open for
     // reading and writing; the protocol neither opens nor closes it.
-    UploadProtocol(QIODevice *device, const QByteArray &programFile, int languageOffset, Timing timing,
+    UploadProtocol(QIODevice *device, const QByteArray &programFile, Language language, Timing timing,
                    QObject *parent = nullptr);
 
     void start();

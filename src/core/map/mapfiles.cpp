@@ -802,26 +802,26 @@ QByteArray mapDocument(const MapPoints &points, MapFormat format)
     return documentOf(points, format);
 }
 
-MapFileResult writeMapFile(const MapPoints &points, MapFormat format, const QString &path, int languageOffset)
+MapFileResult writeMapFile(const MapPoints &points, MapFormat format, const QString &path, Language language)
 {
     const SaveOutcome saved = saveFileAtomically(path, mapDocument(points, format));
     if (!saved)
         return {false,
                 StringTable::builtIn()
-                    .text(languageOffset, Msg::MapFileNotWritten)
+                    .text(language, Msg::MapFileNotWritten)
                     .arg(QDir::toNativeSeparators(path), saved.error)};
     return {true, {}};
 }
 
 MapExport exportMapFile(QByteArrayView transfer, Hemisphere hemisphere, MapFormat format, const QString &path,
-                        int languageOffset)
+                        Language language)
 {
     MapExport result;
     bool wanted = false; // whether a file is to be written at all
     const SaveOutcome saved = saveFileAtomically(path, [&](QFileDevice &file, QString *error) {
         ChunkedDevice device(file);
         const std::unique_ptr<MapFileWriter> writer = MapFileWriter::create(format, device);
-        result.points = collectMapPoints(transfer, languageOffset, hemisphere, *writer);
+        result.points = collectMapPoints(transfer, language, hemisphere, *writer);
         if (!result.points.ok || result.points.pointCount == 0)
             return false;
         wanted = true;
@@ -830,7 +830,7 @@ MapExport exportMapFile(QByteArrayView transfer, Hemisphere hemisphere, MapForma
     result.written = saved.ok;
     if (wanted && !saved.ok)
         result.message = StringTable::builtIn()
-                             .text(languageOffset, Msg::MapFileNotWritten)
+                             .text(language, Msg::MapFileNotWritten)
                              .arg(QDir::toNativeSeparators(path), saved.error);
     return result;
 }

@@ -2,6 +2,7 @@
 // KML 2.2, written in UTF-8 point by point as the transfer is read.
 #pragma once
 
+#include "core/i18n/language.h"
 #include "core/map/mappoints.h"
 
 #include <QByteArray>
@@ -55,7 +56,7 @@ struct MapFileResult
     QString message; // the user-visible failure text
 };
 // Writes the file atomically (the old file stays when writing fails).
-MapFileResult writeMapFile(const MapPoints &points, MapFormat format, const QString &path, int languageOffset);
+MapFileResult writeMapFile(const MapPoints &points, MapFormat format, const QString &path, Language language);
 
 struct MapExport
 {
@@ -68,6 +69,6 @@ struct MapExport
 // without the whole collection in memory. Nothing is written (the old file
 // stays) when the transfer is refused or no tree has a position.
 MapExport exportMapFile(QByteArrayView transfer, Hemisphere hemisphere, MapFormat format, const QString &path,
-                        int languageOffset);
+                        Language language);
 
 } // namespace tablovane

@@ -367,25 +367,25 @@ QString mapBatchTitle(const TransferTrees &context, int header)
     return parts.join(QStringLiteral(", "));
 }
 
-MapPoints collectMapPoints(QByteArrayView transfer, int languageOffset, Hemisphere hemisphere, MapPointSink &sink)
+MapPoints collectMapPoints(QByteArrayView transfer, Language language, Hemisphere hemisphere, MapPointSink &sink)
 {
     const TransferConversion check =
-        checkTransfer(transfer, TransferLayout::Flat, languageOffset, QStringLiteral("yyyy-MM-dd"));
+        checkTransfer(transfer, TransferLayout::Flat, language, QStringLiteral("yyyy-MM-dd"));
     if (!check.ok()) {
         MapPoints refused;
         refused.message = check.message;
         return refused;
     }
     Collector collector(hemisphere, sink);
-    readTransferTrees(transfer, languageOffset, collector);
+    readTransferTrees(transfer, language, collector);
     return collector.result();
 }
 
-MapPoints collectMapPoints(QByteArrayView transfer, int languageOffset, Hemisphere hemisphere)
+MapPoints collectMapPoints(QByteArrayView transfer, Language language, Hemisphere hemisphere)
 {
     QList<MapPoint> points;
     PointKeeper keeper(points);
-    MapPoints result = collectMapPoints(transfer, languageOffset, hemisphere, keeper);
+    MapPoints result = collectMapPoints(transfer, language, hemisphere, keeper);
     result.points = std::move(points);
     return result;
 }
@@ -400,21 +400,21 @@ QString positionSourceText(PositionSource source)
     return {};
 }
 
-QStringList describeMapPoints(const MapPoints &points, int languageOffset)
+QStringList describeMapPoints(const MapPoints &points, Language language)
 {
     const StringTable &strings = StringTable::builtIn();
     QStringList lines;
     for (const CoordinateProblem &problem : points.problems) {
-        const int id = problem.axis == CoordinateAxis::Latitude ? Msg::LatitudeOutOfRange : Msg::LongitudeOutOfRange;
-        lines.append(strings.text(languageOffset, id).arg(problem.line).arg(problem.value));
+        const StringId id = problem.axis == CoordinateAxis::Latitude ? Msg::LatitudeOutOfRange : Msg::LongitudeOutOfRange;
+        lines.append(strings.text(language, id).arg(problem.line).arg(problem.value));
     }
-    lines.append(strings.text(languageOffset, Msg::MapPointCount).arg(points.pointCount).arg(points.withoutPosition));
+    lines.append(strings.text(language, Msg::MapPointCount).arg(points.pointCount).arg(points.withoutPosition));
     return lines;
 }
 
-QString noPointMessage(const MapPoints &points, int languageOffset)
+QString noPointMessage(const MapPoints &points, Language language)
 {
-    return StringTable::builtIn().text(languageOffset,
+    return StringTable::builtIn().text(language,
                                        points.hasPositionFields ? Msg::NoTreeWithPosition : Msg::NoPositionFields);
 }
 

@@ -3,6 +3,7 @@
 // files (GeoJSON, GPX, KML) are written from.
 #pragma once
 
+#include "core/i18n/language.h"
 #include "core/map/coordinate.h"
 #include "core/transfer/transfertrees.h"
 
@@ -87,11 +88,11 @@ inline constexpr char16_t kPositionSourceAttribute[] = u"position_from";
 // longitude both zero are no position: the caliper writes 0 for a value it
 // has not measured. A transfer the table conversion refuses is refused here
 // with the same message.
-MapPoints collectMapPoints(QByteArrayView transfer, int languageOffset, Hemisphere hemisphere);
+MapPoints collectMapPoints(QByteArrayView transfer, Language language, Hemisphere hemisphere);
 // The same with each point handed to `sink` as it is placed instead of
 // kept; the result holds everything else. Nothing reaches the sink when the
 // transfer is refused.
-MapPoints collectMapPoints(QByteArrayView transfer, int languageOffset, Hemisphere hemisphere, MapPointSink &sink);
+MapPoints collectMapPoints(QByteArrayView transfer, Language language, Hemisphere hemisphere, MapPointSink &sink);
 
 // A position in units of 1e-7 degree.
 struct MapPosition
@@ -120,9 +121,9 @@ QString mapBatchTitle(const TransferTrees &trees, int header);
 
 // The user-visible lines about a collection: one per coordinate problem
 // and the count line "N points, M records without a position".
-QStringList describeMapPoints(const MapPoints &points, int languageOffset);
+QStringList describeMapPoints(const MapPoints &points, Language language);
 // Why no map file is written when no tree was placed: the transfer has no
 // latitude and longitude fields, or none of its trees has a position.
-QString noPointMessage(const MapPoints &points, int languageOffset);
+QString noPointMessage(const MapPoints &points, Language language);
 
 } // namespace tablovane

@@ -3,6 +3,8 @@
 // rules that a field's type imposes on its other properties.
 #pragma once
 
+#include "core/i18n/stringids.h"
+
 #include <QList>
 #include <QString>
 #include <array>
@@ -52,7 +54,7 @@ TypeFromCode measureTypeFromCode(int code);
 // decimals in a header row and in a measure field.
 struct GpsKindInfo
 {
-    int nameStringId;
+    StringId nameStringId;
     const char *length;
     const char *headerDecimals;
     const char *measureDecimals;

@@ -37,9 +37,9 @@ QString valuesSuffix(const ValueList &list)
 
 } // namespace
 
-QByteArray programFileBytes(const CaliperProgram &p, int languageOffset, const QList<QByteArray> &wordLines)
+QByteArray programFileBytes(const CaliperProgram &p, Language language, const QList<QByteArray> &wordLines)
 {
-    const CodePage cp = codePageForLanguage(languageOffset);
+    const CodePage cp = codePageForLanguage(language);
     QByteArray out;
     out.reserve(4096);
     auto put = [&](const QString &line) { appendLine(out, encodeText(line, cp)); };
@@ -81,16 +81,16 @@ QByteArray programFileBytes(const CaliperProgram &p, int languageOffset, const Q
     return out;
 }
 
-ProgramWriteResult WriteProgramFile(const QString &path, const CaliperProgram &program, int languageOffset,
+ProgramWriteResult WriteProgramFile(const QString &path, const CaliperProgram &program, Language language,
                                     const QString &wordDirectory, ProgramFileRole role)
 {
     const bool user = role == ProgramFileRole::UserProgram;
-    const WordLinesResult words = buildWordLines(wordDirectory, languageOffset);
+    const WordLinesResult words = buildWordLines(wordDirectory, language);
     if (!words.ok())
         return {ProgramWriteResult::Error::WordFile, words.missingFile,
                 Failure(user ? Msg::WordFileMissing : Msg::WordFileMissingNotSaved,
                         {QDir::toNativeSeparators(words.missingFile)})};
-    const SaveOutcome saved = saveFileAtomically(path, programFileBytes(program, languageOffset, words.lines));
+    const SaveOutcome saved = saveFileAtomically(path, programFileBytes(program, language, words.lines));
     if (!saved)
         return {ProgramWriteResult::Error::Write, saved.error,
                 user ? Failure(Msg::CannotWrite, {QDir::toNativeSeparators(path), saved.error})
@@ -136,11 +136,11 @@ QString numberText(double value)
 
 } // namespace
 
-ProgramReadResult parseProgramFile(const QByteArray &bytes, int languageOffset, const QString &gpsCaption)
+ProgramReadResult parseProgramFile(const QByteArray &bytes, Language language, const QString &gpsCaption)
 {
     ProgramReadResult result;
     CaliperProgram &p = result.program;
-    const CodePage cp = codePageForLanguage(languageOffset);
+    const CodePage cp = codePageForLanguage(language);
     int nextHeader = 0;
     int nextLot = kFirstLotRow;
     int nextMeasure = 1;
@@ -235,7 +235,7 @@ ProgramReadResult parseProgramFile(const QByteArray &bytes, int languageOffset, 
     return result;
 }
 
-ProgramReadResult ReadProgramFile(const QString &path, int languageOffset, const QString &gpsCaption,
+ProgramReadResult ReadProgramFile(const QString &path, Language language, const QString &gpsCaption,
                                   ProgramFileRole role)
 {
     const bool user = role == ProgramFileRole::UserProgram;
@@ -247,7 +247,7 @@ ProgramReadResult ReadProgramFile(const QString &path, int languageOffset, const
         r.m_failure = Failure(user ? Msg::CannotRead : Msg::ProgramFileUnreadable, {shownPath});
         return r;
     }
-    ProgramReadResult r = parseProgramFile(read.bytes, languageOffset, gpsCaption);
+    ProgramReadResult r = parseProgramFile(read.bytes, language, gpsCaption);
     if (r.status == ProgramReadResult::Status::Partial)
         r.m_failure =
             Failure(user ? Msg::ReadPartly : Msg::ProgramFileReadPartly, {shownPath, QString::number(r.stoppedAtLine)});

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/common/failure.h"
+#include "core/i18n/language.h"
 #include "core/model/caliperprogram.h"
 
 #include <QByteArray>
@@ -17,7 +18,7 @@ inline constexpr const char *kProgramFileVersion = "2.5";
 // The program's lines (version, header, lot, measure and start value
 // lines) followed by `wordLines`, each ended by CR LF, in the language's
 // code page.
-QByteArray programFileBytes(const CaliperProgram &program, int languageOffset,
+QByteArray programFileBytes(const CaliperProgram &program, Language language,
                             const QList<QByteArray> &wordLines);
 
 // Whose program file is read or written, which decides how a failure is
@@ -49,7 +50,7 @@ private:
 // Writes the program with the word lines of `wordDirectory` to `path`. The
 // file is replaced only when everything could be written; on any failure
 // the old file stays as it was.
-ProgramWriteResult WriteProgramFile(const QString &path, const CaliperProgram &program, int languageOffset,
+ProgramWriteResult WriteProgramFile(const QString &path, const CaliperProgram &program, Language language,
                                     const QString &wordDirectory,
                                     ProgramFileRole role = ProgramFileRole::OtherFile);
 
@@ -67,16 +68,16 @@ public:
     const Failure &failure() const { return m_failure; }
 
 private:
-    friend ProgramReadResult ReadProgramFile(const QString &, int, const QString &, ProgramFileRole);
+    friend ProgramReadResult ReadProgramFile(const QString &, Language, const QString &, ProgramFileRole);
     Failure m_failure;
 };
 
 // Parses program file content. `gpsCaption` is Msg::Gps of the current
 // language ("Gps"): a measure field with exactly that name loses it when
 // its type is set, as in the editor.
-ProgramReadResult parseProgramFile(const QByteArray &bytes, int languageOffset,
+ProgramReadResult parseProgramFile(const QByteArray &bytes, Language language,
                                    const QString &gpsCaption);
-ProgramReadResult ReadProgramFile(const QString &path, int languageOffset, const QString &gpsCaption,
+ProgramReadResult ReadProgramFile(const QString &path, Language language, const QString &gpsCaption,
                                   ProgramFileRole role = ProgramFileRole::OtherFile);
 
 } // namespace tablovane

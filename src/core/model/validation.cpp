@@ -51,9 +51,9 @@ bool isValidAskIf(const QString &condition)
     return askIfOperandOk(text.left(p)) && askIfOperandOk(text.mid(p + 1));
 }
 
-ValidationResult ValidateProgram(CaliperProgram &program, const StringTable &strings, int languageOffset)
+ValidationResult ValidateProgram(CaliperProgram &program, const StringTable &strings, Language language)
 {
-    auto text = [&](int id) { return strings.text(languageOffset, id); };
+    auto text = [&](StringId id) { return strings.text(language, id); };
     auto headerFail = [&](QString message, ValidationFocus::Target target, int row) {
         ValidationResult r;
         r.ok = false;

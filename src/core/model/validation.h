@@ -2,6 +2,7 @@
 // rule gives its message and the control the editor focuses.
 #pragma once
 
+#include "core/i18n/language.h"
 #include "core/model/caliperprogram.h"
 
 #include <QString>
@@ -31,7 +32,7 @@ struct ValidationResult
 // Runs every rule in order and stops at the first failure. Blanks the
 // properties a TXT field does not use (header decimals; measure Des., Min.,
 // Max. and Step), even when a later rule fails.
-ValidationResult ValidateProgram(CaliperProgram &program, const StringTable &strings, int languageOffset);
+ValidationResult ValidateProgram(CaliperProgram &program, const StringTable &strings, Language language);
 
 // The Ask If condition: one of > < = ! between two numeric operands, each
 // optionally between two double quotes.

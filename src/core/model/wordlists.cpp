@@ -10,12 +10,12 @@
 
 namespace tablovane {
 
-WordFileNames wordFileNames(int languageOffset)
+WordFileNames wordFileNames(Language language)
 {
-    switch (languageOffset) {
-    case 4000: return {QStringLiteral("InterpreterWordsCZ.txt"), QStringLiteral("ExtraWordsCZ.txt"), true};
-    case 5000: return {QStringLiteral("InterpreterWordsRU.txt"), QStringLiteral("ExtraWordsRU.txt"), true};
-    case 9000: return {QStringLiteral("InterpreterWordsPO.txt"), QStringLiteral("ExtraWordsPO.txt"), true};
+    switch (language) {
+    case Language::Czech: return {QStringLiteral("InterpreterWordsCZ.txt"), QStringLiteral("ExtraWordsCZ.txt"), true};
+    case Language::Russian: return {QStringLiteral("InterpreterWordsRU.txt"), QStringLiteral("ExtraWordsRU.txt"), true};
+    case Language::Polish: return {QStringLiteral("InterpreterWordsPO.txt"), QStringLiteral("ExtraWordsPO.txt"), true};
     default: return {QStringLiteral("InterpreterWords.txt"), QStringLiteral("ExtraWords.txt"), false};
     }
 }
@@ -37,12 +37,12 @@ bool wordColumn(const QString &line, int column, QString *word)
     }
 }
 
-QByteArray MakeWordLine(const QString &line, int kind, int n, int column, int languageOffset)
+QByteArray MakeWordLine(const QString &line, int kind, int n, int column, Language language)
 {
     QString word;
     if (!wordColumn(line, column, &word))
         word = QStringLiteral(" ");
-    return ToCaliperChars(QStringLiteral("W,%1,%2,%3").arg(kind).arg(n).arg(word), languageOffset);
+    return ToCaliperChars(QStringLiteral("W,%1,%2,%3").arg(kind).arg(n).arg(word), language);
 }
 
 namespace {
@@ -50,7 +50,7 @@ namespace {
 // The word lines of a word file, decoded, each ending with the tab that
 // closes its column (the per-language files get it added), without the title
 // line; false when the file cannot be read.
-bool readWordFile(const QString &path, bool perLanguageFile, int languageOffset, QStringList &out)
+bool readWordFile(const QString &path, bool perLanguageFile, Language language, QStringList &out)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -58,7 +58,7 @@ bool readWordFile(const QString &path, bool perLanguageFile, int languageOffset,
     const QByteArray bytes = file.readAll();
     if (file.error() != QFile::NoError)
         return false;
-    const CodePage cp = codePageForLanguage(languageOffset);
+    const CodePage cp = codePageForLanguage(language);
     QList<QByteArray> lines = splitTextLines(bytes);
     if (!perLanguageFile && !lines.isEmpty())
         lines.removeFirst(); // the title line
@@ -71,21 +71,21 @@ bool readWordFile(const QString &path, bool perLanguageFile, int languageOffset,
     return true;
 }
 
-int wordColumnOf(bool perLanguageFile, int languageOffset)
+int wordColumnOf(bool perLanguageFile, Language language)
 {
-    return perLanguageFile ? 0 : languageOffset / 1000;
+    return perLanguageFile ? 0 : languageIndex(language);
 }
 
-bool appendWordFile(const QString &path, int kind, bool perLanguageFile, int languageOffset,
+bool appendWordFile(const QString &path, int kind, bool perLanguageFile, Language language,
                     QList<QByteArray> &out)
 {
     QStringList lines;
-    if (!readWordFile(path, perLanguageFile, languageOffset, lines))
+    if (!readWordFile(path, perLanguageFile, language, lines))
         return false;
-    const int column = wordColumnOf(perLanguageFile, languageOffset);
+    const int column = wordColumnOf(perLanguageFile, language);
     int n = 1;
     for (const QString &line : lines) {
-        out.append(MakeWordLine(line, kind, n, column, languageOffset));
+        out.append(MakeWordLine(line, kind, n, column, language));
         ++n;
     }
     return true;
@@ -93,33 +93,33 @@ bool appendWordFile(const QString &path, int kind, bool perLanguageFile, int lan
 
 } // namespace
 
-WordLinesResult buildWordLines(const QString &directory, int languageOffset)
+WordLinesResult buildWordLines(const QString &directory, Language language)
 {
     WordLinesResult result;
-    const WordFileNames names = wordFileNames(languageOffset);
+    const WordFileNames names = wordFileNames(language);
     const QDir dir(directory);
-    result.lines.append(QByteArray("W,0,0,") + QByteArray::number(languageOffset / 1000));
+    result.lines.append(QByteArray("W,0,0,") + QByteArray::number(languageIndex(language)));
     const QString interpreter = dir.filePath(names.interpreter);
-    if (!appendWordFile(interpreter, 1, names.perLanguageFile, languageOffset, result.lines)) {
+    if (!appendWordFile(interpreter, 1, names.perLanguageFile, language, result.lines)) {
         result.missingFile = interpreter;
         return result;
     }
     const QString extra = dir.filePath(names.extra);
-    if (!appendWordFile(extra, 2, names.perLanguageFile, languageOffset, result.lines))
+    if (!appendWordFile(extra, 2, names.perLanguageFile, language, result.lines))
         result.missingFile = extra;
     return result;
 }
 
-QString interpreterWord(const QString &directory, int languageOffset, int n)
+QString interpreterWord(const QString &directory, Language language, int n)
 {
-    const WordFileNames names = wordFileNames(languageOffset);
+    const WordFileNames names = wordFileNames(language);
     QStringList lines;
-    if (n < 1 || !readWordFile(QDir(directory).filePath(names.interpreter), names.perLanguageFile, languageOffset,
+    if (n < 1 || !readWordFile(QDir(directory).filePath(names.interpreter), names.perLanguageFile, language,
                                lines)
         || n > lines.size())
         return QString();
     QString word;
-    wordColumn(lines[n - 1], wordColumnOf(names.perLanguageFile, languageOffset), &word);
+    wordColumn(lines[n - 1], wordColumnOf(names.perLanguageFile, language), &word);
     return word;
 }
 

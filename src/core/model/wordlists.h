@@ -2,6 +2,8 @@
 // into the word lines that end every program file.
 #pragma once
 
+#include "core/i18n/language.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -14,14 +16,14 @@ struct WordFileNames
     QString extra;
     bool perLanguageFile; // Czech, Russian, Polish: one word per line, no title line
 };
-WordFileNames wordFileNames(int languageOffset);
+WordFileNames wordFileNames(Language language);
 
 // Column c of a tab-separated line: only found when a tab follows it.
 // Returns false when the line has no such column.
 bool wordColumn(const QString &line, int column, QString *word);
 
 // Builds one word line "W,kind,n,word" with the word mapped for the caliper.
-QByteArray MakeWordLine(const QString &line, int kind, int n, int column, int languageOffset);
+QByteArray MakeWordLine(const QString &line, int kind, int n, int column, Language language);
 
 struct WordLinesResult
 {
@@ -30,11 +32,11 @@ struct WordLinesResult
     bool ok() const { return missingFile.isEmpty(); }
 };
 // Reads both word files for the language from `directory`.
-WordLinesResult buildWordLines(const QString &directory, int languageOffset);
+WordLinesResult buildWordLines(const QString &directory, Language language);
 
 // The interpreter word number `n` (counted from 1, as in its word line) for
 // the language, as the caliper shows it; empty when the word file cannot be
 // read or has no such word.
-QString interpreterWord(const QString &directory, int languageOffset, int n);
+QString interpreterWord(const QString &directory, Language language, int n);
 
 } // namespace tablovane

@@ -118,13 +118,11 @@ bool SettingsStore::setExtraValue(const QString &name, const QString &value) con
     return store->status() == QSettings::NoError;
 }
 
-int languageOffsetFromSettings(const Settings &settings)
+Language languageFromSettings(const Settings &settings)
 {
     bool ok = false;
     const int offset = settings.language.trimmed().toInt(&ok);
-    if (ok && isLanguageOffset(offset))
-        return offset;
-    return kEnglishOffset;
+    return ok ? languageFromOffset(offset).value_or(Language::English) : Language::English;
 }
 
 } // namespace tablovane

@@ -3,6 +3,8 @@
 // per-user configuration file Kolvex/Tablovane2.conf elsewhere.
 #pragma once
 
+#include "core/i18n/language.h"
+
 #include <QString>
 
 namespace tablovane {
@@ -58,8 +60,8 @@ private:
     QString m_filePath;
 };
 
-// The language offset named by the settings: the stored number when it is
-// one of the ten offsets, English otherwise.
-int languageOffsetFromSettings(const Settings &settings);
+// The language named by the settings: the one whose offset is the stored
+// number, English when the number is none of the ten.
+Language languageFromSettings(const Settings &settings);
 
 } // namespace tablovane

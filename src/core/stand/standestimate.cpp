@@ -130,18 +130,18 @@ double HeightCurve::heightAt(double diameterCm) const
     return kBreastHeightM + diameterCm * diameterCm / (denominator * denominator);
 }
 
-Result<QList<StandSource>> loadStandSources(const QList<StandTransfer> &transfers, int languageOffset)
+Result<QList<StandSource>> loadStandSources(const QList<StandTransfer> &transfers, Language language)
 {
     QList<StandSource> sources;
     for (const StandTransfer &transfer : transfers) {
         const TransferConversion conversion =
-            checkTransfer(transfer.bytes, TransferLayout::Flat, languageOffset, QStringLiteral("yyyy-MM-dd"));
+            checkTransfer(transfer.bytes, TransferLayout::Flat, language, QStringLiteral("yyyy-MM-dd"));
         if (!conversion.ok()) {
             Failure failure = conversion.failure;
             failure.addDetail(Message(Msg::StandInTransfer, {transfer.name}));
             return failure;
         }
-        sources.append({transfer.name, readTransferTrees(transfer.bytes, languageOffset), transfer.bytes});
+        sources.append({transfer.name, readTransferTrees(transfer.bytes, language), transfer.bytes});
     }
     return sources;
 }
@@ -573,7 +573,7 @@ QString standPlotsText(const StandEstimate &estimate)
 
 Message leftOutMessage(const StandEstimate &estimate, const LeftOutTree &tree)
 {
-    const int id = tree.reason == LeftOutReason::NoDiameter ? Msg::StandTreeNoDiameter : Msg::StandTreeNoPlotSize;
+    const StringId id = tree.reason == LeftOutReason::NoDiameter ? Msg::StandTreeNoDiameter : Msg::StandTreeNoPlotSize;
     return Message(id, {estimate.sourceNames.value(tree.source), QString::number(tree.line), QString::number(tree.number)});
 }
 

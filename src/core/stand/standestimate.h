@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/common/failure.h"
+#include "core/i18n/language.h"
 #include "core/stand/samplingstatistics.h"
 #include "core/transfer/transfertrees.h"
 
@@ -63,7 +64,7 @@ struct StandSource
 
 // Reads the transfers; a transfer the table conversion refuses is refused
 // here with the same message (the transfer's name as a detail).
-Result<QList<StandSource>> loadStandSources(const QList<StandTransfer> &transfers, int languageOffset);
+Result<QList<StandSource>> loadStandSources(const QList<StandTransfer> &transfers, Language language);
 
 // Näslund's height curve h = 1.3 + d² / (a + b d)², d in cm, h in m.
 struct HeightCurve
@@ -178,6 +179,6 @@ Message leftOutMessage(const StandEstimate &estimate, const LeftOutTree &tree);
 
 // The workbook: the summary, the plots, the trees and the height curves,
 // one sheet each; written atomically.
-Result<void> writeStandWorkbook(const StandEstimate &estimate, const QString &path, int languageOffset);
+Result<void> writeStandWorkbook(const StandEstimate &estimate, const QString &path, Language language);
 
 } // namespace tablovane

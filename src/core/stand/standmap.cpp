@@ -176,27 +176,27 @@ StandPlotLayer standPlotLayer(const QList<StandSource> &sources, const StandEsti
     return layer;
 }
 
-QStringList describeStandPlotLayer(const StandPlotLayer &layer, int languageOffset)
+QStringList describeStandPlotLayer(const StandPlotLayer &layer, Language language)
 {
     const StringTable &strings = StringTable::builtIn();
     QStringList lines;
     for (qsizetype i = 0; i < layer.points.problems.size(); ++i) {
         const CoordinateProblem &problem = layer.points.problems[i];
-        const int id = problem.axis == CoordinateAxis::Latitude ? Msg::LatitudeOutOfRange : Msg::LongitudeOutOfRange;
-        QString line = strings.text(languageOffset, id).arg(problem.line).arg(problem.value);
+        const StringId id = problem.axis == CoordinateAxis::Latitude ? Msg::LatitudeOutOfRange : Msg::LongitudeOutOfRange;
+        QString line = strings.text(language, id).arg(problem.line).arg(problem.value);
         if (layer.sourceNames.size() > 1)
             line = layer.sourceNames.value(layer.problemSources.value(i)) + QStringLiteral(": ") + line;
         lines.append(line);
     }
-    lines.append(strings.text(languageOffset, Msg::StandPlotPointCount)
+    lines.append(strings.text(language, Msg::StandPlotPointCount)
                      .arg(layer.points.pointCount)
                      .arg(layer.points.withoutPosition));
     return lines;
 }
 
-QString noPlotPositionMessage(const StandPlotLayer &layer, int languageOffset)
+QString noPlotPositionMessage(const StandPlotLayer &layer, Language language)
 {
-    return StringTable::builtIn().text(languageOffset, layer.points.hasPositionFields ? Msg::StandNoPlotWithPosition
+    return StringTable::builtIn().text(language, layer.points.hasPositionFields ? Msg::StandNoPlotWithPosition
                                                                                        : Msg::NoPositionFields);
 }
 

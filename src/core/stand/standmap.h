@@ -3,6 +3,7 @@
 // written by the same map writers as the trees (GeoJSON, GPX, KML).
 #pragma once
 
+#include "core/i18n/language.h"
 #include "core/map/mapfiles.h"
 #include "core/map/mappoints.h"
 #include "core/stand/standestimate.h"
@@ -44,8 +45,8 @@ StandPlotLayer standPlotLayer(const QList<StandSource> &sources, const StandEsti
 
 // The lines about a layer: one per latitude or longitude out of range
 // (with its transfer's name when there are several) and the count line.
-QStringList describeStandPlotLayer(const StandPlotLayer &layer, int languageOffset);
+QStringList describeStandPlotLayer(const StandPlotLayer &layer, Language language);
 // Why no file is written when no plot has a position.
-QString noPlotPositionMessage(const StandPlotLayer &layer, int languageOffset);
+QString noPlotPositionMessage(const StandPlotLayer &layer, Language language);
 
 } // namespace tablovane

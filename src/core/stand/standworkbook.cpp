@@ -121,7 +121,7 @@ void summaryRow(Sheet &sheet, const StandSummaryRow &row, const QString &label, 
 
 } // namespace
 
-Result<void> writeStandWorkbook(const StandEstimate &estimate, const QString &path, int languageOffset)
+Result<void> writeStandWorkbook(const StandEstimate &estimate, const QString &path, Language language)
 {
     const StringTable &strings = StringTable::builtIn();
     const auto fail = [&](const QString &reason) {
@@ -143,10 +143,10 @@ Result<void> writeStandWorkbook(const StandEstimate &estimate, const QString &pa
     format_set_bold(heading);
 
     const bool withTotals = estimate.options.standAreaHa > 0;
-    Sheet summary(book.get(), strings.text(languageOffset, Msg::StandSheetSummary), heading);
-    Sheet plots(book.get(), strings.text(languageOffset, Msg::StandSheetPlots), heading);
-    Sheet trees(book.get(), strings.text(languageOffset, Msg::StandSheetTrees), heading);
-    Sheet curves(book.get(), strings.text(languageOffset, Msg::StandSheetCurves), heading);
+    Sheet summary(book.get(), strings.text(language, Msg::StandSheetSummary), heading);
+    Sheet plots(book.get(), strings.text(language, Msg::StandSheetPlots), heading);
+    Sheet trees(book.get(), strings.text(language, Msg::StandSheetTrees), heading);
+    Sheet curves(book.get(), strings.text(language, Msg::StandSheetCurves), heading);
     if (!summary.ok() || !plots.ok() || !trees.ok() || !curves.ok())
         return fail(QStringLiteral("a worksheet could not be added"));
 
@@ -163,10 +163,10 @@ Result<void> writeStandWorkbook(const StandEstimate &estimate, const QString &pa
     summaryRow(summary, estimate.total, QStringLiteral("total"), withTotals);
     if (!estimate.notes.isEmpty()) {
         summary.endRow();
-        summary.text(strings.text(languageOffset, Msg::StandNotes));
+        summary.text(strings.text(language, Msg::StandNotes));
         summary.endRow();
         for (const Message &note : estimate.notes) {
-            summary.text(note.text(languageOffset));
+            summary.text(note.text(language));
             summary.endRow();
         }
     }

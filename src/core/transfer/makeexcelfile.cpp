@@ -200,17 +200,17 @@ namespace {
 // failure.
 template <typename WriteRows>
 TransferOutputResult writeWorkbook(const TransferTable &table, int rowCount, int columnCount, const QString &path,
-                                   int languageOffset, WriteRows writeRows)
+                                   Language language, WriteRows writeRows)
 {
     const StringTable &strings = StringTable::builtIn();
     const QString shownPath = QDir::toNativeSeparators(path);
     auto failed = [&](const QString &detail) {
-        return failedOutput(Failure(Msg::TransferWorkbookNotWritten, {shownPath, detail}), languageOffset);
+        return failedOutput(Failure(Msg::TransferWorkbookNotWritten, {shownPath, detail}), language);
     };
 
     QList<int> dateColumns;
     if (!workbookDateColumns(table, &dateColumns))
-        return failed(strings.text(languageOffset, Msg::FieldTypeNotNumber));
+        return failed(strings.text(language, Msg::FieldTypeNotNumber));
     if (rowCount > LXW_ROW_MAX || columnCount > LXW_COL_MAX)
         return failed(QString::fromUtf8(lxw_strerror(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE)));
 
@@ -269,10 +269,10 @@ TransferOutputResult writeWorkbook(const TransferTable &table, int rowCount, int
 
 } // namespace
 
-TransferOutputResult MakeExcelFile(const TransferTable &table, const QString &path, int languageOffset)
+TransferOutputResult MakeExcelFile(const TransferTable &table, const QString &path, Language language)
 {
     const TextGrid &grid = table.cells;
-    return writeWorkbook(table, grid.rowCount(), grid.columnCount(), path, languageOffset, [&](SheetRows &rows) {
+    return writeWorkbook(table, grid.rowCount(), grid.columnCount(), path, language, [&](SheetRows &rows) {
         for (int r = 1; r <= grid.rowCount(); ++r) {
             QString text;
             const lxw_error error = rows.write(r, grid.columnCount(), [&](int c) {
@@ -286,7 +286,7 @@ TransferOutputResult MakeExcelFile(const TransferTable &table, const QString &pa
     });
 }
 
-TransferOutputResult storeWorkbook(QByteArrayView transfer, const QString &path, int languageOffset,
+TransferOutputResult storeWorkbook(QByteArrayView transfer, const QString &path, Language language,
                                    const QString &shortDateFormat)
 {
     // The table's size and its date columns decide whether and how a sheet
@@ -294,12 +294,12 @@ TransferOutputResult storeWorkbook(QByteArrayView transfer, const QString &path,
     // to write.
     RowCount size;
     const TransferConversion checked =
-        layOutTransfer(transfer, TransferLayout::Flat, languageOffset, shortDateFormat, size);
+        layOutTransfer(transfer, TransferLayout::Flat, language, shortDateFormat, size);
     if (!checked.ok())
         return {false, checked.message, checked.failure};
-    return writeWorkbook(checked.table, size.rows, size.columns, path, languageOffset, [&](SheetRows &rows) {
+    return writeWorkbook(checked.table, size.rows, size.columns, path, language, [&](SheetRows &rows) {
         SheetRowSink sink(rows);
-        layOutTransfer(transfer, TransferLayout::Flat, languageOffset, shortDateFormat, sink);
+        layOutTransfer(transfer, TransferLayout::Flat, language, shortDateFormat, sink);
         return sink.error();
     });
 }

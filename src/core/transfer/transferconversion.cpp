@@ -96,9 +96,9 @@ const TransferRow kEmptyRow;
 class Converter
 {
 public:
-    Converter(TransferLayout layout, int languageOffset, const QString &shortDateFormat, TransferRowSink &sink)
-        : m_report(layout == TransferLayout::Report), m_languageOffset(languageOffset),
-          m_dateFormat(shortDateFormat), m_decoder(languageOffset), m_sink(sink)
+    Converter(TransferLayout layout, Language language, const QString &shortDateFormat, TransferRowSink &sink)
+        : m_report(layout == TransferLayout::Report), m_language(language),
+          m_dateFormat(shortDateFormat), m_decoder(language), m_sink(sink)
     {
     }
 
@@ -132,7 +132,7 @@ private:
     void passTitle();
 
     const bool m_report;
-    const int m_languageOffset;
+    const Language m_language;
     const QString m_dateFormat;
     const CaliperDecoder m_decoder;
     TransferRowSink &m_sink;
@@ -169,10 +169,10 @@ TransferConversion Converter::run(QByteArrayView transfer)
         TransferConversion failed;
         failed.outcome = TransferConversion::Outcome::NoRecords;
         failed.failure = Failure(Msg::TransferLinesChanged);
-        failed.message = failed.failure.text(m_languageOffset);
+        failed.message = failed.failure.text(m_language);
         return failed;
     }
-    TransferFile file(transfer, m_languageOffset);
+    TransferFile file(transfer, m_language);
     TransferFile::Record record;
     QByteArrayView bytes;
     QString line;
@@ -191,7 +191,7 @@ TransferConversion Converter::run(QByteArrayView transfer)
                 failed.outcome = TransferConversion::Outcome::Malformed;
                 failed.failure = Failure(Msg::TransferFileError);
             }
-            failed.message = failed.failure.text(m_languageOffset);
+            failed.message = failed.failure.text(m_language);
             return failed;
         }
         passFinishedRows(m_rowCount - 1);
@@ -599,13 +599,13 @@ public:
 
 } // namespace
 
-TransferConversion convertTransfer(QByteArrayView transfer, TransferLayout layout, int languageOffset,
+TransferConversion convertTransfer(QByteArrayView transfer, TransferLayout layout, Language language,
                                    const QString &shortDateFormat)
 {
     TextGrid grid;
     CellDates dates;
     GridSink sink(grid, dates);
-    TransferConversion conversion = Converter(layout, languageOffset, shortDateFormat, sink).run(transfer);
+    TransferConversion conversion = Converter(layout, language, shortDateFormat, sink).run(transfer);
     if (conversion.ok()) {
         conversion.table.cells = std::move(grid);
         conversion.table.dates = std::move(dates);
@@ -613,17 +613,17 @@ TransferConversion convertTransfer(QByteArrayView transfer, TransferLayout layou
     return conversion;
 }
 
-TransferConversion layOutTransfer(QByteArrayView transfer, TransferLayout layout, int languageOffset,
+TransferConversion layOutTransfer(QByteArrayView transfer, TransferLayout layout, Language language,
                                   const QString &shortDateFormat, TransferRowSink &sink)
 {
-    return Converter(layout, languageOffset, shortDateFormat, sink).run(transfer);
+    return Converter(layout, language, shortDateFormat, sink).run(transfer);
 }
 
-TransferConversion checkTransfer(QByteArrayView transfer, TransferLayout layout, int languageOffset,
+TransferConversion checkTransfer(QByteArrayView transfer, TransferLayout layout, Language language,
                                  const QString &shortDateFormat)
 {
     NoRows none;
-    return layOutTransfer(transfer, layout, languageOffset, shortDateFormat, none);
+    return layOutTransfer(transfer, layout, language, shortDateFormat, none);
 }
 
 void TransferRow::set(int column, QStringView text, QDate date)

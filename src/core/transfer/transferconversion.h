@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/common/failure.h"
+#include "core/i18n/language.h"
 #include "core/transfer/transfertable.h"
 
 #include <QByteArrayView>
@@ -99,18 +100,18 @@ public:
 
 // Lays out `transfer` (the received bytes without the DC3). Dates are
 // written with `shortDateFormat` (a QDate format such as "M/d/yyyy").
-TransferConversion convertTransfer(QByteArrayView transfer, TransferLayout layout, int languageOffset,
+TransferConversion convertTransfer(QByteArrayView transfer, TransferLayout layout, Language language,
                                    const QString &shortDateFormat);
 
 // The same with the rows handed to `sink` instead of kept: the result's
 // table holds the definitions, the column starts and the date range but
 // no cells. After a failure the sink has had some rows and no finish().
-TransferConversion layOutTransfer(QByteArrayView transfer, TransferLayout layout, int languageOffset,
+TransferConversion layOutTransfer(QByteArrayView transfer, TransferLayout layout, Language language,
                                   const QString &shortDateFormat, TransferRowSink &sink);
 
 // The same run keeping no rows at all: whether the transfer can be laid
 // out, and if not why, before anything is written.
-TransferConversion checkTransfer(QByteArrayView transfer, TransferLayout layout, int languageOffset,
+TransferConversion checkTransfer(QByteArrayView transfer, TransferLayout layout, Language language,
                                  const QString &shortDateFormat);
 
 // The version this program accepts from the caliper, "major.minor".

@@ -12,8 +12,8 @@
 
 namespace tablovane {
 
-TransferFile::TransferFile(QByteArrayView bytes, int languageOffset)
-    : m_lines(bytes), m_languageOffset(languageOffset)
+TransferFile::TransferFile(QByteArrayView bytes, Language language)
+    : m_lines(bytes), m_language(language)
 {
 }
 
@@ -30,7 +30,7 @@ bool TransferFile::readLine(Record &record, QString &text)
     QByteArrayView line;
     if (!readLine(record, line))
         return false;
-    text = FromCaliperChars(line, m_languageOffset);
+    text = FromCaliperChars(line, m_language);
     return true;
 }
 

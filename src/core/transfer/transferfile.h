@@ -4,6 +4,7 @@
 
 #include "core/common/failure.h"
 #include "core/common/lines.h"
+#include "core/i18n/language.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -29,7 +30,7 @@ public:
 
     // `bytes` must outlive the reader. The language chooses the code page
     // and whether the caliper letters are mapped back.
-    TransferFile(QByteArrayView bytes, int languageOffset);
+    TransferFile(QByteArrayView bytes, Language language);
 
     // The next line: its record kind and its text with the caliper letters
     // mapped back. A line ends at CR LF or at a CR alone; a lone LF belongs
@@ -49,7 +50,7 @@ public:
 
 private:
     CrLines m_lines;
-    int m_languageOffset;
+    Language m_language;
 };
 
 // Reads the comma-separated fields of one transfer line one after another.

@@ -88,7 +88,7 @@ Result<PreparedOutput> outputOf(const QByteArray &transfer, int storingType, con
 
 } // namespace
 
-Result<PreparedOutput> prepareOutput(const QByteArray &transfer, int storingType, int languageOffset,
+Result<PreparedOutput> prepareOutput(const QByteArray &transfer, int storingType, Language language,
                                      const QString &shortDateFormat, KeepTable keep)
 {
     Result<PreparedOutput> prepared = outputOf(transfer, storingType, shortDateFormat);
@@ -97,14 +97,14 @@ Result<PreparedOutput> prepareOutput(const QByteArray &transfer, int storingType
     const TransferLayout layout = layoutForStoringType(storingType);
     TransferConversion conversion;
     if (keep == KeepTable::No) {
-        conversion = checkTransfer(transfer, layout, languageOffset, shortDateFormat);
+        conversion = checkTransfer(transfer, layout, language, shortDateFormat);
     } else if (layout == TransferLayout::Report) {
         // The report's rows as they are laid out, without a text per cell.
-        conversion = layOutTransfer(transfer, layout, languageOffset, shortDateFormat, prepared->report);
+        conversion = layOutTransfer(transfer, layout, language, shortDateFormat, prepared->report);
         if (!conversion.ok())
             prepared->report.clear();
     } else {
-        conversion = convertTransfer(transfer, layout, languageOffset, shortDateFormat);
+        conversion = convertTransfer(transfer, layout, language, shortDateFormat);
         prepared->table = std::move(conversion.table);
     }
     if (!conversion.ok())
@@ -113,46 +113,46 @@ Result<PreparedOutput> prepareOutput(const QByteArray &transfer, int storingType
     return prepared;
 }
 
-Result<void> writeOutput(const PreparedOutput &output, const QString &path, int languageOffset)
+Result<void> writeOutput(const PreparedOutput &output, const QString &path, Language language)
 {
     const QByteArray &transfer = output.transfer;
     const QString &dates = output.shortDateFormat;
     switch (output.storingType) {
     case storingtype::Raw:
-        return fromWriter(writeRawTransfer(transfer, path, languageOffset));
+        return fromWriter(writeRawTransfer(transfer, path, language));
     case storingtype::Text:
-        return fromWriter(output.hasTable ? writeTextReport(output.report, path, languageOffset)
-                                          : storeTextReport(transfer, path, languageOffset, dates));
+        return fromWriter(output.hasTable ? writeTextReport(output.report, path, language)
+                                          : storeTextReport(transfer, path, language, dates));
     case storingtype::Workbook:
-        return fromWriter(output.hasTable ? MakeExcelFile(output.table, path, languageOffset)
-                                          : storeWorkbook(transfer, path, languageOffset, dates));
+        return fromWriter(output.hasTable ? MakeExcelFile(output.table, path, language)
+                                          : storeWorkbook(transfer, path, language, dates));
     default:
-        return fromWriter(output.hasTable ? writeTabSeparated(output.table.cells, path, languageOffset)
-                                          : storeTabSeparated(transfer, path, languageOffset, dates));
+        return fromWriter(output.hasTable ? writeTabSeparated(output.table.cells, path, language)
+                                          : storeTabSeparated(transfer, path, language, dates));
     }
 }
 
-TransferOutputResult failedOutput(const Failure &failure, int languageOffset)
+TransferOutputResult failedOutput(const Failure &failure, Language language)
 {
-    return {false, failure.text(languageOffset), failure};
+    return {false, failure.text(language), failure};
 }
 
-Result<void> storeOutput(const QByteArray &transfer, int storingType, const QString &path, int languageOffset,
+Result<void> storeOutput(const QByteArray &transfer, int storingType, const QString &path, Language language,
                          const QString &shortDateFormat)
 {
     // The streaming writers check the transfer as they lay it out.
     const Result<PreparedOutput> prepared = outputOf(transfer, storingType, shortDateFormat);
     if (!prepared)
         return prepared.failure();
-    return writeOutput(prepared.value(), path, languageOffset);
+    return writeOutput(prepared.value(), path, language);
 }
 
 TransferOutputResult writeTransferOutput(const QByteArray &transfer, int storingType, const QString &path,
-                                         int languageOffset, const QString &shortDateFormat)
+                                         Language language, const QString &shortDateFormat)
 {
-    const Result<void> stored = storeOutput(transfer, storingType, path, languageOffset, shortDateFormat);
+    const Result<void> stored = storeOutput(transfer, storingType, path, language, shortDateFormat);
     if (!stored)
-        return failedOutput(stored.failure(), languageOffset);
+        return failedOutput(stored.failure(), language);
     return {true, QString(), Failure()};
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/common/failure.h"
+#include "core/i18n/language.h"
 #include "core/transfer/textrows.h"
 #include "core/transfer/transfertable.h"
 
@@ -30,7 +31,7 @@ struct OutputKind
     const char *name;      // the command-line tool's format, also its file extension
     const char *extension; // proposed in the save dialog after the base name
     const char *filter;    // the save dialog's filter, "description|pattern"
-    int captionId;         // the reception window's check box
+    StringId captionId;        // the reception window's check box
 };
 
 // The four kinds by storing type.
@@ -84,17 +85,17 @@ enum class KeepTable { No, Yes };
 // end can say why not before it asks for a file name. The raw type needs no
 // layout, so a transfer that cannot be laid out is still kept as received.
 // Dates use `shortDateFormat` (a QLocale date format such as "M/d/yyyy").
-Result<PreparedOutput> prepareOutput(const QByteArray &transfer, int storingType, int languageOffset,
+Result<PreparedOutput> prepareOutput(const QByteArray &transfer, int storingType, Language language,
                                      const QString &shortDateFormat, KeepTable keep = KeepTable::No);
 
 // Step two: writes the prepared output to `path`, replacing the file only
 // once it is complete.
-Result<void> writeOutput(const PreparedOutput &output, const QString &path, int languageOffset);
+Result<void> writeOutput(const PreparedOutput &output, const QString &path, Language language);
 
 // Both steps at once, for a front end that puts nothing between them. The
 // transfer is laid out once, as it is written: one that cannot be laid out
 // leaves the file as it was and gives the same failure as prepareOutput.
-Result<void> storeOutput(const QByteArray &transfer, int storingType, const QString &path, int languageOffset,
+Result<void> storeOutput(const QByteArray &transfer, int storingType, const QString &path, Language language,
                          const QString &shortDateFormat);
 
 
@@ -106,10 +107,10 @@ struct TransferOutputResult
     Failure failure;
 };
 // A writer's failure, with its text in the language.
-TransferOutputResult failedOutput(const Failure &failure, int languageOffset);
+TransferOutputResult failedOutput(const Failure &failure, Language language);
 
 // Both steps at once, with the text of a failure in the language.
 TransferOutputResult writeTransferOutput(const QByteArray &transfer, int storingType, const QString &path,
-                                         int languageOffset, const QString &shortDateFormat);
+                                         Language language, const QString &shortDateFormat);
 
 } // namespace tablovane

@@ -64,10 +64,10 @@ TreeRecordValues keyedRecord(const QString &line, int lineNumber, int skipped)
 
 } // namespace
 
-TransferTrees readTransferTrees(QByteArrayView transfer, int languageOffset)
+TransferTrees readTransferTrees(QByteArrayView transfer, Language language)
 {
     TransferTrees result;
-    TransferFile file(transfer, languageOffset);
+    TransferFile file(transfer, language);
     TransferFile::Record record;
     QString line;
     int lineNumber = 0;
@@ -116,20 +116,20 @@ TransferTrees readTransferTrees(QByteArrayView transfer, int languageOffset)
     return result;
 }
 
-void readTransferTrees(QByteArrayView transfer, int languageOffset, TransferTreeVisitor &visitor)
+void readTransferTrees(QByteArrayView transfer, Language language, TransferTreeVisitor &visitor)
 {
     TransferTrees context;
     TransferFile::Record record;
     QString line;
     // The definitions first, so that the visitor knows every field before
     // the first tree even when a definition line comes late.
-    TransferFile file(transfer, languageOffset);
+    TransferFile file(transfer, language);
     QByteArrayView bytes;
     while (file.readLine(record, bytes)) {
         if (record != TransferFile::Record::HeaderField && record != TransferFile::Record::LotField
             && record != TransferFile::Record::MeasureField)
             continue;
-        line = FromCaliperChars(bytes, languageOffset);
+        line = FromCaliperChars(bytes, language);
         if (record == TransferFile::Record::HeaderField)
             context.headerFields.append(readDefinition(line, false));
         else if (record == TransferFile::Record::LotField)
@@ -139,7 +139,7 @@ void readTransferTrees(QByteArrayView transfer, int languageOffset, TransferTree
     }
     visitor.definitions(context);
 
-    TransferFile records(transfer, languageOffset);
+    TransferFile records(transfer, language);
     int lineNumber = 0;
     int currentHeader = -1;
     int currentLot = -1;

@@ -3,6 +3,8 @@
 // need the values as the caliper sent them rather than as table texts.
 #pragma once
 
+#include "core/i18n/language.h"
+
 #include <QByteArrayView>
 #include <QDate>
 #include <QList>
@@ -58,7 +60,7 @@ struct TransferTrees
 // that header and the tree, as the flat table places them side by side.
 // Lenient: whether the transfer is acceptable at all is the conversion's
 // decision (convertTransfer).
-TransferTrees readTransferTrees(QByteArrayView transfer, int languageOffset);
+TransferTrees readTransferTrees(QByteArrayView transfer, Language language);
 
 // The same reading with each tree handed over as it is read instead of
 // kept, so that a large transfer is never whole in memory as trees.
@@ -75,7 +77,7 @@ public:
     // Once at the end, with every header and lot of the transfer.
     virtual void finished(const TransferTrees &context) { Q_UNUSED(context); }
 };
-void readTransferTrees(QByteArrayView transfer, int languageOffset, TransferTreeVisitor &visitor);
+void readTransferTrees(QByteArrayView transfer, Language language, TransferTreeVisitor &visitor);
 
 // A header or lot date (eight digits YYYYMMDD), with a month or day out of
 // range carried over as the table conversion does; invalid when the text

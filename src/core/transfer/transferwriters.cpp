@@ -22,17 +22,17 @@ constexpr int kCellWidth = 12;
 // Written to the file in pieces of about this size.
 constexpr qsizetype kPieceSize = 1 << 20;
 
-TransferOutputResult saveFailed(const QString &path, const QString &error, int languageOffset)
+TransferOutputResult saveFailed(const QString &path, const QString &error, Language language)
 {
-    return failedOutput(fileSaveFailure(path, error), languageOffset);
+    return failedOutput(fileSaveFailure(path, error), language);
 }
 
-TransferOutputResult saved(const QString &path, const QByteArray &content, int languageOffset)
+TransferOutputResult saved(const QString &path, const QByteArray &content, Language language)
 {
     const SaveOutcome outcome = saveFileAtomically(path, content);
     if (outcome)
         return {true, QString(), Failure()};
-    return saveFailed(path, outcome.error, languageOffset);
+    return saveFailed(path, outcome.error, language);
 }
 
 // The bytes of a file being saved, handed on a piece at a time. After a
@@ -168,7 +168,7 @@ private:
 // the file as it was and gives the conversion's message.
 template <typename WriteRows>
 TransferOutputResult storeLaidOut(QByteArrayView transfer, TransferLayout layout, const QString &path,
-                                  int languageOffset, const QString &shortDateFormat, WriteRows writeRows)
+                                  Language language, const QString &shortDateFormat, WriteRows writeRows)
 {
     TransferConversion conversion;
     bool laidOut = false;
@@ -176,7 +176,7 @@ TransferOutputResult storeLaidOut(QByteArrayView transfer, TransferLayout layout
     // back, so there the transfer is checked first.
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
-        conversion = checkTransfer(transfer, layout, languageOffset, shortDateFormat);
+        conversion = checkTransfer(transfer, layout, language, shortDateFormat);
         if (!conversion.ok())
             return {false, conversion.message, conversion.failure};
     }
@@ -191,12 +191,12 @@ TransferOutputResult storeLaidOut(QByteArrayView transfer, TransferLayout layout
     if (!laidOut) {
         // The file could not be opened; a transfer that cannot be laid out
         // says so first, as when the table is laid out before writing.
-        conversion = checkTransfer(transfer, layout, languageOffset, shortDateFormat);
+        conversion = checkTransfer(transfer, layout, language, shortDateFormat);
     }
     if (!conversion.ok())
         return {false, conversion.message, conversion.failure};
     if (!outcome)
-        return saveFailed(path, outcome.error, languageOffset);
+        return saveFailed(path, outcome.error, language);
     return {true, QString(), Failure()};
 }
 
@@ -215,25 +215,25 @@ void passGrid(const TextGrid &grid, TransferRowSink &sink)
 
 } // namespace
 
-TransferOutputResult writeTextReport(const TextGrid &grid, const QString &path, int languageOffset)
+TransferOutputResult writeTextReport(const TextGrid &grid, const QString &path, Language language)
 {
     const SaveOutcome outcome = saveFileAtomically(path, [&](QFileDevice &file, QString *error) {
         PieceWriter out(file);
-        ReportRows rows(codePageForLanguage(languageOffset));
+        ReportRows rows(codePageForLanguage(language));
         passGrid(grid, rows);
         rows.write(out);
         return out.finish(error);
     });
     if (outcome)
         return {true, QString(), Failure()};
-    return saveFailed(path, outcome.error, languageOffset);
+    return saveFailed(path, outcome.error, language);
 }
 
-TransferOutputResult writeTextReport(const TextRows &rows, const QString &path, int languageOffset)
+TransferOutputResult writeTextReport(const TextRows &rows, const QString &path, Language language)
 {
     const SaveOutcome outcome = saveFileAtomically(path, [&](QFileDevice &file, QString *error) {
         PieceWriter out(file);
-        const TextEncoder encoder(codePageForLanguage(languageOffset));
+        const TextEncoder encoder(codePageForLanguage(language));
         const int columnCount = rows.columnCount();
         const qsizetype lineSize = qsizetype(columnCount) * kCellWidth + 2;
         TextRows::Reader reader(rows);
@@ -254,48 +254,48 @@ TransferOutputResult writeTextReport(const TextRows &rows, const QString &path, 
     });
     if (outcome)
         return {true, QString(), Failure()};
-    return saveFailed(path, outcome.error, languageOffset);
+    return saveFailed(path, outcome.error, language);
 }
 
-TransferOutputResult writeTabSeparated(const TextGrid &grid, const QString &path, int languageOffset)
+TransferOutputResult writeTabSeparated(const TextGrid &grid, const QString &path, Language language)
 {
     const SaveOutcome outcome = saveFileAtomically(path, [&](QFileDevice &file, QString *error) {
         PieceWriter out(file);
-        TabSeparatedRows rows(out, codePageForLanguage(languageOffset));
+        TabSeparatedRows rows(out, codePageForLanguage(language));
         passGrid(grid, rows);
         return out.finish(error);
     });
     if (outcome)
         return {true, QString(), Failure()};
-    return saveFailed(path, outcome.error, languageOffset);
+    return saveFailed(path, outcome.error, language);
 }
 
-TransferOutputResult writeRawTransfer(const QByteArray &transfer, const QString &path, int languageOffset)
+TransferOutputResult writeRawTransfer(const QByteArray &transfer, const QString &path, Language language)
 {
-    return saved(path, transfer, languageOffset);
+    return saved(path, transfer, language);
 }
 
-TransferOutputResult storeTextReport(QByteArrayView transfer, const QString &path, int languageOffset,
+TransferOutputResult storeTextReport(QByteArrayView transfer, const QString &path, Language language,
                                      const QString &shortDateFormat)
 {
-    return storeLaidOut(transfer, TransferLayout::Report, path, languageOffset, shortDateFormat,
+    return storeLaidOut(transfer, TransferLayout::Report, path, language, shortDateFormat,
                         [&](PieceWriter &out) {
-                            ReportRows rows(codePageForLanguage(languageOffset));
+                            ReportRows rows(codePageForLanguage(language));
                             TransferConversion conversion = layOutTransfer(
-                                transfer, TransferLayout::Report, languageOffset, shortDateFormat, rows);
+                                transfer, TransferLayout::Report, language, shortDateFormat, rows);
                             if (conversion.ok())
                                 rows.write(out);
                             return conversion;
                         });
 }
 
-TransferOutputResult storeTabSeparated(QByteArrayView transfer, const QString &path, int languageOffset,
+TransferOutputResult storeTabSeparated(QByteArrayView transfer, const QString &path, Language language,
                                        const QString &shortDateFormat)
 {
-    return storeLaidOut(transfer, TransferLayout::Flat, path, languageOffset, shortDateFormat,
+    return storeLaidOut(transfer, TransferLayout::Flat, path, language, shortDateFormat,
                         [&](PieceWriter &out) {
-                            TabSeparatedRows rows(out, codePageForLanguage(languageOffset));
-                            return layOutTransfer(transfer, TransferLayout::Flat, languageOffset,
+                            TabSeparatedRows rows(out, codePageForLanguage(language));
+                            return layOutTransfer(transfer, TransferLayout::Flat, language,
                                                   shortDateFormat, rows);
                         });
 }

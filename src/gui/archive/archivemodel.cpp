@@ -23,8 +23,8 @@ TransferArchive::Column archiveColumn(int column)
 }
 } // namespace
 
-ArchiveModel::ArchiveModel(int languageOffset, QObject *parent)
-    : QAbstractTableModel(parent), m_language(languageOffset)
+ArchiveModel::ArchiveModel(Language language, QObject *parent)
+    : QAbstractTableModel(parent), m_language(language)
 {
 }
 
@@ -123,7 +123,10 @@ QVariant ArchiveModel::headerData(int section, Qt::Orientation orientation, int 
     }
     if (section < 0 || section >= ColumnCount)
         return {};
-    return StringTable::builtIn().text(m_language, Msg::ColumnReceived + section);
+    static constexpr StringId kTitles[ColumnCount] = {Msg::ColumnReceived, Msg::ColumnSource, Msg::ColumnProgram,
+                                                      Msg::ColumnBatches,  Msg::ColumnLots,   Msg::ColumnTrees,
+                                                      Msg::ColumnComplete, Msg::ColumnStand,  Msg::ColumnNote};
+    return StringTable::builtIn().text(m_language, kTitles[section]);
 }
 
 bool ArchiveModel::canFetchMore(const QModelIndex &parent) const

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/archive/transferarchive.h"
+#include "core/i18n/language.h"
 
 #include <QAbstractTableModel>
 
@@ -15,7 +16,7 @@ public:
     static constexpr int kPageSize = 256;
     enum Column { Received, Source, Program, Batches, Lots, Trees, Complete, Stand, Note, ColumnCount };
 
-    ArchiveModel(int languageOffset, QObject *parent = nullptr);
+    ArchiveModel(Language language, QObject *parent = nullptr);
 
     // The archive shown; null shows nothing.
     void setArchive(TransferArchive *archive);
@@ -38,7 +39,7 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
-    int m_language;
+    Language m_language;
     TransferArchive *m_archive = nullptr;
     TransferArchive::ListQuery m_query;
     QList<ArchivedTransfer> m_rows;

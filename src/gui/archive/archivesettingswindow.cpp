@@ -135,7 +135,7 @@ void ArchiveSettingsWindow::updateEnabled()
 
 bool ArchiveSettingsWindow::testConnection()
 {
-    TransferArchive archive(m_context.languageOffset());
+    TransferArchive archive(m_context.language());
     const bool ok = archive.open(settings().teamLocation());
     m_prompter.message(this, windowTitle(), ok ? m_context.loadText(Msg::TeamReachable) : archive.lastError(),
                        ok ? Prompter::Icon::Information : Prompter::Icon::Warning);

@@ -53,7 +53,7 @@ ArchiveWindow::ArchiveWindow(AppContext &context, Prompter &prompter, ArchiveSer
     setWindowTitle(context.loadText(Msg::ArchiveWindowTitle));
     setAcceptDrops(true);
 
-    m_model = new ArchiveModel(context.languageOffset(), this);
+    m_model = new ArchiveModel(context.language(), this);
     m_view = new QTableView(this);
     m_view->setObjectName(QStringLiteral("tblTransfers"));
     m_view->setModel(m_model);
@@ -78,7 +78,7 @@ ArchiveWindow::ArchiveWindow(AppContext &context, Prompter &prompter, ArchiveSer
     m_location->setObjectName(QStringLiteral("lblLocation"));
     m_location->setWordWrap(true);
 
-    auto button = [this](int text, const char *name) {
+    auto button = [this](StringId text, const char *name) {
         auto *b = new QPushButton(m_context.loadText(text), this);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
@@ -248,7 +248,7 @@ void ArchiveWindow::importFiles(const QStringList &paths)
     QStringList failures;
     qint64 last = 0;
     for (const QString &path : paths) {
-        const ArchiveStoreResult result = importTransferFile(*archive, path, m_context.languageOffset());
+        const ArchiveStoreResult result = importTransferFile(*archive, path, m_context.language());
         if (result.status == ArchiveStoreResult::Status::Stored)
             ++stored;
         else if (result.status == ArchiveStoreResult::Status::Duplicate)
@@ -319,7 +319,7 @@ void ArchiveWindow::showResults()
     if (!bytes)
         return;
     TextRows rows;
-    const TransferConversion conversion = layOutTransfer(*bytes, TransferLayout::Report, m_context.languageOffset(),
+    const TransferConversion conversion = layOutTransfer(*bytes, TransferLayout::Report, m_context.language(),
                                                          QLocale::system().dateFormat(QLocale::ShortFormat), rows);
     if (!conversion.ok()) {
         m_prompter.message(this, applicationTitle(), conversion.message,
@@ -411,7 +411,7 @@ void ArchiveWindow::exportRaw()
                                         QStringLiteral("transfer-%1").arg(id));
     if (path.isEmpty())
         return;
-    const TransferOutputResult written = writeRawTransfer(*bytes, path, m_context.languageOffset());
+    const TransferOutputResult written = writeRawTransfer(*bytes, path, m_context.language());
     if (!written.ok)
         m_prompter.message(this, applicationTitle(), written.message, Prompter::Icon::Critical);
 }
@@ -459,7 +459,7 @@ void ArchiveWindow::emptyDeleted()
     deleted.deleted = TransferArchive::Deleted::Only;
     const Result<qint64> count = archive->count(deleted);
     if (!count) {
-        m_prompter.message(this, applicationTitle(), count.failure().text(m_context.languageOffset()),
+        m_prompter.message(this, applicationTitle(), count.failure().text(m_context.language()),
                            Prompter::Icon::Critical);
         return;
     }

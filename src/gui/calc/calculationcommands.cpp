@@ -69,21 +69,21 @@ QString CalculationCommands::chooseRawFile()
 bool CalculationCommands::loadData(qint16 calculationNumber, const QString &path, CalculationData &data)
 {
     return reportLoad(
-        LoadCalculationData(calculationNumber, path, codePageForLanguage(m_context.languageOffset()), data), path);
+        LoadCalculationData(calculationNumber, path, codePageForLanguage(m_context.language()), data), path);
 }
 
 bool CalculationCommands::loadData(qint16 calculationNumber, const QByteArray &raw, const QString &name,
                                    CalculationData &data)
 {
     return reportLoad(
-        readCalculationData(calculationNumber, raw, codePageForLanguage(m_context.languageOffset()), data), name);
+        readCalculationData(calculationNumber, raw, codePageForLanguage(m_context.language()), data), name);
 }
 
 bool CalculationCommands::reportLoad(const CalculationLoadResult &loaded, const QString &path)
 {
     if (loaded)
         return true;
-    const QString text = loaded.text(path, m_context.languageOffset());
+    const QString text = loaded.text(path, m_context.language());
     if (loaded.status == CalculationLoadResult::Status::WrongCalculation)
         m_prompter.message(m_parent, applicationTitle(), text, Prompter::Icon::None);
     else
@@ -99,7 +99,7 @@ void CalculationCommands::discardCoefficientWindow()
 
 void CalculationCommands::showStockReportError(const Message &failure)
 {
-    m_prompter.message(m_parent, m_context.loadText(Msg::Error), numberedText(failure, m_context.languageOffset()),
+    m_prompter.message(m_parent, m_context.loadText(Msg::Error), numberedText(failure, m_context.language()),
                        Prompter::Icon::Critical);
 }
 
@@ -124,7 +124,7 @@ void CalculationCommands::runStockOn(const QByteArray &raw, const QString &name)
 
 void CalculationCommands::stockFrom(CalculationData &data)
 {
-    const int language = m_context.languageOffset();
+    const Language language = m_context.language();
     const StockClassTableResult classes =
         ReadStockClassTable(m_context.dataFile(QStringLiteral("reports/sovel1.dat")), language);
     if (!classes.ok) {
@@ -202,7 +202,7 @@ void CalculationCommands::cubingFrom(CalculationData &data)
                                            QLocale().dateFormat(QLocale::ShortFormat));
     discardCoefficientWindow();
     if (!results.ok) {
-        m_prompter.message(m_parent, applicationTitle(), cubingRefusalText(results, m_context.languageOffset()),
+        m_prompter.message(m_parent, applicationTitle(), cubingRefusalText(results, m_context.language()),
                            Prompter::Icon::None);
         return;
     }
@@ -217,12 +217,12 @@ void CalculationCommands::cubingFrom(CalculationData &data)
                                       output);
     }
     if (!written) {
-        m_prompter.message(m_parent, applicationTitle(), written.failure.text(m_context.languageOffset()),
+        m_prompter.message(m_parent, applicationTitle(), written.failure.text(m_context.language()),
                            Prompter::Icon::Critical);
         return;
     }
     if (written.pictureMissing)
-        m_prompter.message(m_parent, applicationTitle(), written.notice.text(m_context.languageOffset()),
+        m_prompter.message(m_parent, applicationTitle(), written.notice.text(m_context.language()),
                            Prompter::Icon::Information);
     m_open(output);
 }

@@ -17,7 +17,7 @@ void showStandChart(AppContext &context, Prompter &prompter, QWidget *parent, co
     const QByteArray bytes = receivedPart(transfer);
     const QString title = context.loadText(Msg::DiameterDistribution);
     // The window reads the trees from the bytes for each chart it makes.
-    StreamedChartSource source = loadStreamedChartSource(bytes, context.languageOffset());
+    StreamedChartSource source = loadStreamedChartSource(bytes, context.language());
     if (!source.ok) {
         prompter.message(parent, title, source.message, Prompter::Icon::Critical);
         return;
@@ -42,7 +42,7 @@ void chartStoredTransfer(AppContext &context, Prompter &prompter, QWidget *paren
     const Result<QByteArray> transfer = readTransferFile(path);
     if (!transfer) {
         prompter.message(parent, context.loadText(Msg::DiameterDistribution),
-                         transfer.failure().text(context.languageOffset()), Prompter::Icon::Critical);
+                         transfer.failure().text(context.language()), Prompter::Icon::Critical);
         return;
     }
     showStandChart(context, prompter, parent, transfer.value());

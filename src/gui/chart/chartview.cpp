@@ -15,13 +15,13 @@ QWidget *createChartView(QWidget *parent)
     return view;
 }
 
-void showChartInView(QWidget *view, const ChartTable &table, int languageOffset)
+void showChartInView(QWidget *view, const ChartTable &table, Language language)
 {
     auto *chartView = qobject_cast<QChartView *>(view);
     if (!chartView)
         return;
     QChart *old = chartView->chart();
-    chartView->setChart(buildStandChart(table, languageOffset));
+    chartView->setChart(buildStandChart(table, language));
     delete old;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/chart/standchart.h"
+#include "core/i18n/language.h"
 
 class QWidget;
 
@@ -10,6 +11,6 @@ namespace tablovane {
 
 QWidget *createChartView(QWidget *parent);
 // Shows the chart of `table`; the old chart is replaced and deleted.
-void showChartInView(QWidget *view, const ChartTable &table, int languageOffset);
+void showChartInView(QWidget *view, const ChartTable &table, Language language);
 
 } // namespace tablovane

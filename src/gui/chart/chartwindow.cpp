@@ -87,7 +87,7 @@ ChartWindow::ChartWindow(AppContext &context, Prompter &prompter, ChartTrees tre
         m_batch->addItem(key, key);
 
     auto *choices = new QHBoxLayout;
-    auto labelled = [&](int textId, QWidget *control) {
+    auto labelled = [&](StringId textId, QWidget *control) {
         auto *form = new QFormLayout;
         form->addRow(context.loadText(textId), control);
         choices->addLayout(form);
@@ -118,7 +118,7 @@ ChartWindow::ChartWindow(AppContext &context, Prompter &prompter, ChartTrees tre
     m_notes->setWordWrap(true);
     m_notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    auto button = [this](const char *name, int textId) {
+    auto button = [this](const char *name, StringId textId) {
         auto *b = new QPushButton(m_context.loadText(textId), this);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
@@ -218,7 +218,7 @@ void ChartWindow::fillLots()
 void ChartWindow::refresh()
 {
     m_table = computeChart(m_trees, m_options);
-    const int language = m_context.languageOffset();
+    const Language language = m_context.language();
     showChartInView(m_view, m_table, language);
     const QStringList labels = chartGroupLabels(m_table, language);
     fillCountTable(labels);
@@ -285,7 +285,7 @@ bool ChartWindow::exportTo(const QString &path)
     ChartImageFormat format = ChartImageFormat::Png;
     if (!chartImageFormatOfPath(target, &format))
         target += QStringLiteral(".png");
-    const ChartFileResult written = writeChartFile(m_table, target, m_context.languageOffset());
+    const ChartFileResult written = writeChartFile(m_table, target, m_context.language());
     if (!written.ok) {
         m_prompter.message(this, windowTitle(), written.message, Prompter::Icon::Critical);
         return false;
@@ -299,17 +299,17 @@ void ChartWindow::printChart()
     printer.setPageOrientation(QPageLayout::Landscape);
     if (!m_prompter.print(this, printer))
         return;
-    paintChartOnDevice(m_table, printer, m_context.languageOffset());
+    paintChartOnDevice(m_table, printer, m_context.language());
 }
 
 void ChartWindow::copyChart()
 {
-    QApplication::clipboard()->setImage(chartImage(m_table, m_context.languageOffset()));
+    QApplication::clipboard()->setImage(chartImage(m_table, m_context.language()));
 }
 
 void ChartWindow::copyTable()
 {
-    QApplication::clipboard()->setText(chartTableText(m_table, m_context.languageOffset()));
+    QApplication::clipboard()->setText(chartTableText(m_table, m_context.language()));
 }
 
 } // namespace tablovane

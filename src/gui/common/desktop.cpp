@@ -42,10 +42,10 @@ QString manualPath(const AppContext &context, Manual manual)
                              ? QStringLiteral("Tablovane User Manual Calipers and Data collectors ")
                              : QStringLiteral("Tablovane User Manual PC ");
     const QDir dir(context.programDirectory());
-    const QString chosen = dir.filePath(base + QString::number(context.languageOffset()) + QStringLiteral(".pdf"));
+    const QString chosen = dir.filePath(base + QString::number(languageOffset(context.language())) + QStringLiteral(".pdf"));
     if (QFileInfo::exists(chosen))
         return chosen;
-    return dir.filePath(base + QString::number(kEnglishOffset) + QStringLiteral(".pdf"));
+    return dir.filePath(base + QString::number(languageOffset(Language::English)) + QStringLiteral(".pdf"));
 }
 
 void openManual(const AppContext &context, Prompter &prompter, QWidget *parent, Manual manual,

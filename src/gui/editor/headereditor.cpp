@@ -57,7 +57,7 @@ void HeaderEditor::buildFrame(QGroupBox *frame, int firstRow, int rowCount)
     // and may reach left over the type list, so that a long translation
     // does not run into the decimals title; that one may use the value
     // button column, which has no title.
-    const struct { int id; int left; int width; Qt::Alignment align; } titles[] = {
+    const struct { StringId id; int left; int width; Qt::Alignment align; } titles[] = {
         {Msg::FieldName, 120, 1215, Qt::AlignLeft}, {Msg::FieldType, 1440, 540, Qt::AlignLeft},
         {Msg::FieldLength, 1980, 915, Qt::AlignRight}, {Msg::FieldDecimals, 3000, 1600, Qt::AlignLeft}};
     for (const auto &t : titles) {

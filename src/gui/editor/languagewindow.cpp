@@ -19,7 +19,9 @@ namespace {
 
 // Options from top to bottom: Finnish first, then English and the others
 // in string-table order.
-constexpr int kOptionOrder[10] = {0, 1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000};
+constexpr Language kOptionOrder[10] = {Language::Finnish, Language::English, Language::Spanish, Language::German,
+                                       Language::Czech,   Language::Russian, Language::French,  Language::Latvian,
+                                       Language::Portuguese, Language::Polish};
 
 } // namespace
 
@@ -32,19 +34,20 @@ LanguageWindow::LanguageWindow(AppContext &context, Prompter &prompter, QWidget 
     frame->setGeometry(twipsRect(120, 60, 3960, 3480));
     auto *group = new QButtonGroup(this);
     for (int pos = 0; pos < 10; ++pos) {
-        const int offset = kOptionOrder[pos];
+        const Language language = kOptionOrder[pos];
+        const int offset = languageOffset(language);
         const int index = offset == 0 ? 1 : (offset == 1000 ? 0 : offset / 1000);
-        auto *option = new QRadioButton(QString::fromLatin1(kLanguages[offset / 1000].englishName), frame);
+        auto *option = new QRadioButton(QString::fromLatin1(kLanguages[languageIndex(language)].englishName), frame);
         option->setObjectName(QStringLiteral("Option1_%1").arg(index));
         option->setProperty("tag", QString::number(offset));
         option->setGeometry(twipsRect(240, 180 + 330 * pos, 3480, 285));
         group->addButton(option, offset);
-        m_options[offset / 1000] = option;
+        m_options[languageIndex(language)] = option;
     }
     // A click or the arrow keys pick a language.
     connect(group, &QButtonGroup::idToggled, this, [this](int offset, bool checked) {
         if (checked)
-            m_tempKieli = offset;
+            m_tempKieli = languageFromOffset(offset).value_or(Language::English);
     });
 
     m_ok = new QPushButton(this);
@@ -61,9 +64,9 @@ LanguageWindow::LanguageWindow(AppContext &context, Prompter &prompter, QWidget 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     SetHeaders();
-    m_tempKieli = m_context.languageOffset();
+    m_tempKieli = m_context.language();
     for (QRadioButton *option : m_options)
-        if (option->property("tag").toString().toInt() == m_tempKieli)
+        if (option->property("tag").toString().toInt() == languageOffset(m_tempKieli))
             option->setChecked(true);
 }
 
@@ -83,9 +86,9 @@ QRadioButton *LanguageWindow::option(int offset) const
 
 void LanguageWindow::applyChoice()
 {
-    const int old = m_context.languageOffset();
-    m_context.setLanguageOffset(m_tempKieli);
-    m_context.settings().language = QString::number(m_tempKieli);
+    const Language old = m_context.language();
+    m_context.setLanguage(m_tempKieli);
+    m_context.settings().language = QString::number(languageOffset(m_tempKieli));
     if (m_tempKieli == old)
         return;
     // The new offset is in effect already, so the message is in the new language.

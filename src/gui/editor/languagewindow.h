@@ -2,6 +2,8 @@
 // the caliper's words in the programs written from now on.
 #pragma once
 
+#include "core/i18n/language.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -22,7 +24,7 @@ public:
     static void choose(AppContext &context, Prompter &prompter, QWidget *parent);
 
     // The offset picked in the window, applied only by OK.
-    int pickedOffset() const { return m_tempKieli; }
+    int pickedOffset() const { return languageOffset(m_tempKieli); }
     // The option of the language at `offset` (0, 1000 ... 9000).
     QRadioButton *option(int offset) const;
     QPushButton *okButton() const { return m_ok; }
@@ -37,7 +39,7 @@ private:
     QRadioButton *m_options[10] = {};
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
-    int m_tempKieli = 0;
+    Language m_tempKieli = Language::Finnish;
 };
 
 } // namespace tablovane

@@ -136,7 +136,7 @@ MainWindow::MainWindow(AppContext &context, Prompter &prompter, QWidget *parent)
 
 MainWindow::~MainWindow() = default;
 
-QString MainWindow::text(int id) const
+QString MainWindow::text(StringId id) const
 {
     return m_context.loadText(id);
 }
@@ -304,7 +304,7 @@ void MainWindow::buildMeasureArea(QWidget *area)
     frame->setGeometry(twipsRect(120, 5640, 13215, 4650));
 
     QStringList titles;
-    for (int id : {Msg::FieldName, Msg::FieldType, Msg::FieldLength, Msg::FieldDecimals, Msg::Minimum,
+    for (StringId id : {Msg::FieldName, Msg::FieldType, Msg::FieldLength, Msg::FieldDecimals, Msg::Minimum,
                    Msg::Maximum, Msg::Step, Msg::Unit, Msg::DefaultValue, Msg::List, Msg::SampleFrequency,
                    Msg::AskIf})
         titles.append(text(id));
@@ -531,7 +531,7 @@ bool MainWindow::openProgramFile(const QString &path)
     // document keeps its program and file.
     const Result<void> opened = m_document->open(path);
     if (!opened) {
-        m_prompter.message(this, applicationTitle(), opened.failure().text(m_context.languageOffset()),
+        m_prompter.message(this, applicationTitle(), opened.failure().text(m_context.language()),
                            Prompter::Icon::Warning);
         return false;
     }
@@ -599,7 +599,7 @@ bool MainWindow::validateProgram()
 {
     m_grid->commitEditing();
     const CaliperProgram before = m_program;
-    const ValidationResult result = ValidateProgram(m_program, m_context.strings(), m_context.languageOffset());
+    const ValidationResult result = ValidateProgram(m_program, m_context.strings(), m_context.language());
     // The check blanks properties a TXT field does not use; show them so.
     if (m_program != before) {
         showProgram();
@@ -674,7 +674,7 @@ bool MainWindow::saveProgram()
     // program came from.
     const Result<void> saved = m_document->save(path);
     if (!saved) {
-        m_prompter.message(this, applicationTitle(), saved.failure().text(m_context.languageOffset()),
+        m_prompter.message(this, applicationTitle(), saved.failure().text(m_context.language()),
                            Prompter::Icon::Warning);
         return false;
     }

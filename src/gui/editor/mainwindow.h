@@ -4,6 +4,7 @@
 // other windows.
 #pragma once
 
+#include "core/i18n/stringids.h"
 #include "core/model/caliperprogram.h"
 #include "core/model/validation.h"
 #include "gui/common/desktop.h"
@@ -161,7 +162,7 @@ private:
     // Runs one of the commands set from outside, or says it is not available.
     void runCommand(const std::function<void()> &command);
     void notAvailable();
-    QString text(int id) const;
+    QString text(StringId id) const;
 
     AppContext &m_context;
     Prompter &m_prompter;

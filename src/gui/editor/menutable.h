@@ -3,6 +3,8 @@
 // by depth under the menu above it.
 #pragma once
 
+#include "core/i18n/stringids.h"
+
 #include <QKeySequence>
 #include <QList>
 #include <QString>
@@ -18,10 +20,10 @@ class AppContext;
 // every language.
 struct MenuCaption
 {
-    MenuCaption(int stringId) : id(stringId) {}
+    MenuCaption(StringId stringId) : id(stringId) {}
     MenuCaption(const char *fixed) : fixedText(fixed) {}
 
-    int id = 0;
+    StringId id = StringId::None;
     const char *fixedText = nullptr;
 };
 

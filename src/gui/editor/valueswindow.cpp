@@ -117,10 +117,10 @@ ValuesWindow::ValuesWindow(AppContext &context, Prompter &prompter, QWidget *par
     // caption widens them to the left and the grid gives way.
     const QFontMetrics metrics(font());
     int buttonWidth = twips(1455);
-    for (int id : {Msg::Ok, Msg::Cancel, Msg::LoadList, Msg::SaveList})
+    for (StringId id : {Msg::Ok, Msg::Cancel, Msg::LoadList, Msg::SaveList})
         buttonWidth = std::max(buttonWidth, metrics.horizontalAdvance(context.loadText(id)) + 16);
     const int buttonLeft = twips(2520 + 1455) - buttonWidth;
-    auto button = [&](const char *name, int id, int top) {
+    auto button = [&](const char *name, StringId id, int top) {
         auto *b = new QPushButton(m_context.loadText(id), this);
         b->setObjectName(QLatin1String(name));
         b->setGeometry(buttonLeft, twips(top), buttonWidth, twips(495));
@@ -217,9 +217,9 @@ void ValuesWindow::loadList()
         chooseOpenFile(m_context, m_prompter, this, m_context.loadText(Msg::LoadList), filekind::valueList());
     if (path.isEmpty())
         return;
-    const ValueListReadResult read = readValueListFile(path, m_context.languageOffset());
+    const ValueListReadResult read = readValueListFile(path, m_context.language());
     if (!read.ok) {
-        m_prompter.message(this, applicationTitle(), read.failure.text(m_context.languageOffset()),
+        m_prompter.message(this, applicationTitle(), read.failure.text(m_context.language()),
                            Prompter::Icon::Warning);
         return;
     }
@@ -238,9 +238,9 @@ void ValuesWindow::saveList()
         chooseSaveFile(m_context, m_prompter, this, m_context.loadText(Msg::SaveList), filekind::valueList());
     if (path.isEmpty())
         return;
-    const Result<void> saved = writeValueListFile(path, lineTexts(), m_context.languageOffset());
+    const Result<void> saved = writeValueListFile(path, lineTexts(), m_context.language());
     if (!saved)
-        m_prompter.message(this, applicationTitle(), saved.failure().text(m_context.languageOffset()),
+        m_prompter.message(this, applicationTitle(), saved.failure().text(m_context.language()),
                            Prompter::Icon::Warning);
 }
 

@@ -72,7 +72,7 @@ bool CaliperWindow::openPort()
     const QString name = portName();
     if (openCaliperPort(m_port, name))
         return true;
-    m_prompter.message(this, applicationTitle(), portOpenFailureText(m_port, name, m_context.languageOffset()),
+    m_prompter.message(this, applicationTitle(), portOpenFailureText(m_port, name, m_context.language()),
                        Prompter::Icon::Critical);
     return false;
 }
@@ -87,7 +87,7 @@ void CaliperWindow::showOutcome(const OutcomeMessage &outcome)
 {
     if (outcome.text.isEmpty())
         return;
-    m_prompter.message(this, applicationTitle(), outcome.text.text(m_context.languageOffset()),
+    m_prompter.message(this, applicationTitle(), outcome.text.text(m_context.language()),
                        outcome.alarming ? Prompter::Icon::Critical : Prompter::Icon::None);
 }
 

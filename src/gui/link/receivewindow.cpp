@@ -49,7 +49,7 @@ ReceiveWindow::ReceiveWindow(AppContext &context, Prompter &prompter, const Cali
     auto *instructions = new QPlainTextEdit(this);
     instructions->setObjectName(QStringLiteral("Text1"));
     QStringList lines;
-    for (int id : {Msg::StepSelectPort, Msg::StepSelectDataType, Msg::StepPressReceive, Msg::StepStartSending,
+    for (StringId id : {Msg::StepSelectPort, Msg::StepSelectDataType, Msg::StepPressReceive, Msg::StepStartSending,
                    Msg::StepWaitForData})
         lines << context.loadText(id);
     instructions->setPlainText(lines.join(QLatin1Char('\n')));
@@ -265,7 +265,7 @@ void ReceiveWindow::keepWhenClosed()
 {
     if (m_buffer.isEmpty())
         return;
-    const int language = m_context.languageOffset();
+    const Language language = m_context.language();
     const QString bytes = QString::number(m_buffer.size());
     const bool inputWritten = bool(saveFileAtomically(m_context.workFile(QStringLiteral("input.dat")), m_buffer));
     QStringList lines{
@@ -301,7 +301,7 @@ void ReceiveWindow::closeAndStore()
 void ReceiveWindow::sendProgram()
 {
     CaliperProgram program = m_program;
-    const ValidationResult valid = ValidateProgram(program, m_context.strings(), m_context.languageOffset());
+    const ValidationResult valid = ValidateProgram(program, m_context.strings(), m_context.language());
     if (!valid) {
         m_prompter.message(this, applicationTitle(), valid.message, Prompter::Icon::Warning);
         return;

@@ -41,7 +41,8 @@ UploadWindow::UploadWindow(AppContext &context, Prompter &prompter, const Calipe
     m_instructions->setObjectName(QStringLiteral("txtOhje"));
     m_instructions->setReadOnly(true);
     QString instructions;
-    for (int id = Msg::StepSelectPort; id <= Msg::StepReadyToUse; ++id)
+    for (StringId id : {Msg::StepSelectPort, Msg::StepConnectCable, Msg::StepChooseLoad, Msg::StepBeginTransfer,
+                        Msg::StepStartLoading, Msg::StepLoadingFinished, Msg::StepReadyToUse})
         instructions += context.loadText(id) + QLatin1Char('\n');
     m_instructions->setPlainText(instructions);
     m_instructions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -105,7 +106,7 @@ void UploadWindow::load()
 {
     if (isUploading())
         return;
-    const int language = m_context.languageOffset();
+    const Language language = m_context.language();
     const UploadFile file = prepareUploadFile(m_program, language, m_context.programDirectory(),
                                               m_context.workFile(QStringLiteral("output.prg")));
     switch (file.status) {
@@ -156,7 +157,7 @@ void UploadWindow::onFinished(UploadProtocol::Outcome outcome)
     enableButtons(true);
     if (!isClosing())
         showOutcome(uploadMessage(outcome, m_timing, answer,
-                                  caliperLoadWord(m_context.programDirectory(), m_context.languageOffset())));
+                                  caliperLoadWord(m_context.programDirectory(), m_context.language())));
 }
 
 } // namespace tablovane

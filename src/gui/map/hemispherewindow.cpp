@@ -19,7 +19,7 @@ HemisphereWindow::HemisphereWindow(AppContext &context, Hemisphere current, QWid
 {
     setObjectName(QStringLiteral("frmGpsSettings"));
     setWindowTitle(context.loadText(Msg::Hemisphere));
-    auto radio = [this](const char *name, int textId, AppContext &c) {
+    auto radio = [this](const char *name, StringId textId, AppContext &c) {
         auto *button = new QRadioButton(c.loadText(textId), this);
         button->setObjectName(QLatin1String(name));
         return button;

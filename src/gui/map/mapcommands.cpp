@@ -16,7 +16,7 @@ namespace tablovane {
 
 bool saveMapData(AppContext &context, Prompter &prompter, QWidget *parent, const QByteArray &transfer)
 {
-    const int language = context.languageOffset();
+    const Language language = context.language();
     const QString title = context.loadText(Msg::SaveAsMapData).remove(QStringLiteral("..."));
     const QByteArray bytes = receivedPart(transfer);
     const Hemisphere hemisphere = loadHemisphere(context.settingsStore());

@@ -257,7 +257,7 @@ void ResultsWindow::saveAs()
     if (path.isEmpty())
         return;
     // The same fixed-width text as the text report, written row by row.
-    const TransferOutputResult saved = writeTextReport(rows(), path, m_context.languageOffset());
+    const TransferOutputResult saved = writeTextReport(rows(), path, m_context.language());
     if (!saved.ok)
         m_prompter.message(this, applicationTitle(), saved.message, Prompter::Icon::Critical);
 }

@@ -126,7 +126,7 @@ StandWindow::StandWindow(AppContext &context, Prompter &prompter, QList<StandSou
         return line;
     };
     m_design = combo("cmbDesign");
-    for (int id : {Msg::StandDesignFixedArea, Msg::StandDesignFixedRadius, Msg::StandDesignRadiusField,
+    for (StringId id : {Msg::StandDesignFixedArea, Msg::StandDesignFixedRadius, Msg::StandDesignRadiusField,
                    Msg::StandDesignAreaField, Msg::StandDesignAngleCount})
         m_design->addItem(text(id));
     m_size = edit("txtPlotSize");
@@ -175,7 +175,7 @@ StandWindow::StandWindow(AppContext &context, Prompter &prompter, QList<StandSou
 
     m_sizeLabel = new QLabel(this);
     auto *choices = new QGridLayout;
-    auto put = [&](int row, int column, int textId, QWidget *control) {
+    auto put = [&](int row, int column, StringId textId, QWidget *control) {
         auto *label = new QLabel(text(textId), this);
         label->setBuddy(control);
         choices->addWidget(label, row, column * 2);
@@ -203,7 +203,7 @@ StandWindow::StandWindow(AppContext &context, Prompter &prompter, QList<StandSou
     choices->addLayout(factorsBox, 2, 2, 1, 7);
     choices->setColumnStretch(8, 1);
 
-    auto button = [this](const char *name, int textId) {
+    auto button = [this](const char *name, StringId textId) {
         auto *b = new QPushButton(text(textId), this);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
@@ -339,7 +339,7 @@ StandWindow::StandWindow(AppContext &context, Prompter &prompter, QList<StandSou
         compute();
 }
 
-QString StandWindow::text(int id) const
+QString StandWindow::text(StringId id) const
 {
     return m_context.loadText(id);
 }
@@ -466,7 +466,7 @@ bool StandWindow::compute()
         return false;
     Result<StandEstimate> estimate = estimateStand(m_sources, *options);
     if (!estimate) {
-        const QString message = estimate.failure().text(m_context.languageOffset());
+        const QString message = estimate.failure().text(m_context.language());
         clearResults(message);
         m_prompter.message(this, windowTitle(), message, Prompter::Icon::Warning);
         return false;
@@ -502,7 +502,7 @@ void StandWindow::showEstimate()
     drawCurves();
     fillCurveTable();
     fillSpeciesFactors();
-    const int language = m_context.languageOffset();
+    const Language language = m_context.language();
     QStringList lines;
     lines.append(text(Msg::StandTreeCount)
                      .arg(m_estimate->plots.size())
@@ -580,12 +580,12 @@ void StandWindow::fillCurveTable()
         item->setData(Qt::UserRole, value);
         m_curveTable->setItem(row, column, item);
     };
-    const auto line = [&](int row, const QString &label, int heights, const HeightCurve *curve, int whose) {
+    const auto line = [&](int row, const QString &label, int heights, const HeightCurve *curve, StringId whose) {
         put(row, CurveSpecies, label, label);
         put(row, CurveHeights, QString::number(heights), heights);
         put(row, CurveA, curve ? QString::number(curve->a, 'f', 4) : QString(), curve ? QVariant(curve->a) : QVariant());
         put(row, CurveB, curve ? QString::number(curve->b, 'f', 4) : QString(), curve ? QVariant(curve->b) : QVariant());
-        put(row, CurveWhose, text(whose), whose);
+        put(row, CurveWhose, text(whose), stringIdNumber(whose));
     };
     int allHeights = 0;
     for (int s = 0; s < e.species.size(); ++s) {
@@ -841,7 +841,7 @@ void StandWindow::drawCurves()
             note.append(text(Msg::StandUsesOverallCurve).arg(speciesLabel(curve.species)));
     for (const Message &m : e.notes)
         if (m.id() == Msg::StandNoHeightCurve || m.id() == Msg::StandNoHeightField)
-            note.append(m.text(m_context.languageOffset()));
+            note.append(m.text(m_context.language()));
     m_curveNote->setText(note.join(u'\n'));
 }
 
@@ -853,9 +853,9 @@ bool StandWindow::saveWorkbook()
                                         filekind::calculationWorkbook(), QStringLiteral("stand"));
     if (path.isEmpty())
         return false;
-    const Result<void> written = writeStandWorkbook(*m_estimate, path, m_context.languageOffset());
+    const Result<void> written = writeStandWorkbook(*m_estimate, path, m_context.language());
     if (!written) {
-        m_prompter.message(this, windowTitle(), written.failure().text(m_context.languageOffset()),
+        m_prompter.message(this, windowTitle(), written.failure().text(m_context.language()),
                            Prompter::Icon::Critical);
         return false;
     }
@@ -875,7 +875,7 @@ bool StandWindow::saveText()
     const SaveOutcome saved = saveFileAtomically(path, standSummaryText(*m_estimate).toUtf8());
     if (!saved) {
         m_prompter.message(this, windowTitle(),
-                           fileSaveFailure(path, saved.error).text(m_context.languageOffset()),
+                           fileSaveFailure(path, saved.error).text(m_context.language()),
                            Prompter::Icon::Critical);
         return false;
     }
@@ -888,7 +888,7 @@ bool StandWindow::saveMap()
         return false;
     if (!m_plotsLayer->isChecked() && m_sources.size() == 1)
         return saveMapData(m_context, m_prompter, this, m_sources.first().bytes);
-    const int language = m_context.languageOffset();
+    const Language language = m_context.language();
     const QString title = text(Msg::SaveAsMapData).remove(QStringLiteral("..."));
     const StandPlotLayer layer = standPlotLayer(m_sources, *m_estimate, loadHemisphere(m_context.settingsStore()));
     const QString report = describeStandPlotLayer(layer, language).join(u'\n');
@@ -1054,7 +1054,7 @@ void StandWindow::done(int result)
 
 void showStandWindow(AppContext &context, Prompter &prompter, QWidget *parent, const QList<StandTransfer> &transfers)
 {
-    const int language = context.languageOffset();
+    const Language language = context.language();
     const Result<QList<StandSource>> sources = loadStandSources(transfers, language);
     if (!sources) {
         prompter.message(parent, context.loadText(Msg::StandSummary), sources.failure().text(language),
@@ -1079,7 +1079,7 @@ void standOfStoredTransfers(AppContext &context, Prompter &prompter, QWidget *pa
     for (const QString &path : paths) {
         Result<QByteArray> read = readTransferFile(path);
         if (!read) {
-            prompter.message(parent, title, read.failure().text(context.languageOffset()), Prompter::Icon::Critical);
+            prompter.message(parent, title, read.failure().text(context.language()), Prompter::Icon::Critical);
             return;
         }
         transfers.append({path, std::move(read).value()});

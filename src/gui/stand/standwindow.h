@@ -4,6 +4,7 @@
 // curves, the plots; saved as a workbook or text, printed.
 #pragma once
 
+#include "core/i18n/stringids.h"
 #include "core/stand/standestimate.h"
 
 #include <QDialog>
@@ -80,7 +81,7 @@ private:
     void fillSpeciesFactors();
     QStringList factorSpecies() const;
     std::optional<StandOptions> readOptions();
-    QString text(int id) const;
+    QString text(StringId id) const;
     QString speciesLabel(const QString &species) const;
     // The summary pages of the printout: the title, the transfers, the
     // design, the fields and the date, the table and the notes.

@@ -91,7 +91,7 @@ bool storeTransfer(AppContext &context, Prompter &prompter, QWidget *parent, con
 {
     if (storingType < 0 || storingType >= storingtype::Count)
         return false;
-    const int language = context.languageOffset();
+    const Language language = context.language();
     const QString inputPath = context.workFile(QStringLiteral("input.dat"));
     BusyPointer busy;
 

@@ -69,7 +69,7 @@ void TestAppContext::languageFromSettings()
     }
     AppContext context(SettingsStore(conf), dir.path(), dir.path());
     QVERIFY(context.loadSettings());
-    QCOMPARE(context.languageOffset(), 5000);
+    QCOMPARE(context.language(), Language::Russian);
     QCOMPARE(context.loadText(Msg::Language), QStringLiteral("\u042f\u0437\u044b\u043a"));
     QCOMPARE(context.workFile("input.dat"), QDir(dir.path()).filePath("input.dat"));
 }

@@ -30,7 +30,7 @@ using namespace tablovane;
 namespace {
 
 const QString kData = QStringLiteral(TABLOVANE_TEST_DATA);
-constexpr int kEnglish = 1000;
+constexpr Language kEnglish = Language::English;
 
 IncomingTransfer incoming(const QByteArray &bytes, const QString &source = QStringLiteral("ttyUSB0"),
                           bool complete = true)
@@ -497,9 +497,9 @@ void TestArchive::migratesFirstVersion()
 
 void TestArchive::recognisesMessagesOfEveryLanguage_data()
 {
-    QTest::addColumn<int>("language");
-    for (const Language &language : kLanguages)
-        QTest::newRow(language.englishName) << language.offset;
+    QTest::addColumn<Language>("language");
+    for (const LanguageOption &language : kLanguages)
+        QTest::newRow(language.englishName) << language.language;
 }
 
 // A message's text in any language gives back the message, its arguments
@@ -507,7 +507,7 @@ void TestArchive::recognisesMessagesOfEveryLanguage_data()
 // text that is not exactly one of the messages gives nothing.
 void TestArchive::recognisesMessagesOfEveryLanguage()
 {
-    QFETCH(int, language);
+    QFETCH(Language, language);
     const QList<Message> shapes = {
         Message(Msg::VersionsIncompatible)
             .addDetail(Message(Msg::CaliperVersionLine))
@@ -635,7 +635,7 @@ void TestArchive::migratesKeptTextsToMessages()
         QVERIFY(archive.check().ok);
     }
     // Another desktop reads the same reasons in its own language.
-    TransferArchive german(3000);
+    TransferArchive german(Language::German);
     QVERIFY2(german.open(*location), qPrintable(german.lastError()));
     for (int n = 1; n <= kept.size(); ++n) {
         const Kept &expected = kept[n - 1];
@@ -659,7 +659,7 @@ void TestArchive::keepsReasonNotItsText()
     qint64 oldId = 0;
     qint64 linesId = 0;
     {
-        TransferArchive german(3000);
+        TransferArchive german(Language::German);
         QVERIFY2(german.open(*location), qPrintable(german.lastError()));
         oldId = german.store(incoming(old)).id;
         linesId = german.store(incoming(lines)).id;
@@ -711,11 +711,11 @@ void TestArchive::countAndWaitingReportFailures()
     const QString name = archive->location().displayName();
     const Result<qint64> counted = archive->count({});
     QVERIFY(!counted.ok());
-    QCOMPARE(counted.failure().id(), int(Msg::ArchiveQueryFailed));
+    QCOMPARE(counted.failure().id(), Msg::ArchiveQueryFailed);
     QVERIFY2(counted.failure().text(kEnglish).contains(name), qPrintable(counted.failure().text(kEnglish)));
     const Result<QList<qint64>> waiting = archive->notYetSent();
     QVERIFY(!waiting.ok());
-    QCOMPARE(waiting.failure().id(), int(Msg::ArchiveQueryFailed));
+    QCOMPARE(waiting.failure().id(), Msg::ArchiveQueryFailed);
     QVERIFY2(waiting.failure().text(kEnglish).contains(name), qPrintable(waiting.failure().text(kEnglish)));
 
     directSql(QStringLiteral("ALTER TABLE transfers_elsewhere RENAME TO transfers"));

@@ -22,7 +22,7 @@ namespace {
 
 const QString kBin = QStringLiteral(TABLOVANE_BIN_DIR);
 const QString kSample = kBin + QStringLiteral("/caliper-sim-sample.dat");
-constexpr int kEnglish = 1000;
+constexpr Language kEnglish = Language::English;
 
 } // namespace
 

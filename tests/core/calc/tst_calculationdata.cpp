@@ -69,7 +69,7 @@ void TestCalculationData::calculationTag()
     CalculationData data;
     const CalculationLoadResult cubingResult = read(kCubingCalculation, raw(lines), data);
     QCOMPARE(int(cubingResult.status), cubing);
-    QCOMPARE(cubingResult.messageId(), cubing == int(Status::Ok) ? 0 : cubing == int(Status::ReadError) ? 186 : 191);
+    QCOMPARE(stringIdNumber(cubingResult.messageId()), cubing == int(Status::Ok) ? 0 : cubing == int(Status::ReadError) ? 186 : 191);
     QCOMPARE(int(read(kAnyCalculation, raw(lines), data).status), stock);
 }
 
@@ -184,7 +184,7 @@ void TestCalculationData::rangeAndFormatFailures()
     QCOMPARE(result.status == Status::ReadError, fails);
     if (fails) {
         QCOMPARE(result.line, 2);
-        QCOMPARE(result.messageId(), 186);
+        QCOMPARE(stringIdNumber(result.messageId()), 186);
     }
 }
 
@@ -267,7 +267,7 @@ void TestCalculationData::fileErrors()
     const CalculationLoadResult missing =
         LoadCalculationData(kAnyCalculation, dir.filePath("missing.raw"), CodePage::Windows1252, data);
     QCOMPARE(missing.status, Status::ReadError);
-    QCOMPARE(missing.messageId(), 186);
+    QCOMPARE(stringIdNumber(missing.messageId()), 186);
     QCOMPARE(int(LoadCalculationData(kAnyCalculation, dir.path(), CodePage::Windows1252, data).status),
              int(Status::ReadError));
 }

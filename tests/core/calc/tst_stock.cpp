@@ -23,7 +23,7 @@ namespace {
 
 const QString kShippedTable = QStringLiteral(TABLOVANE_BIN_DIR "/reports/sovel1.dat");
 const QString kShippedTemplate = QStringLiteral(TABLOVANE_BIN_DIR "/reports/sovel1.dev");
-constexpr int kEnglish = 1000;
+constexpr Language kEnglish = Language::English;
 
 // A cell of a test workbook: a text, or a number when `number` is set,
 // or a formula when the text starts with "=".
@@ -161,7 +161,7 @@ void TestStock::messagePlaceholdersInPaths()
 {
     // A file name holding "%2" must not swallow the next argument.
     const CalcMessage m
-        = calcMessage(1000, Msg::ReportNotWritten, {QStringLiteral("/tmp/100%2.xlsx"), QStringLiteral("disk full")});
+        = calcMessage(Language::English, Msg::ReportNotWritten, {QStringLiteral("/tmp/100%2.xlsx"), QStringLiteral("disk full")});
     QCOMPARE(m.text, QStringLiteral("The report /tmp/100%2.xlsx could not be written: disk full"));
 }
 
@@ -203,7 +203,7 @@ void TestStock::classTable()
     writeWorkbook(path, {classSheet(rows, count)});
     const StockClassTableResult result = ReadStockClassTable(path, kEnglish);
     QCOMPARE(result.ok, errorId == 0);
-    QCOMPARE(result.error.id, errorId);
+    QCOMPARE(stringIdNumber(result.error.id), errorId);
     if (!errorCell.isEmpty())
         QVERIFY2(result.error.text.contains(errorCell), qPrintable(result.error.text));
     if (result.ok) {
@@ -224,11 +224,11 @@ void TestStock::shippedClassTable()
     QTemporaryDir dir;
     const StockClassTableResult missing = ReadStockClassTable(dir.filePath(QStringLiteral("sovel1.dat")), kEnglish);
     QVERIFY(!missing.ok);
-    QCOMPARE(missing.error.id, 414);
+    QCOMPARE(stringIdNumber(missing.error.id), 414);
     QFile notZip(dir.filePath(QStringLiteral("text.dat")));
     QVERIFY(notZip.open(QIODevice::WriteOnly) && notZip.write("12\r\n") == 4);
     notZip.close();
-    QCOMPARE(ReadStockClassTable(notZip.fileName(), kEnglish).error.id, 414);
+    QCOMPARE(stringIdNumber(ReadStockClassTable(notZip.fileName(), kEnglish).error.id), 414);
 }
 
 void TestStock::countsAndVolumes()
@@ -310,7 +310,7 @@ void TestStock::computeFailures()
     QFETCH(int, errorId);
     const StockResult stock = ComputeStock(readRaw(lines), {{8, 70, 89}, {100, 140, 160}}, kEnglish);
     QCOMPARE(stock.ok, errorId == 0);
-    QCOMPARE(stock.error.id, errorId);
+    QCOMPARE(stringIdNumber(stock.error.id), errorId);
 }
 
 void TestStock::placeholders_data()
@@ -518,7 +518,7 @@ void TestStock::reportFailures()
     QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
     old.close();
     const StockReportResult report = WriteStockReport(data, stock.totals, templatePath, path, kEnglish);
-    QCOMPARE(report.error.id, errorId);
+    QCOMPARE(stringIdNumber(report.error.id), errorId);
     QCOMPARE(report.ok, errorId == 0);
     if (errorId == 419)
         QVERIFY(report.error.text.contains(placeholder) && report.error.text.contains(QLatin1String("B7")));
@@ -527,7 +527,9 @@ void TestStock::reportFailures()
     QCOMPARE(after.readAll() == "old", errorId != 0);
 
     QTemporaryDir other;
-    QCOMPARE(WriteStockReport(data, stock.totals, other.filePath(QStringLiteral("missing.dev")), path, kEnglish).error.id,
+    QCOMPARE(stringIdNumber(
+                 WriteStockReport(data, stock.totals, other.filePath(QStringLiteral("missing.dev")), path, kEnglish)
+                     .error.id),
              417);
 }
 

@@ -19,7 +19,7 @@ QByteArray standBytes()
 
 ChartSource source()
 {
-    return loadChartSource(standBytes(), 1000);
+    return loadChartSource(standBytes(), Language::English);
 }
 
 // A transfer of one batch and lot whose trees have these diameters (field
@@ -37,7 +37,7 @@ using Counts = QList<QList<int>>;
 // Everything a chart shows of a table, as one text.
 QString shown(const ChartTable &table)
 {
-    QStringList parts{chartTableText(table, 1000), chartNotes(table, 1000).join(u'\n'), table.diameterName,
+    QStringList parts{chartTableText(table, Language::English), chartNotes(table, Language::English).join(u'\n'), table.diameterName,
                       table.groupName, table.yName, QString::number(table.withoutDiameter)};
     for (const ScatterPoint &p : table.scatter)
         parts << QStringLiteral("%1/%2/%3").arg(p.diameterMm).arg(p.y).arg(p.group);
@@ -174,7 +174,7 @@ void TestStandChart::tableText()
     const ChartSource s = source();
     ChartOptions options = defaultChartOptions(s.trees);
     options.classWidthMm = 50;
-    QCOMPARE(chartTableText(computeChart(s.trees, options), 1000),
+    QCOMPARE(chartTableText(computeChart(s.trees, options), Language::English),
              QStringLiteral("class_from_mm\tclass_to_mm\tPine\tSpruce\tBirch\tNo value\ttotal\n"
                             "150\t200\t1\t0\t1\t0\t2\n"
                             "200\t250\t1\t1\t1\t1\t4\n"
@@ -183,7 +183,7 @@ void TestStandChart::tableText()
                             "total\t\t3\t2\t2\t1\t8\n"));
     options.groupField = kNoField;
     options.batch = QStringLiteral("1");
-    QCOMPARE(chartTableText(computeChart(s.trees, options), 3000),
+    QCOMPARE(chartTableText(computeChart(s.trees, options), Language::German),
              QStringLiteral("class_from_mm\tclass_to_mm\tBäume\ttotal\n"
                             "150\t200\t1\t1\n"
                             "200\t250\t0\t0\n"
@@ -214,7 +214,7 @@ void TestStandChart::findFields()
 
 void TestStandChart::refusedTransfer()
 {
-    const ChartSource s = loadChartSource("V,CAL 2.4.0\r\n", 1000);
+    const ChartSource s = loadChartSource("V,CAL 2.4.0\r\n", Language::English);
     QVERIFY(!s.ok);
     QVERIFY(s.message.contains(QStringLiteral("Pc v.2.5")));
 }
@@ -223,7 +223,7 @@ void TestStandChart::refusedTransfer()
 // MDIA field no field is chosen.
 void TestStandChart::noDiameterField()
 {
-    const ChartSource s = loadChartSource("M,Height,0,1,0,0,0,0,m,0,0\r\nM,Length,0,0\r\nD,1,1,20.5,12\r\n", 1000);
+    const ChartSource s = loadChartSource("M,Height,0,1,0,0,0,0,m,0,0\r\nM,Length,0,0\r\nD,1,1,20.5,12\r\n", Language::English);
     QVERIFY(s.ok);
     QCOMPARE(numericMeasureFields(s.trees), (QList<int>{0, 1}));
     QCOMPARE(defaultDiameterField(s.trees), kNoField);
@@ -233,7 +233,7 @@ void TestStandChart::noDiameterField()
     QCOMPARE(table.withoutDiameter, 1);
     QVERIFY(table.classFromMm.isEmpty());
     // A mean diameter is a diameter.
-    const ChartSource mean = loadChartSource("M,Height,0,1\r\nM,Md,3,0\r\nD,1,1,20.5,250\r\n", 1000);
+    const ChartSource mean = loadChartSource("M,Height,0,1\r\nM,Md,3,0\r\nD,1,1,20.5,250\r\n", Language::English);
     QCOMPARE(defaultDiameterField(mean.trees), 1);
 }
 
@@ -273,7 +273,7 @@ void TestStandChart::diametersAboveTheLimit()
     QFETCH(QList<int>, classes);
     QFETCH(int, total);
     QFETCH(QStringList, notes);
-    const ChartSource s = loadChartSource(transfer, 1000);
+    const ChartSource s = loadChartSource(transfer, Language::English);
     QVERIFY(s.ok);
     ChartOptions options = defaultChartOptions(s.trees);
     options.yField = findMeasureField(s.trees, QStringLiteral("Height"));
@@ -282,7 +282,7 @@ void TestStandChart::diametersAboveTheLimit()
     QCOMPARE(table.total, total);
     QCOMPARE(table.leftOut.size(), s.trees.trees.size() - total);
     QCOMPARE(table.treeCount(), int(s.trees.trees.size()));
-    QCOMPARE(chartNotes(table, 1000), notes);
+    QCOMPARE(chartNotes(table, Language::English), notes);
     // Nor do they reach the scatter.
     for (const ScatterPoint &p : table.scatter)
         QVERIFY(p.diameterMm <= kLargestDiameterMm);
@@ -309,7 +309,7 @@ void TestStandChart::classCountIsBounded()
     QFETCH(int, requested);
     QFETCH(int, width);
     QFETCH(int, classes);
-    const ChartSource s = loadChartSource(treesOf(diameters), 1000);
+    const ChartSource s = loadChartSource(treesOf(diameters), Language::English);
     ChartOptions options = defaultChartOptions(s.trees);
     options.classWidthMm = requested;
     const ChartTable table = computeChart(s.trees, options);
@@ -318,7 +318,7 @@ void TestStandChart::classCountIsBounded()
     QCOMPARE(table.classFromMm.size(), classes);
     QVERIFY(table.classFromMm.size() <= kMostClasses);
     QCOMPARE(table.total, int(diameters.size()));
-    const QStringList notes = chartNotes(table, 1000);
+    const QStringList notes = chartNotes(table, Language::English);
     if (width == requested)
         QVERIFY(notes.isEmpty());
     else
@@ -333,7 +333,7 @@ void TestStandChart::groupCountIsBounded()
     QByteArray transfer = "M,Dia,2,0\r\nM,Height,0,1\r\n";
     for (int i = 0; i < 5000; ++i)
         transfer += "D," + QByteArray::number(i) + ",1,200," + QByteArray::number(10 + i * 0.01) + "\r\n";
-    const ChartSource s = loadChartSource(transfer, 1000);
+    const ChartSource s = loadChartSource(transfer, Language::English);
     QCOMPARE(chartBatches(s.trees).size(), 5000);
     ChartOptions options = defaultChartOptions(s.trees);
     options.groupField = 1;
@@ -341,19 +341,19 @@ void TestStandChart::groupCountIsBounded()
     QVERIFY(!table.grouped);
     QCOMPARE(table.groups, QStringList{QString()});
     QCOMPARE(table.counts, (QList<QList<int>>{{5000}}));
-    QCOMPARE(chartNotes(table, 1000),
+    QCOMPARE(chartNotes(table, Language::English),
              QStringList{"Height has 5000 different values, more than the 30 groups a chart can show; the trees are "
                          "not grouped."});
-    QCOMPARE(chartGroupLabels(table, 1000), QStringList{"Trees"});
+    QCOMPARE(chartGroupLabels(table, Language::English), QStringList{"Trees"});
     // Thirty values are still groups.
     QByteArray thirty = "M,Dia,2,0\r\nM,Height,0,1\r\n";
     for (int i = 0; i < 30; ++i)
         thirty += "D,1,1,200," + QByteArray::number(10 + i) + "\r\n";
-    const ChartSource few = loadChartSource(thirty, 1000);
+    const ChartSource few = loadChartSource(thirty, Language::English);
     table = computeChart(few.trees, options);
     QVERIFY(table.grouped);
     QCOMPARE(table.groups.size(), 30);
-    QVERIFY(chartNotes(table, 1000).isEmpty());
+    QVERIFY(chartNotes(table, Language::English).isEmpty());
 }
 
 // A window charts a transfer read again from its bytes for every chart:
@@ -381,8 +381,8 @@ void TestStandChart::readAgainFromTheBytes()
     QFETCH(int, yField);
     QFETCH(QString, batch);
     QFETCH(QString, lot);
-    const ChartSource kept = loadChartSource(transfer, 1000);
-    const StreamedChartSource streamed = loadStreamedChartSource(transfer, 1000);
+    const ChartSource kept = loadChartSource(transfer, Language::English);
+    const StreamedChartSource streamed = loadStreamedChartSource(transfer, Language::English);
     QVERIFY(kept.ok && streamed.ok);
     QVERIFY(streamed.trees.definitions().trees.isEmpty());
     QCOMPARE(streamed.trees.definitions().measureFields.size(), kept.trees.measureFields.size());
@@ -398,9 +398,9 @@ void TestStandChart::readAgainFromTheBytes()
     QVERIFY(whole.treeCount() > 0);
     QCOMPARE(shown(computeChart(streamed.trees, options)), shown(whole));
 
-    const StreamedChartSource refused = loadStreamedChartSource("V,CAL 2.4.0\r\n", 1000);
+    const StreamedChartSource refused = loadStreamedChartSource("V,CAL 2.4.0\r\n", Language::English);
     QVERIFY(!refused.ok);
-    QCOMPARE(refused.message, loadChartSource("V,CAL 2.4.0\r\n", 1000).message);
+    QCOMPARE(refused.message, loadChartSource("V,CAL 2.4.0\r\n", Language::English).message);
 }
 
 QTEST_GUILESS_MAIN(TestStandChart)

@@ -1,5 +1,6 @@
 // Code pages and the caliper letter mapping.
 #include "core/codec/codepage.h"
+#include "testlanguage.h"
 
 #include <QtTest>
 
@@ -35,7 +36,7 @@ void TestCodePage::toCaliper_data()
 
 void TestCodePage::toCaliper()
 {
-    QFETCH(int, language);
+    const Language language = fetchLanguage("language");
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     QCOMPARE(ToCaliperChars(text, language), bytes);
@@ -52,7 +53,7 @@ void TestCodePage::roundTripEveryByte()
 {
     // Every byte the caliper may send decodes and encodes back to itself, so
     // nothing received is ever altered on the way through the program.
-    QFETCH(int, language);
+    const Language language = fetchLanguage("language");
     const CodePage cp = codePageForLanguage(language);
     QByteArray all;
     for (int b = 0; b < 256; ++b)
@@ -71,18 +72,18 @@ void TestCodePage::roundTripEveryByte()
 void TestCodePage::fromCaliperUndoesToCaliper()
 {
     const QString text = QStringLiteral("\u00c5bo \u00f6rn \u00c4lg \u00e4\u00e5\u00d6 x");
-    QCOMPARE(FromCaliperChars(ToCaliperChars(text, 1000), 1000), text);
-    QCOMPARE(FromCaliperChars(QByteArray("\x8e"), 1000), QStringLiteral("\u00c4"));
+    QCOMPARE(FromCaliperChars(ToCaliperChars(text, Language::English), Language::English), text);
+    QCOMPARE(FromCaliperChars(QByteArray("\x8e"), Language::English), QStringLiteral("\u00c4"));
     // Russian leaves the caliper codes to the code page (0x8E is a Cyrillic letter there).
-    QCOMPARE(FromCaliperChars(QByteArray("\x8e"), 5000), QStringLiteral("\u040b"));
+    QCOMPARE(FromCaliperChars(QByteArray("\x8e"), Language::Russian), QStringLiteral("\u040b"));
 }
 
 void TestCodePage::languageCodePages()
 {
-    QCOMPARE(codePageForLanguage(4000), CodePage::Windows1250);
-    QCOMPARE(codePageForLanguage(9000), CodePage::Windows1250);
-    QCOMPARE(codePageForLanguage(5000), CodePage::Windows1251);
-    QCOMPARE(codePageForLanguage(3000), CodePage::Windows1252);
+    QCOMPARE(codePageForLanguage(Language::Czech), CodePage::Windows1250);
+    QCOMPARE(codePageForLanguage(Language::Polish), CodePage::Windows1250);
+    QCOMPARE(codePageForLanguage(Language::Russian), CodePage::Windows1251);
+    QCOMPARE(codePageForLanguage(Language::German), CodePage::Windows1252);
     QCOMPARE(decodeText(QByteArray("\xb3\xb9"), CodePage::Windows1250), QStringLiteral("\u0142\u0105"));
 }
 

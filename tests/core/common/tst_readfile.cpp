@@ -56,13 +56,13 @@ void TestReadFile::notAFile()
     QVERIFY(!read.ok);
     QCOMPARE(read.error, QStringLiteral("not a file"));
 
-    QCOMPARE(ReadProgramFile(path, 1000, QStringLiteral("Gps")).status, ProgramReadResult::Status::CannotOpen);
-    QVERIFY(!readValueListFile(path, 1000).ok);
+    QCOMPARE(ReadProgramFile(path, Language::English, QStringLiteral("Gps")).status, ProgramReadResult::Status::CannotOpen);
+    QVERIFY(!readValueListFile(path, Language::English).ok);
     CalculationData data;
     const CalculationLoadResult loaded = LoadCalculationData(kAnyCalculation, path, CodePage::Windows1252, data);
     QCOMPARE(loaded.status, CalculationLoadResult::Status::ReadError);
-    QCOMPARE(loaded.messageId(), 186);
-    const StockClassTableResult classes = ReadStockClassTable(path, 1000);
+    QCOMPARE(stringIdNumber(loaded.messageId()), 186);
+    const StockClassTableResult classes = ReadStockClassTable(path, Language::English);
     QVERIFY(!classes.ok);
     QCOMPARE(classes.error.text, QStringLiteral("The class table %1 cannot be read: not a file").arg(path));
 }

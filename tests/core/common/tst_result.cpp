@@ -57,14 +57,14 @@ void TestResult::failureWordedWhenShown()
 {
     const Failure failure = check(false).failure();
     const StringTable &strings = StringTable::builtIn();
-    for (const int language : {0, kEnglishOffset, 3000}) {
+    for (const Language language : {Language::Finnish, Language::English, Language::German}) {
         const QString text = failure.text(language);
         QCOMPARE(text, strings.text(language, Msg::NoSuchField).replace(QStringLiteral("%1"), QStringLiteral("Dbh")));
         QVERIFY(text.contains(QStringLiteral("Dbh")));
     }
     // An argument that holds "%2" stays as it is.
-    QCOMPARE(Failure(Msg::NoSuchField, {QStringLiteral("%2")}).text(kEnglishOffset),
-             strings.text(kEnglishOffset, Msg::NoSuchField).replace(QStringLiteral("%1"), QStringLiteral("%2")));
+    QCOMPARE(Failure(Msg::NoSuchField, {QStringLiteral("%2")}).text(Language::English),
+             strings.text(Language::English, Msg::NoSuchField).replace(QStringLiteral("%1"), QStringLiteral("%2")));
 }
 
 QTEST_GUILESS_MAIN(TestResult)

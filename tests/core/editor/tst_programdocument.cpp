@@ -193,7 +193,7 @@ void TestProgramDocument::unreadableFileChangesNothing()
 
     const Result<void> opened = document.open(QDir(w.temp.path()).filePath(file));
     QVERIFY(!opened);
-    QCOMPARE(opened.failure().id(), failure);
+    QCOMPARE(stringIdNumber(opened.failure().id()), failure);
     QCOMPARE(document.program(), edited);
     QCOMPARE(document.currentFile(), first);
     QVERIFY(document.isModified());
@@ -255,7 +255,7 @@ void TestProgramDocument::failedSaveKeepsFileAndChanges()
     const QString path = w.path(target);
     const Result<void> saved = document.save(path);
     QVERIFY(!saved);
-    QCOMPARE(saved.failure().id(), failure);
+    QCOMPARE(stringIdNumber(saved.failure().id()), failure);
     QVERIFY(!QFile::exists(path));
     QCOMPARE(fileBytes(file), before);
     QCOMPARE(document.currentFile(), file);

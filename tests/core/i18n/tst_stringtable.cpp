@@ -4,6 +4,7 @@
 #include "core/codec/codepage.h"
 #include "core/i18n/stringids.h"
 #include "core/i18n/stringtable.h"
+#include "testlanguage.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -30,10 +31,12 @@ constexpr int kProgramIds[] = {
 constexpr int kInternationalIds[] = {204, 210};
 
 // The program's ids plus every id of any table file compiled in.
-QList<int> allIds()
+QList<StringId> allIds()
 {
-    QList<int> ids(std::begin(kProgramIds), std::end(kProgramIds));
-    for (int id : StringTable::builtIn().ids())
+    QList<StringId> ids;
+    for (int id : kProgramIds)
+        ids.append(static_cast<StringId>(id));
+    for (StringId id : StringTable::builtIn().ids())
         if (!ids.contains(id))
             ids.append(id);
     std::sort(ids.begin(), ids.end());
@@ -42,9 +45,9 @@ QList<int> allIds()
 
 void addLanguageRows()
 {
-    QTest::addColumn<int>("offset");
-    for (const Language &l : kLanguages)
-        QTest::newRow(l.englishName) << l.offset;
+    QTest::addColumn<Language>("offset");
+    for (const LanguageOption &l : kLanguages)
+        QTest::newRow(l.englishName) << l.language;
 }
 
 // What a translation must carry over from the English text unchanged: the
@@ -80,20 +83,20 @@ private slots:
     void everyIdInEveryLanguage_data() { addLanguageRows(); }
     void everyIdInEveryLanguage()
     {
-        QFETCH(int, offset);
+        QFETCH(Language, offset);
         const StringTable &table = StringTable::builtIn();
         QStringList missing;
-        for (int id : allIds())
+        for (StringId id : allIds())
             if (!table.contains(offset, id) || table.text(offset, id).trimmed().isEmpty())
-                missing.append(QString::number(id));
+                missing.append(QString::number(stringIdNumber(id)));
         QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("missing or empty: ") + missing.join(u' ')));
     }
 
     void latvianIsEnglish()
     {
         const StringTable &table = StringTable::builtIn();
-        for (int id : allIds())
-            QCOMPARE(table.text(7000, id), table.text(kEnglishOffset, id));
+        for (StringId id : allIds())
+            QCOMPARE(table.text(Language::Latvian, id), table.text(Language::English, id));
     }
 
     void languageWindowTexts_data()
@@ -120,7 +123,7 @@ private slots:
     }
     void languageWindowTexts()
     {
-        QFETCH(int, offset);
+        const Language offset = fetchLanguage("offset");
         QFETCH(QString, language);
         QFETCH(QString, choose);
         QFETCH(QString, restart);
@@ -133,25 +136,25 @@ private slots:
     void textsFitTheirCodePage_data() { addLanguageRows(); }
     void textsFitTheirCodePage()
     {
-        QFETCH(int, offset);
+        QFETCH(Language, offset);
         const StringTable &table = StringTable::builtIn();
         const CodePage cp = codePageForLanguage(offset);
-        for (int id : allIds()) {
+        for (StringId id : allIds()) {
             const QString text = table.text(offset, id);
             QVERIFY2(decodeText(encodeText(text, cp), cp) == text,
-                     qPrintable(QStringLiteral("id %1: %2").arg(id).arg(text)));
+                     qPrintable(QStringLiteral("id %1: %2").arg(stringIdNumber(id)).arg(text)));
         }
     }
 
     void translationsKeepFormatting_data() { addLanguageRows(); }
     void translationsKeepFormatting()
     {
-        QFETCH(int, offset);
+        QFETCH(Language, offset);
         const StringTable &table = StringTable::builtIn();
-        for (int id : allIds()) {
+        for (StringId id : allIds()) {
             const QString text = table.text(offset, id);
-            QVERIFY2(formattingOf(text) == formattingOf(table.text(kEnglishOffset, id)),
-                     qPrintable(QStringLiteral("id %1: %2").arg(id).arg(text)));
+            QVERIFY2(formattingOf(text) == formattingOf(table.text(Language::English, id)),
+                     qPrintable(QStringLiteral("id %1: %2").arg(stringIdNumber(id)).arg(text)));
         }
     }
 
@@ -163,7 +166,7 @@ private slots:
         const StringTable &table = StringTable::builtIn();
         static const QRegularExpression camelCase(QStringLiteral("^[A-Z][A-Za-z0-9]*$"));
         QSet<QString> names;
-        QSet<int> ids;
+        QSet<StringId> ids;
         for (const NamedStringId &named : kNamedStringIds) {
             const QString name = QString::fromLatin1(named.name);
             QVERIFY2(camelCase.match(name).hasMatch(), named.name);
@@ -173,10 +176,10 @@ private slots:
             names.insert(name);
             ids.insert(named.id);
         }
-        const QList<int> tableIds = table.ids();
-        QCOMPARE(ids, QSet<int>(tableIds.cbegin(), tableIds.cend()));
-        QCOMPARE(Msg::SaveTable, 103);
-        QCOMPARE(Msg::ManualIsFile, 801);
+        const QList<StringId> tableIds = table.ids();
+        QCOMPARE(ids, QSet<StringId>(tableIds.cbegin(), tableIds.cend()));
+        QCOMPARE(stringIdNumber(Msg::SaveTable), 103);
+        QCOMPARE(stringIdNumber(Msg::ManualIsFile), 801);
     }
 
     // A row is an id, a name and ten texts; a row whose name is not an
@@ -203,9 +206,9 @@ private slots:
         QFETCH(QString, english);
         StringTable table;
         table.addTable(QStringLiteral("# id\tname\tfi\ten\n") + row + QStringLiteral("\r\n"));
-        QCOMPARE(table.name(42), name);
-        QCOMPARE(table.text(kEnglishOffset, 42), english);
-        QCOMPARE(table.text(0, 42), english.isEmpty() ? QString() : QStringLiteral("fi"));
+        QCOMPARE(table.name(static_cast<StringId>(42)), name);
+        QCOMPARE(table.text(Language::English, static_cast<StringId>(42)), english);
+        QCOMPARE(table.text(Language::Finnish, static_cast<StringId>(42)), english.isEmpty() ? QString() : QStringLiteral("fi"));
         QCOMPARE(table.ids().size(), english.isEmpty() ? 0 : 1);
     }
 
@@ -216,7 +219,7 @@ private slots:
             if (std::find(std::begin(kInternationalIds), std::end(kInternationalIds), id)
                 != std::end(kInternationalIds))
                 continue;
-            const QString text = table.text(5000, id);
+            const QString text = table.text(Language::Russian, static_cast<StringId>(id));
             const bool cyrillic = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
                 return c.script() == QChar::Script_Cyrillic;
             });

@@ -2,6 +2,7 @@
 // program's language when Qt's translations are installed, and stay
 // English, without a failure, when they are not.
 #include "core/i18n/toolkittranslations.h"
+#include "testlanguage.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -47,7 +48,7 @@ void TestToolkitTranslations::buttonsInTheProgramsLanguage_data()
 
 void TestToolkitTranslations::buttonsInTheProgramsLanguage()
 {
-    QFETCH(int, language);
+    const Language language = fetchLanguage("language");
     QFETCH(QString, cancel);
     QTranslator translator;
     const bool installed = installToolkitTranslations(translator, language);
@@ -61,10 +62,10 @@ void TestToolkitTranslations::missingTranslationsLeaveEnglish()
 {
     QTemporaryDir empty;
     QTranslator translator;
-    QVERIFY(!installToolkitTranslations(translator, 3000, empty.path()));
+    QVERIFY(!installToolkitTranslations(translator, Language::German, empty.path()));
     QCOMPARE(cancelCaption(), QStringLiteral("Cancel"));
-    QVERIFY(toolkitCatalogs(1000).isEmpty());
-    QVERIFY(toolkitCatalogs(4711).isEmpty()); // a stored language the window does not know
+    QVERIFY(toolkitCatalogs(Language::English).isEmpty());
+    QVERIFY(!languageFromOffset(4711)); // a stored language the window does not know is none
 }
 
 QTEST_MAIN(TestToolkitTranslations)

@@ -1,13 +1,14 @@
 // The messages of the upload's and the reception's outcomes, which the
 // windows and the command-line tool both show.
 #include "core/link/linkmessages.h"
+#include "testlanguage.h"
 
 #include <QtTest>
 
 using namespace tablovane;
 
 namespace {
-constexpr int kEnglish = 1000, kFinnish = 0;
+constexpr Language kEnglish = Language::English, kFinnish = Language::Finnish;
 }
 
 class TestLinkMessages : public QObject
@@ -100,7 +101,7 @@ void TestLinkMessages::loadWord_data()
 
 void TestLinkMessages::loadWord()
 {
-    QFETCH(int, language);
+    const Language language = fetchLanguage("language");
     QFETCH(QString, word);
     const QString shown = caliperLoadWord(QStringLiteral(TABLOVANE_BIN_DIR), language);
     QCOMPARE(shown, word);

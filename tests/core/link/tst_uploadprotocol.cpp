@@ -9,6 +9,7 @@
 #include "core/link/uploadframes.h"
 #include "core/link/uploadprotocol.h"
 #include "core/model/caliperprogram.h"
+#include "testlanguage.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,7 +22,7 @@ using namespace tablovane;
 
 namespace {
 
-constexpr int kEnglish = 1000;
+constexpr Language kEnglish = Language::English;
 
 // What the caliper must receive for a program file: each line with the six
 // Nordic letters in their caliper codes, framed, then the checksum frame.
@@ -182,7 +183,7 @@ void TestUploadProtocol::lineMapping_data()
 
 void TestUploadProtocol::lineMapping()
 {
-    QFETCH(int, language);
+    const Language language = fetchLanguage("language");
     QFETCH(QByteArray, file);
     QFETCH(QByteArrayList, lines);
     QCOMPARE(tablovane::caliperLines(file, language), lines);

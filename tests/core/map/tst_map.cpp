@@ -284,7 +284,7 @@ void TestMap::hemisphereSetting()
 
 void TestMap::treesTakeTheNearestPosition()
 {
-    const MapPoints points = collectMapPoints(fixture(QStringLiteral("stand.dat")), 1000, Hemisphere{});
+    const MapPoints points = collectMapPoints(fixture(QStringLiteral("stand.dat")), Language::English, Hemisphere{});
     QVERIFY(points.ok);
     QCOMPARE(points.points.size(), 4);
     QCOMPARE(points.withoutPosition, 2);
@@ -303,19 +303,19 @@ void TestMap::treesTakeTheNearestPosition()
     QCOMPARE(points.problems[0].value, QStringLiteral("6160.0000"));
     QCOMPARE(points.problems[1].line, 25);
     QCOMPARE(points.problems[1].axis, CoordinateAxis::Longitude);
-    const QStringList lines = describeMapPoints(points, 1000);
+    const QStringList lines = describeMapPoints(points, Language::English);
     QCOMPARE(lines.last(), QStringLiteral("4 points, 2 records without a position"));
     QVERIFY(lines.first().contains(u"21") && lines.first().contains(u"6160.0000"));
 
     // In the south-west every position changes its sign.
-    const MapPoints south = collectMapPoints(fixture(QStringLiteral("stand.dat")), 1000, Hemisphere{true, true});
+    const MapPoints south = collectMapPoints(fixture(QStringLiteral("stand.dat")), Language::English, Hemisphere{true, true});
     QCOMPARE(south.points.first().latitude7, -612418717);
     QCOMPARE(south.points.first().longitude7, -254174267);
 }
 
 void TestMap::attributesFollowTheFieldDefinitions()
 {
-    const MapPoints points = collectMapPoints(fixture(QStringLiteral("stand.dat")), 1000, Hemisphere{});
+    const MapPoints points = collectMapPoints(fixture(QStringLiteral("stand.dat")), Language::English, Hemisphere{});
     QCOMPARE(points.attributeNames,
              (QStringList{"batch_key", "lot_key", "tree_no", "position_from", "Stand", "Latitude", "Longitude", "Date", "Plot",
                           "Latitude_2", "Longitude_2", "Species", "Dbh", "Height", "Latitude_3", "Longitude_3",
@@ -341,7 +341,7 @@ void TestMap::attributesFollowTheFieldDefinitions()
 
 void TestMap::refusedTransfer()
 {
-    const MapPoints points = collectMapPoints("V,CAL 2.4.0\r\nD,1,1,1\r\n", 1000, Hemisphere{});
+    const MapPoints points = collectMapPoints("V,CAL 2.4.0\r\nD,1,1,1\r\n", Language::English, Hemisphere{});
     QVERIFY(!points.ok);
     QVERIFY(points.message.contains(QStringLiteral("Cal v.2.4")));
 }
@@ -362,12 +362,12 @@ void TestMap::gdalReadsTheFiles()
     QFETCH(int, format);
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("ogr2ogr")).isEmpty(),
              "GDAL's ogr2ogr is needed (Debian package gdal-bin)");
-    const MapPoints points = collectMapPoints(fixture(QStringLiteral("stand.dat")), 1000, Hemisphere{false, true});
+    const MapPoints points = collectMapPoints(fixture(QStringLiteral("stand.dat")), Language::English, Hemisphere{false, true});
     QCOMPARE(points.points.size(), 4);
     QTemporaryDir dir;
     const MapFormat mapFormat = MapFormat(format);
     const QString path = dir.filePath(QStringLiteral("stand.") + mapFormatExtension(mapFormat));
-    QVERIFY(writeMapFile(points, mapFormat, path, 1000).ok);
+    QVERIFY(writeMapFile(points, mapFormat, path, Language::English).ok);
     if (mapFormat != MapFormat::GeoJson)
         checkXml(path);
 
@@ -411,10 +411,10 @@ void TestMap::geoJsonIsWgs84ForGdal()
 #ifdef Q_OS_WIN
     QSKIP("GDAL (a Linux program) reads the files in the Linux run of this test; here the other map tests check their contents");
 #endif
-    const MapPoints points = collectMapPoints(fixture(QStringLiteral("stand.dat")), 1000, Hemisphere{});
+    const MapPoints points = collectMapPoints(fixture(QStringLiteral("stand.dat")), Language::English, Hemisphere{});
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("stand.geojson"));
-    QVERIFY(writeMapFile(points, MapFormat::GeoJson, path, 1000).ok);
+    QVERIFY(writeMapFile(points, MapFormat::GeoJson, path, Language::English).ok);
     const GdalRun info = gdal(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-so"),
                                                           QStringLiteral("-al"), path});
     QCOMPARE(info.exitCode, 0);
@@ -470,14 +470,14 @@ void TestMap::unmeasuredPositionIsNoPosition()
     QFETCH(QString, source);
     QFETCH(qint64, latitude7);
     QFETCH(qint64, longitude7);
-    const MapPoints points = collectMapPoints(positionTransfer(header, lot, tree), 1000, Hemisphere{});
+    const MapPoints points = collectMapPoints(positionTransfer(header, lot, tree), Language::English, Hemisphere{});
     QVERIFY(points.ok);
     QVERIFY(points.problems.isEmpty());
     if (source.isEmpty()) {
         QCOMPARE(points.points.size(), 0);
         QCOMPARE(points.withoutPosition, 1);
-        QCOMPARE(describeMapPoints(points, 1000).last(), QStringLiteral("0 points, 1 records without a position"));
-        QCOMPARE(noPointMessage(points, 1000), QStringLiteral("The transfer holds no tree with a position."));
+        QCOMPARE(describeMapPoints(points, Language::English).last(), QStringLiteral("0 points, 1 records without a position"));
+        QCOMPARE(noPointMessage(points, Language::English), QStringLiteral("The transfer holds no tree with a position."));
         return;
     }
     QCOMPARE(points.points.size(), 1);
@@ -497,7 +497,7 @@ void TestMap::unmeasuredPositionIsNoPosition()
 
 void TestMap::geoJsonPropertiesInFieldOrder()
 {
-    const MapPoints points = collectMapPoints(fixture(QStringLiteral("stand.dat")), 1000, Hemisphere{});
+    const MapPoints points = collectMapPoints(fixture(QStringLiteral("stand.dat")), Language::English, Hemisphere{});
     const QByteArray text = geoJsonDocument(points);
     QCOMPARE(firstPropertyOrder(text), points.attributeNames + QStringList{QStringLiteral("time")});
     QStringList sources;
@@ -577,11 +577,11 @@ void TestMap::gpxElementNamesAreXmlNames()
                                 "M,Longitude,7,10,4,,,,,,,\r\n"
                                 "H,1,17,a\x01" "b\r\n"
                                 "D,1,0,18.5,5,33,254,2,6114.5123,02525.0456\r\n";
-    const MapPoints points = collectMapPoints(transfer, 1000, Hemisphere{});
+    const MapPoints points = collectMapPoints(transfer, Language::English, Hemisphere{});
     QCOMPARE(points.points.size(), 1);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("names.gpx"));
-    QVERIFY(writeMapFile(points, MapFormat::Gpx, path, 1000).ok);
+    QVERIFY(writeMapFile(points, MapFormat::Gpx, path, Language::English).ok);
     checkXml(path);
 
     // Every attribute is an element, and the field's own name is there.
@@ -632,12 +632,12 @@ void TestMap::gpxElementNamesAreXmlNames()
 void TestMap::gpxLongitude180IsMinus180()
 {
     const MapPoints points = collectMapPoints(
-        positionTransfer("6114.5000,02525.0000", ",", "6114.5123,18000.0000"), 1000, Hemisphere{});
+        positionTransfer("6114.5000,02525.0000", ",", "6114.5123,18000.0000"), Language::English, Hemisphere{});
     QCOMPARE(points.points.size(), 1);
     QCOMPARE(points.points.first().longitude7, qint64(1800000000));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("dateline.gpx"));
-    QVERIFY(writeMapFile(points, MapFormat::Gpx, path, 1000).ok);
+    QVERIFY(writeMapFile(points, MapFormat::Gpx, path, Language::English).ok);
     checkXml(path);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -651,7 +651,7 @@ void TestMap::gpxLongitude180IsMinus180()
     QVERIFY(kmlDocument(points).contains("<coordinates>180,61.2418717</coordinates>"));
     // The minimum stays as it is.
     const MapPoints west = collectMapPoints(
-        positionTransfer("6114.5000,02525.0000", ",", "6114.5123,-18000.0000"), 1000, Hemisphere{});
+        positionTransfer("6114.5000,02525.0000", ",", "6114.5123,-18000.0000"), Language::English, Hemisphere{});
     QVERIFY(gpxDocument(west).contains("lon=\"-180\""));
 }
 
@@ -681,11 +681,11 @@ void TestMap::kmlSchemaKeepsFieldsApartAndTyped()
     transfer += "M,Latitude,6,9,4,,,,,,,\r\nM,Longitude,7,10,4,,,,,,,\r\nH,1\r\n";
     transfer += "D,1,0,1,254,18.5,60,1,2,7,6114.5123,02525.0456\r\n";
     transfer += "D,1,0,2,310,22.5,75,2,1,8,6114.5200,02525.0500\r\n";
-    const MapPoints points = collectMapPoints(transfer, 5000, Hemisphere{});
+    const MapPoints points = collectMapPoints(transfer, Language::Russian, Hemisphere{});
     QCOMPARE(points.points.size(), 2);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("names.kml"));
-    QVERIFY(writeMapFile(points, MapFormat::Kml, path, 5000).ok);
+    QVERIFY(writeMapFile(points, MapFormat::Kml, path, Language::Russian).ok);
     checkXml(path);
 
     // GDAL's default KML reader (LIBKML; its plain KML driver reads no
@@ -712,7 +712,7 @@ void TestMap::kmlSchemaKeepsFieldsApartAndTyped()
 
 void TestMap::kmlFoldersNamedByBatchFields()
 {
-    const MapPoints points = collectMapPoints(fixture(QStringLiteral("stand.dat")), 1000, Hemisphere{});
+    const MapPoints points = collectMapPoints(fixture(QStringLiteral("stand.dat")), Language::English, Hemisphere{});
     const QByteArray kml = kmlDocument(points);
     QCOMPARE(xmlError(kml), QString());
     QXmlStreamReader xml(kml);
@@ -746,11 +746,11 @@ void TestMap::kmlScatteredBatchesStillOneFolderEach()
                                 "D,1,0,257,6114.5126,02525.0459\r\n"
                                 "D,2,0,258,6114.5127,02525.0460\r\n"
                                 "D,3,0,259,6114.5128,02525.0461\r\n";
-    const MapPoints points = collectMapPoints(transfer, 1000, Hemisphere{});
+    const MapPoints points = collectMapPoints(transfer, Language::English, Hemisphere{});
     QCOMPARE(points.points.size(), 6);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("scattered.kml"));
-    const MapExport exported = exportMapFile(transfer, Hemisphere{}, MapFormat::Kml, path, 1000);
+    const MapExport exported = exportMapFile(transfer, Hemisphere{}, MapFormat::Kml, path, Language::English);
     QVERIFY(exported.written);
     checkXml(path);
     QFile file(path);
@@ -832,11 +832,11 @@ void TestMap::exportStreamsTheSameFile()
     } else {
         transfer = fixture(fixtureName);
     }
-    const MapPoints points = collectMapPoints(transfer, 1000, Hemisphere{});
+    const MapPoints points = collectMapPoints(transfer, Language::English, Hemisphere{});
     QVERIFY(!points.points.isEmpty());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.") + mapFormatExtension(MapFormat(format)));
-    const MapExport exported = exportMapFile(transfer, Hemisphere{}, MapFormat(format), path, 1000);
+    const MapExport exported = exportMapFile(transfer, Hemisphere{}, MapFormat(format), path, Language::English);
     QVERIFY(exported.written);
     QCOMPARE(exported.points.pointCount, int(points.points.size()));
     QCOMPARE(exported.points.withoutPosition, points.withoutPosition);

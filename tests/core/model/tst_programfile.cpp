@@ -2,6 +2,7 @@
 #include "core/common/fields.h"
 #include "core/model/programfile.h"
 #include "core/model/wordlists.h"
+#include "testlanguage.h"
 
 #include <QtTest>
 
@@ -18,7 +19,7 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-ProgramReadResult readFixture(const QString &name, int language = 1000)
+ProgramReadResult readFixture(const QString &name, Language language = Language::English)
 {
     return ReadProgramFile(kData + name, language, QStringLiteral("Gps"));
 }
@@ -63,7 +64,7 @@ void TestProgramFile::exampleReadsAndWritesBack()
 
     // Written again, the program lines are the file's own lines, byte for
     // byte, except that an empty program id reads back as 0.
-    const QByteArray written = programFileBytes(p, 1000, {});
+    const QByteArray written = programFileBytes(p, Language::English, {});
     QCOMPARE(written, readAll(kData + QStringLiteral("example.prg")).replace("0,,1,0000", "0,0,1,0000"));
 }
 
@@ -77,9 +78,9 @@ void TestProgramFile::emptyRowsLeaveNoLine()
     }
     p.headers[5].name = QStringLiteral("   "); // blank name: an empty row whatever else it holds
     p.headers[5].type = headertype::Num;
-    const QByteArray bytes = programFileBytes(p, 1000, {});
+    const QByteArray bytes = programFileBytes(p, Language::English, {});
     QCOMPARE(bytes.count("\r\nT,"), 3);
-    const ProgramReadResult back = parseProgramFile(bytes, 1000, QStringLiteral("Gps"));
+    const ProgramReadResult back = parseProgramFile(bytes, Language::English, QStringLiteral("Gps"));
     QCOMPARE(back.program.headers[1].name, QStringLiteral("H3"));
     QCOMPARE(back.program.headers[2].name, QStringLiteral("H7"));
     QVERIFY(isBlank(back.program.headers[3].name));
@@ -105,7 +106,7 @@ void TestProgramFile::valuesAndCarriedFields()
     QCOMPARE(p.measure(3).type, measuretype::Calc50);
     QCOMPARE(p.autonumberStart, QString()); // "N," reads as an empty start value
 
-    const QByteArray written = programFileBytes(p, 1000, {});
+    const QByteArray written = programFileBytes(p, Language::English, {});
     const QList<QByteArray> lines = written.split('\n');
     QCOMPARE(lines[0], QByteArray("V,2.5,AB,Desc,7,1,3,0000,CALCS\r"));
     QCOMPARE(lines[1], QByteArray("T,Kind,1,5,,,,,,,,Two,Four\r"));
@@ -113,7 +114,7 @@ void TestProgramFile::valuesAndCarriedFields()
     QCOMPARE(lines[4], QByteArray("M,Last,61,2,,,,,,,,\r"));
     QCOMPARE(lines[5], QByteArray("N,0\r"));
     // Read back again: the same program file.
-    QCOMPARE(programFileBytes(parseProgramFile(written, 1000, QStringLiteral("Gps")).program, 1000, {}), written);
+    QCOMPARE(programFileBytes(parseProgramFile(written, Language::English, QStringLiteral("Gps")).program, Language::English, {}), written);
 }
 
 void TestProgramFile::fileWithoutVersion()
@@ -147,7 +148,7 @@ void TestProgramFile::versionBeyondWholeNumbers()
     QFETCH(QByteArray, version);
     QFETCH(bool, above0);
     const QByteArray file = "V," + version + ",P,,0,,1,0000,\r\nM,Dbh,2,3,0,,,,mm,,4,1>2\r\n";
-    const ProgramReadResult r = parseProgramFile(file, 1000, QStringLiteral("Gps"));
+    const ProgramReadResult r = parseProgramFile(file, Language::English, QStringLiteral("Gps"));
     QVERIFY(r.ok());
     QCOMPARE(r.fileVersion > 0, above0);
     if (above0)
@@ -185,11 +186,11 @@ void TestProgramFile::txtDefaultAndEmptyStart()
     p.measureList(1)[4] = QStringLiteral("B");
     p.autonumberStart = QStringLiteral("  ");
     p.programName = QStringLiteral("AB  ");
-    const QByteArray bytes = programFileBytes(p, 1000, {});
+    const QByteArray bytes = programFileBytes(p, Language::English, {});
     QVERIFY(bytes.startsWith("V,2.5,AB  ,,0,,1,0000,\r\n"));
     QVERIFY(bytes.contains("\r\nM,Quality,1,1,,,,,,,,,A,B\r\n"));
     QVERIFY(bytes.endsWith("\r\nN,0\r\n"));
-    const CaliperProgram back = parseProgramFile(bytes, 1000, QStringLiteral("Gps")).program;
+    const CaliperProgram back = parseProgramFile(bytes, Language::English, QStringLiteral("Gps")).program;
     QCOMPARE(back.measureList(1)[0], QStringLiteral("A"));
     QCOMPARE(back.measureList(1)[1], QStringLiteral("B"));
 }
@@ -217,7 +218,7 @@ void TestProgramFile::wordLines_data()
 
 void TestProgramFile::wordLines()
 {
-    QFETCH(int, language);
+    const Language language = fetchLanguage("language");
     QFETCH(QList<QByteArray>, expected);
     const WordLinesResult words = buildWordLines(kWords, language);
     QVERIFY(words.ok());
@@ -234,12 +235,12 @@ void TestProgramFile::missingWordFileKeepsOldFile()
         f.write("OLD CONTENT\r\n");
     }
     // Polish word files are not among the fixtures.
-    const ProgramWriteResult r = WriteProgramFile(path, NewProgram(), 9000, kWords);
+    const ProgramWriteResult r = WriteProgramFile(path, NewProgram(), Language::Polish, kWords);
     QCOMPARE(r.error, ProgramWriteResult::Error::WordFile);
     QVERIFY(r.detail.endsWith(QStringLiteral("InterpreterWordsPO.txt")));
     QCOMPARE(readAll(path), QByteArray("OLD CONTENT\r\n"));
 
-    const ProgramWriteResult ok = WriteProgramFile(path, NewProgram(), 1000, kWords);
+    const ProgramWriteResult ok = WriteProgramFile(path, NewProgram(), Language::English, kWords);
     QVERIFY(ok.ok());
     QCOMPARE(readAll(path), QByteArray("V,2.5,,,0,,1,0000,\r\nN,1\r\nW,0,0,1\r\nW,1,1,Header\r\nW,1,2,Amount\r\n"
                                        "W,1,3,kaksi\r\nW,2,1,Yes\r\n"));
@@ -249,11 +250,11 @@ void TestProgramFile::unwritableTargetReported()
 {
     QTemporaryDir dir;
     const ProgramWriteResult r =
-        WriteProgramFile(dir.filePath(QStringLiteral("missing-folder/x.prg")), NewProgram(), 1000, kWords);
+        WriteProgramFile(dir.filePath(QStringLiteral("missing-folder/x.prg")), NewProgram(), Language::English, kWords);
     QCOMPARE(r.error, ProgramWriteResult::Error::Write);
     QVERIFY(!r.detail.isEmpty());
     // A full device: the write fails and is reported, the device stays a device.
-    const ProgramWriteResult full = WriteProgramFile(QStringLiteral("/dev/full"), NewProgram(), 1000, kWords);
+    const ProgramWriteResult full = WriteProgramFile(QStringLiteral("/dev/full"), NewProgram(), Language::English, kWords);
     QVERIFY(!full.ok());
     QVERIFY(!QFileInfo(QStringLiteral("/dev/full")).isFile());
 }

@@ -98,7 +98,7 @@ void TestValidation::headerRules()
     QFETCH(QString, message);
     QFETCH(ValidationFocus::Target, target);
     CaliperProgram p = headerProgram(type, length, decimals, firstValue);
-    const ValidationResult r = ValidateProgram(p, StringTable::builtIn(), 1000);
+    const ValidationResult r = ValidateProgram(p, StringTable::builtIn(), Language::English);
     QCOMPARE(r.ok, message.isEmpty());
     QCOMPARE(r.message, message);
     QCOMPARE(r.focus.target, target);
@@ -146,7 +146,7 @@ void TestValidation::measureRules()
     QFETCH(QString, message);
     QFETCH(MeasureLine, line);
     CaliperProgram p = measureProgram(field, gpsKind, firstValue);
-    const ValidationResult r = ValidateProgram(p, StringTable::builtIn(), 1000);
+    const ValidationResult r = ValidateProgram(p, StringTable::builtIn(), Language::English);
     QCOMPARE(r.message, message);
     QCOMPARE(r.ok, message.isEmpty());
     if (!r.ok) {
@@ -183,13 +183,13 @@ void TestValidation::txtFieldsAreBlanked()
 {
     CaliperProgram p = measureProgram(M{1, "2", "7", "1", "5"}, -1, true);
     p.measure(7).step = QStringLiteral("3");
-    QVERIFY(ValidateProgram(p, StringTable::builtIn(), 1000).ok);
+    QVERIFY(ValidateProgram(p, StringTable::builtIn(), Language::English).ok);
     const MeasureField &f = p.measure(7);
     for (const QString &s : {f.decimals, f.minValue, f.maxValue, f.step})
         QCOMPARE(s, QStringLiteral(" "));
     // The header TXT row loses its decimals even when a later rule fails.
     CaliperProgram h = headerProgram(1, "", "4", true);
-    QVERIFY(!ValidateProgram(h, StringTable::builtIn(), 1000).ok);
+    QVERIFY(!ValidateProgram(h, StringTable::builtIn(), Language::English).ok);
     QCOMPARE(h.headers[4].decimals, QString());
 }
 
@@ -198,14 +198,14 @@ void TestValidation::emptyNamesAreSkipped()
     CaliperProgram p = NewProgram();
     p.headers[3] = {QStringLiteral("  "), -1, QString(), QStringLiteral("99"), QString()};
     p.measure(2).length = QStringLiteral("99");
-    QVERIFY(ValidateProgram(p, StringTable::builtIn(), 1000).ok);
+    QVERIFY(ValidateProgram(p, StringTable::builtIn(), Language::English).ok);
 }
 
 void TestValidation::messagesInChosenLanguage()
 {
     CaliperProgram p = headerProgram(-1, "3", "", false);
     const StringTable &t = StringTable::builtIn();
-    for (int offset : {0, 3000, 5000, 7000}) {
+    for (Language offset : {Language::Finnish, Language::German, Language::Russian, Language::Latvian}) {
         const ValidationResult r = ValidateProgram(p, t, offset);
         QCOMPARE(r.message, t.text(offset, Msg::TypeIsRequired));
         QVERIFY(!r.message.isEmpty());

@@ -3,6 +3,7 @@
 #include "core/codec/codepage.h"
 #include "core/i18n/stringtable.h"
 #include "core/model/wordlists.h"
+#include "testlanguage.h"
 
 #include <QTest>
 
@@ -20,7 +21,7 @@ struct WordLine
 };
 
 // Splits "W,kind,n,word"; a word never holds a comma.
-WordLine parseWordLine(const QByteArray &line, int languageOffset)
+WordLine parseWordLine(const QByteArray &line, Language language)
 {
     WordLine w;
     const QList<QByteArray> parts = line.split(',');
@@ -28,15 +29,15 @@ WordLine parseWordLine(const QByteArray &line, int languageOffset)
         return w;
     w.kind = parts[1].toInt();
     w.n = parts[2].toInt();
-    w.word = FromCaliperChars(parts[3], languageOffset);
+    w.word = FromCaliperChars(parts[3], language);
     return w;
 }
 
 void addLanguageRows()
 {
-    QTest::addColumn<int>("offset");
-    for (const Language &l : kLanguages)
-        QTest::newRow(l.englishName) << l.offset;
+    QTest::addColumn<Language>("offset");
+    for (const LanguageOption &l : kLanguages)
+        QTest::newRow(l.englishName) << l.language;
 }
 
 struct Vocabulary
@@ -47,12 +48,12 @@ struct Vocabulary
 
 // Reads the vocabulary the way a program file gets it; an empty text on
 // success, else what went wrong.
-QString readVocabulary(int offset, Vocabulary *v)
+QString readVocabulary(Language offset, Vocabulary *v)
 {
     const WordLinesResult result = buildWordLines(QStringLiteral(TABLOVANE_BIN_DIR), offset);
     if (!result.ok())
         return QStringLiteral("cannot read ") + result.missingFile;
-    if (result.lines.value(0) != "W,0,0," + QByteArray::number(offset / 1000))
+    if (result.lines.value(0) != "W,0,0," + QByteArray::number(languageIndex(offset)))
         return QStringLiteral("bad language line");
     for (qsizetype i = 1; i < result.lines.size(); ++i) {
         const WordLine w = parseWordLine(result.lines[i], offset);
@@ -75,9 +76,9 @@ private slots:
     void everyLanguageHasTheWholeVocabulary_data() { addLanguageRows(); }
     void everyLanguageHasTheWholeVocabulary()
     {
-        QFETCH(int, offset);
+        QFETCH(Language, offset);
         Vocabulary english;
-        QString error = readVocabulary(kEnglishOffset, &english);
+        QString error = readVocabulary(Language::English, &english);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(!english.interpreter.isEmpty());
         QVERIFY(!english.extra.isEmpty());
@@ -124,7 +125,7 @@ private slots:
     }
     void wordsInTheirLanguage()
     {
-        QFETCH(int, offset);
+        const Language offset = fetchLanguage("offset");
         QFETCH(QString, tree);
         QFETCH(QString, diameter);
         QFETCH(QString, sound);
@@ -140,7 +141,7 @@ private slots:
     void russianWordsAreCyrillic()
     {
         Vocabulary v;
-        const QString error = readVocabulary(5000, &v);
+        const QString error = readVocabulary(Language::Russian, &v);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(!v.interpreter.isEmpty());
         for (const QStringList *list : {&v.interpreter, &v.extra}) {

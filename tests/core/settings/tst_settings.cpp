@@ -1,5 +1,6 @@
 // The settings store: defaults, restoring, masks and failures.
 #include "core/settings/settings.h"
+#include "testlanguage.h"
 
 #include <QSettings>
 #include <QtTest>
@@ -61,7 +62,7 @@ void TestSettings::storedValuesAreUsed()
     QCOMPARE(s.language, QStringLiteral("3000")); // "Language" in another case is not ours
     QCOMPARE(s.storingtype, qint16(1011));
     QCOMPARE(s.port, QStringLiteral("ttyUSB0"));
-    QCOMPARE(languageOffsetFromSettings(s), 3000);
+    QCOMPARE(languageFromSettings(s), Language::German);
 }
 
 void TestSettings::defaultSettingsOneRestores()
@@ -135,10 +136,10 @@ void TestSettings::languageFallback_data()
 void TestSettings::languageFallback()
 {
     QFETCH(QString, stored);
-    QFETCH(int, offset);
+    const Language offset = fetchLanguage("offset");
     Settings s;
     s.language = stored;
-    QCOMPARE(languageOffsetFromSettings(s), offset);
+    QCOMPARE(languageFromSettings(s), offset);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -36,12 +36,12 @@ QByteArray transfer(const QStringList &records)
 
 StandEstimate estimate(const QByteArray &bytes, const StandOptions &options)
 {
-    const Result<QList<StandSource>> sources = loadStandSources({{QStringLiteral("t.dat"), bytes}}, 1000);
+    const Result<QList<StandSource>> sources = loadStandSources({{QStringLiteral("t.dat"), bytes}}, Language::English);
     if (!sources)
-        qFatal("the test transfer was refused: %s", qPrintable(sources.failure().text(1000)));
+        qFatal("the test transfer was refused: %s", qPrintable(sources.failure().text(Language::English)));
     const Result<StandEstimate> result = estimateStand(sources.value(), options);
     if (!result)
-        qFatal("no estimate: %s", qPrintable(result.failure().text(1000)));
+        qFatal("no estimate: %s", qPrintable(result.failure().text(Language::English)));
     return result.value();
 }
 
@@ -53,7 +53,7 @@ const StandSummaryRow &row(const StandEstimate &e, const QString &species)
     return e.total;
 }
 
-bool hasNote(const StandEstimate &e, int id)
+bool hasNote(const StandEstimate &e, StringId id)
 {
     return std::any_of(e.notes.begin(), e.notes.end(), [id](const Message &m) { return m.id() == id; });
 }
@@ -360,7 +360,7 @@ void TestStandEstimate::onePlot()
 void TestStandEstimate::severalTransfersKeepTheirPlots()
 {
     const QByteArray bytes = transfer({"W,0,,1,0", "D,0,0,1,200,0", "W,0,,2,0", "D,0,1,1,200,0", "D,0,1,1,200,0"});
-    const Result<QList<StandSource>> sources = loadStandSources({{"a", bytes}, {"b", bytes}}, 1000);
+    const Result<QList<StandSource>> sources = loadStandSources({{"a", bytes}, {"b", bytes}}, Language::English);
     QVERIFY(sources);
     StandOptions options;
     options.plotAreaM2 = 100;
@@ -395,7 +395,7 @@ void TestStandEstimate::fieldFailures()
     QFETCH(QString, lotField);
     QFETCH(int, id);
     const Result<QList<StandSource>> sources =
-        loadStandSources({{"t.dat", transfer({"W,0,,1,0", "D,0,0,1,200,0"})}}, 1000);
+        loadStandSources({{"t.dat", transfer({"W,0,,1,0", "D,0,0,1,200,0"})}}, Language::English);
     QVERIFY(sources);
     StandOptions options;
     options.plotAreaM2 = 100;
@@ -407,8 +407,8 @@ void TestStandEstimate::fieldFailures()
     }
     const Result<StandEstimate> e = estimateStand(sources.value(), options);
     QVERIFY(!e);
-    QCOMPARE(e.failure().id(), id);
-    QVERIFY(e.failure().text(1000).contains(QStringLiteral("t.dat")));
+    QCOMPARE(stringIdNumber(e.failure().id()), id);
+    QVERIFY(e.failure().text(Language::English).contains(QStringLiteral("t.dat")));
 }
 
 void TestStandEstimate::summaryText()

@@ -52,13 +52,13 @@ struct Layer
 Layer layerOf(const QList<StandTransfer> &transfers, const StandOptions &options, Hemisphere hemisphere = {})
 {
     Layer out;
-    const Result<QList<StandSource>> sources = loadStandSources(transfers, 1000);
+    const Result<QList<StandSource>> sources = loadStandSources(transfers, Language::English);
     if (!sources)
-        qFatal("the test transfer was refused: %s", qPrintable(sources.failure().text(1000)));
+        qFatal("the test transfer was refused: %s", qPrintable(sources.failure().text(Language::English)));
     out.sources = sources.value();
     const Result<StandEstimate> estimate = estimateStand(out.sources, options);
     if (!estimate)
-        qFatal("no estimate: %s", qPrintable(estimate.failure().text(1000)));
+        qFatal("no estimate: %s", qPrintable(estimate.failure().text(Language::English)));
     out.estimate = estimate.value();
     out.layer = standPlotLayer(out.sources, out.estimate, hemisphere);
     return out;
@@ -149,7 +149,7 @@ void TestStandMap::placesEachPlot()
         QCOMPARE(attribute(points, *point, kPlotLotAttribute).toString(), QString::number(e.plot - 1));
         QCOMPARE(point->batchTitle, QStringLiteral("Stand: 101, Date: 2024-06-12"));
     }
-    QCOMPARE(describeStandPlotLayer(l.layer, 1000),
+    QCOMPARE(describeStandPlotLayer(l.layer, Language::English),
              QStringList{QStringLiteral("3 plots placed, 1 plots without a position")});
 }
 
@@ -198,8 +198,8 @@ void TestStandMap::meanOfTrees()
     QCOMPARE(attribute(l.layer.points, point, kPlotPositionAttribute).toString(), QStringLiteral("trees"));
     QCOMPARE(l.layer.points.problems.size(), problems);
     if (problems > 0)
-        QVERIFY2(describeStandPlotLayer(l.layer, 1000).first().contains(QStringLiteral("9500.0000")),
-                 qPrintable(describeStandPlotLayer(l.layer, 1000).join(u'\n')));
+        QVERIFY2(describeStandPlotLayer(l.layer, Language::English).first().contains(QStringLiteral("9500.0000")),
+                 qPrintable(describeStandPlotLayer(l.layer, Language::English).join(u'\n')));
 }
 
 // Without a form factor there is no volume attribute; the figures are the
@@ -233,12 +233,12 @@ void TestStandMap::noPositionFields()
     QVERIFY(!l.layer.points.hasPositionFields);
     QCOMPARE(l.layer.points.pointCount, 0);
     QCOMPARE(l.layer.points.withoutPosition, 2);
-    QCOMPARE(noPlotPositionMessage(l.layer, 1000), QStringLiteral("The transfer has no latitude and longitude fields."));
+    QCOMPARE(noPlotPositionMessage(l.layer, Language::English), QStringLiteral("The transfer has no latitude and longitude fields."));
     const Layer zero = layerOf({{QStringLiteral("t.dat"), transfer({"W,0,,1,0000.0000,00000.0000", "D,0,0,1,200,,"})}},
                                area(100));
     QVERIFY(zero.layer.points.hasPositionFields);
     QCOMPARE(zero.layer.points.withoutPosition, 1);
-    QCOMPARE(noPlotPositionMessage(zero.layer, 1000),
+    QCOMPARE(noPlotPositionMessage(zero.layer, Language::English),
              QStringLiteral("No plot has a position: neither its lot nor its trees have a latitude and longitude."));
 }
 

@@ -15,8 +15,8 @@ using namespace tablovane;
 
 namespace {
 
-constexpr int kEnglish = 1000;
-constexpr int kCzech = 4000;
+constexpr Language kEnglish = Language::English;
+constexpr Language kCzech = Language::Czech;
 
 TextGrid sampleGrid()
 {
@@ -132,7 +132,7 @@ void TestTextRows::changesAndSizes()
 void TestTextRows::reportFileAsFromGrid_data()
 {
     QTest::addColumn<TextGrid>("grid");
-    QTest::addColumn<int>("language");
+    QTest::addColumn<Language>("language");
     QTest::newRow("mixed texts, English") << sampleGrid() << kEnglish;
     QTest::newRow("mixed texts, Czech") << sampleGrid() << kCzech;
     QTest::newRow("no rows") << TextGrid(0, 3) << kEnglish;
@@ -142,7 +142,7 @@ void TestTextRows::reportFileAsFromGrid_data()
 void TestTextRows::reportFileAsFromGrid()
 {
     QFETCH(TextGrid, grid);
-    QFETCH(int, language);
+    QFETCH(Language, language);
     const QString fromGrid = m_dir.filePath(QStringLiteral("grid.TXT"));
     const QString fromRows = m_dir.filePath(QStringLiteral("rows.TXT"));
     QVERIFY(writeTextReport(grid, fromGrid, language).ok);

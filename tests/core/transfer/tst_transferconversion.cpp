@@ -16,7 +16,7 @@ namespace {
 
 const QString kData = QStringLiteral(TABLOVANE_TEST_DATA "/transfer/");
 const QString kFinnishDates = QStringLiteral("d.M.yyyy");
-constexpr int kEnglish = 1000;
+constexpr Language kEnglish = Language::English;
 
 // Rows of a table as "cell|cell|..." with every column, for comparisons.
 QStringList rowsOf(const TextGrid &grid)
@@ -40,7 +40,7 @@ QByteArray repeated(const QByteArray &text, int times)
 }
 
 TransferConversion convert(const QByteArray &transfer, TransferLayout layout = TransferLayout::Flat,
-                           int language = kEnglish, const QString &dateFormat = kFinnishDates)
+                           Language language = kEnglish, const QString &dateFormat = kFinnishDates)
 {
     return convertTransfer(transfer, layout, language, dateFormat);
 }
@@ -155,7 +155,7 @@ void TestTransferConversion::shapes_data()
 {
     QTest::addColumn<QByteArray>("transfer");
     QTest::addColumn<TransferLayout>("layout");
-    QTest::addColumn<int>("language");
+    QTest::addColumn<Language>("language");
     QTest::addColumn<QStringList>("rows");
 
     const QByteArray hwdd = "T,A,0\r\nT,B,0\r\nE,L,0\r\nM,X,0\r\nM,Y,0\r\n"
@@ -192,8 +192,8 @@ void TestTransferConversion::shapes_data()
     QTest::newRow("a lone CR ends a line, a lone LF does not")
         << QByteArray("T,A,0\rH,k,x\ny\r\n") << TransferLayout::Report << kEnglish
         << QStringList{"KOLVEX TABLOVANE|", "|", "A|", "x\ny|"};
-    for (int language : {1000, 4000, 5000}) {
-        QTest::addRow("lot letter 0xD2, language %d", language)
+    for (Language language : {Language::English, Language::Czech, Language::Russian}) {
+        QTest::addRow("lot letter 0xD2, language %d", languageOffset(language))
             << QByteArray("E,L,0\r\n\xD2,0,0,v\r\n") << TransferLayout::Report << language
             << QStringList{"KOLVEX TABLOVANE|", "|", "L|", "v|"};
     }
@@ -201,7 +201,7 @@ void TestTransferConversion::shapes_data()
         << QByteArray("H,k,\x84\x94\x86\x8E\x99\x8F\r\n") << TransferLayout::Report << kEnglish
         << QStringList{"KOLVEX TABLOVANE", "", "", QString::fromUtf8("äöåÄÖÅ")};
     QTest::newRow("caliper letters kept in Czech")
-        << QByteArray("H,k,\x84\r\n") << TransferLayout::Report << 4000
+        << QByteArray("H,k,\x84\r\n") << TransferLayout::Report << Language::Czech
         << QStringList{"KOLVEX TABLOVANE", "", "", QString::fromUtf8("„")};
     // Values beyond the names reach the table only up to the counted column.
     QTest::newRow("flat: more values than names")
@@ -213,7 +213,7 @@ void TestTransferConversion::shapes()
 {
     QFETCH(QByteArray, transfer);
     QFETCH(TransferLayout, layout);
-    QFETCH(int, language);
+    QFETCH(Language, language);
     QFETCH(QStringList, rows);
     const TransferConversion result = convert(transfer, layout, language);
     QVERIFY2(result.ok(), qPrintable(result.message));

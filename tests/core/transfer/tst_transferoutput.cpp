@@ -11,7 +11,7 @@
 using namespace tablovane;
 
 namespace {
-constexpr int kEnglish = 1000, kGerman = 3000;
+constexpr Language kEnglish = Language::English, kGerman = Language::German;
 }
 
 class TestTransferOutput : public QObject
@@ -152,14 +152,14 @@ void TestTransferOutput::preparedOnceWrittenTwice()
         writeOutput(prepareOutput(transfer, storingtype::Raw, kEnglish, QString()).value(),
                     dir.filePath(QStringLiteral("no/such/folder/x.RAW")), kEnglish);
     QVERIFY(!noFolder);
-    QCOMPARE(noFolder.failure().id(), 262);
+    QCOMPARE(noFolder.failure().id(), Msg::FileNotSaved);
     QVERIFY(noFolder.failure().text(kEnglish).startsWith(QStringLiteral("The file ")));
 }
 
 void TestTransferOutput::messageFillsPlaceholdersOnce()
 {
     // An argument that holds "%2" is not filled again.
-    const Message saved(262, {QStringLiteral("/tmp/a%2b"), QStringLiteral("disk full")});
+    const Message saved(Msg::FileNotSaved, {QStringLiteral("/tmp/a%2b"), QStringLiteral("disk full")});
     QCOMPARE(saved.text(kEnglish), QStringLiteral("The file /tmp/a%2b could not be saved: disk full"));
     QVERIFY(Message().text(kEnglish).isEmpty());
     QVERIFY(Message().isEmpty());

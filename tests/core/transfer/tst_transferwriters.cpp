@@ -20,7 +20,7 @@ using namespace tablovane;
 namespace {
 
 const QString kData = QStringLiteral(TABLOVANE_TEST_DATA "/transfer/");
-constexpr int kEnglish = 1000;
+constexpr Language kEnglish = Language::English;
 
 void writeFile(const QString &path, const QByteArray &content)
 {
@@ -239,7 +239,7 @@ private:
 void TestTransferWriters::textReport_data()
 {
     QTest::addColumn<TextGrid>("grid");
-    QTest::addColumn<int>("language");
+    QTest::addColumn<Language>("language");
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("title only: one line of 12 characters")
         << gridOf({{"KOLVEX TABLOVANE"}}, 1) << kEnglish << QByteArray("KOLVEX TABLO\r\n");
@@ -248,17 +248,17 @@ void TestTransferWriters::textReport_data()
         << QByteArray("ABCDEFGHIJKLABCDEFGHIJKLx           \r\n" + QByteArray(36, ' ') + "\r\n");
     QTest::newRow("no rows: empty file") << TextGrid(0, 3) << kEnglish << QByteArray();
     QTest::newRow("Finnish letters in Windows-1252")
-        << gridOf({{QString::fromUtf8("Mänty")}}, 1) << 0 << QByteArray("M\xE4nty       \r\n");
+        << gridOf({{QString::fromUtf8("Mänty")}}, 1) << Language::Finnish << QByteArray("M\xE4nty       \r\n");
     QTest::newRow("Czech letters in Windows-1250")
-        << gridOf({{QString::fromUtf8("Bříza")}}, 1) << 4000 << QByteArray("B\xF8\xED" "za       \r\n");
+        << gridOf({{QString::fromUtf8("Bříza")}}, 1) << Language::Czech << QByteArray("B\xF8\xED" "za       \r\n");
     QTest::newRow("Russian letters in Windows-1251")
-        << gridOf({{QString::fromUtf8("Ель")}}, 1) << 5000 << QByteArray("\xC5\xEB\xFC         \r\n");
+        << gridOf({{QString::fromUtf8("Ель")}}, 1) << Language::Russian << QByteArray("\xC5\xEB\xFC         \r\n");
 }
 
 void TestTransferWriters::textReport()
 {
     QFETCH(TextGrid, grid);
-    QFETCH(int, language);
+    QFETCH(Language, language);
     QFETCH(QByteArray, expected);
     const QString path = m_dir.filePath("report.TXT");
     QVERIFY(writeTextReport(grid, path, language).ok);

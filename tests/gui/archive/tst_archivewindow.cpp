@@ -213,7 +213,7 @@ void TestArchiveWindow::receptionKeepsBeforeSaveDialogs()
         QVERIFY2(m_server.createDatabase(name, &why), qPrintable(why));
         settings = teamSettings(name);
     }
-    ArchiveService archive(settings, m_case->filePath("local.sqlite"), 1000);
+    ArchiveService archive(settings, m_case->filePath("local.sqlite"), Language::English);
     QVERIFY2(archive.open(), qPrintable(archive.openMessage()));
     QList<qint64> countAtDialogs;
     m_prompter.beforeSave = [&] {
@@ -244,7 +244,7 @@ void TestArchiveWindow::receptionKeepsBeforeSaveDialogs()
 void TestArchiveWindow::receptionWithTeamAwayKeepsLocally()
 {
     context(100);
-    ArchiveService archive(teamSettings("nowhere"), m_case->filePath("local.sqlite"), 1000);
+    ArchiveService archive(teamSettings("nowhere"), m_case->filePath("local.sqlite"), Language::English);
     QVERIFY(!archive.open());
     m_prompter.fileNames.enqueue(m_case->filePath("plot.RAW"));
     QCOMPARE(receive(&archive, kTransfer), QStringLiteral("Kept in the archive as transfer 1 (not yet sent)"));
@@ -262,7 +262,7 @@ void TestArchiveWindow::receptionWithDamagedArchiveStillStores()
     const QString damaged = m_case->filePath("local.sqlite");
     const QByteArray junk = QByteArray("not a database at all\r\n").repeated(50);
     writeFile(damaged, junk);
-    ArchiveService archive(ArchiveSettings(), damaged, 1000);
+    ArchiveService archive(ArchiveSettings(), damaged, Language::English);
     QVERIFY(!archive.open());
     QVERIFY(archive.openMessage().contains(damaged));
     m_prompter.fileNames.enqueue(m_case->filePath("plot.RAW"));
@@ -281,7 +281,7 @@ void TestArchiveWindow::receptionWithFullDiskStillStores()
 {
     context(100);
     const QString path = m_case->filePath("local.sqlite");
-    ArchiveService archive(ArchiveSettings(), path, 1000);
+    ArchiveService archive(ArchiveSettings(), path, Language::English);
     QVERIFY(archive.open());
     QVERIFY(archive.archive()->store({numbered(1), QDateTime::currentDateTimeUtc(), "earlier.RAW", true}).ok());
     std::optional<tablovane::test::DiskFull> full;
@@ -312,7 +312,7 @@ void TestArchiveWindow::receptionWithFullDiskStillStores()
 void TestArchiveWindow::receptionRestoresDeletedTransfer()
 {
     context(100);
-    ArchiveService archive(ArchiveSettings(), m_case->filePath("local.sqlite"), 1000);
+    ArchiveService archive(ArchiveSettings(), m_case->filePath("local.sqlite"), Language::English);
     QVERIFY(archive.open());
     m_prompter.fileNames.enqueue(m_case->filePath("plot.RAW"));
     const qint64 id = archive.archive()->store({readFile(kTransfer), QDateTime::currentDateTimeUtc(), "x", true}).id;
@@ -346,7 +346,7 @@ void TestArchiveWindow::changedBytesAreNotHandedOut()
 {
     context(1111);
     const QString path = m_case->filePath("local.sqlite");
-    ArchiveService archive(ArchiveSettings(), path, 1000);
+    ArchiveService archive(ArchiveSettings(), path, Language::English);
     QVERIFY(archive.open());
     const qint64 id = archive.archive()->store({readFile(kForest), QDateTime::currentDateTimeUtc(), "f", true}).id;
     QByteArray changed = readFile(kForest);
@@ -383,7 +383,7 @@ void TestArchiveWindow::teamAwayShowsReasonAndLocalTransfers()
     const QString name = QStringLiteral("gui%1").arg(++m_databases);
     QString why;
     QVERIFY2(m_server.createDatabase(name, &why), qPrintable(why));
-    ArchiveService archive(teamSettings(name), m_case->filePath("local.sqlite"), 1000);
+    ArchiveService archive(teamSettings(name), m_case->filePath("local.sqlite"), Language::English);
     QVERIFY2(archive.open(), qPrintable(archive.openMessage()));
     QVERIFY(archive.keep({numbered(1), QDateTime::currentDateTimeUtc(), "team", true}).kept);
 
@@ -417,7 +417,7 @@ void TestArchiveWindow::teamAwayShowsReasonAndLocalTransfers()
 void TestArchiveWindow::tableFetchesSortsAndFilters()
 {
     context();
-    ArchiveService archive(ArchiveSettings(), m_case->filePath("local.sqlite"), 1000);
+    ArchiveService archive(ArchiveSettings(), m_case->filePath("local.sqlite"), Language::English);
     QVERIFY(archive.open());
     TransferArchive *store = archive.archive();
     for (int n = 1; n <= 600; ++n) {
@@ -462,7 +462,7 @@ void TestArchiveWindow::tableFetchesSortsAndFilters()
 void TestArchiveWindow::importsByCommandAndDrop()
 {
     context();
-    ArchiveService archive(ArchiveSettings(), m_case->filePath("local.sqlite"), 1000);
+    ArchiveService archive(ArchiveSettings(), m_case->filePath("local.sqlite"), Language::English);
     QVERIFY(archive.open());
     ArchiveWindow window(*m_context, m_prompter, archive);
     const QString missing = m_case->filePath("gone.RAW");
@@ -504,7 +504,7 @@ void TestArchiveWindow::importsByCommandAndDrop()
 void TestArchiveWindow::storeAsExportAndResults()
 {
     context(1111);
-    ArchiveService archive(ArchiveSettings(), m_case->filePath("local.sqlite"), 1000);
+    ArchiveService archive(ArchiveSettings(), m_case->filePath("local.sqlite"), Language::English);
     QVERIFY(archive.open());
     const qint64 id = archive.archive()->store({readFile(kForest), QDateTime::currentDateTimeUtc(), "f", true}).id;
     ArchiveWindow window(*m_context, m_prompter, archive);
@@ -520,7 +520,7 @@ void TestArchiveWindow::storeAsExportAndResults()
     QCOMPARE(m_prompter.shownWindows, QStringList{"Results"});
     QCOMPARE(m_prompter.openedDocuments, QStringList{m_case->filePath("kept.xlsx")});
     QVERIFY2(m_prompter.messages.isEmpty(), qPrintable(m_prompter.messages.value(0).text));
-    const QString language = QString::number(m_context->languageOffset());
+    const QString language = QString::number(languageOffset(m_context->language()));
     for (const QString &format : formats) {
         const QString converted = m_case->filePath("converted." + format);
         const CliRun run =
@@ -561,7 +561,7 @@ void TestArchiveWindow::storeAsExportAndResults()
 void TestArchiveWindow::standNoteDeleteRestoreEmpty()
 {
     context();
-    ArchiveService archive(ArchiveSettings(), m_case->filePath("local.sqlite"), 1000);
+    ArchiveService archive(ArchiveSettings(), m_case->filePath("local.sqlite"), Language::English);
     QVERIFY(archive.open());
     for (int n = 1; n <= 3; ++n)
         archive.archive()->store({numbered(n), QDateTime::currentDateTimeUtc().addSecs(n), "f", true});
@@ -620,7 +620,7 @@ void TestArchiveWindow::emptyingTellsWhyItCannotCount()
 {
     context();
     const QString path = m_case->filePath("local.sqlite");
-    ArchiveService archive(ArchiveSettings(), path, 1000);
+    ArchiveService archive(ArchiveSettings(), path, Language::English);
     QVERIFY(archive.open());
     QVERIFY(archive.archive()->store({numbered(1), QDateTime::currentDateTimeUtc(), "f", true}).ok());
     ArchiveWindow window(*m_context, m_prompter, archive);
@@ -646,7 +646,7 @@ void TestArchiveWindow::emptyingTellsWhyItCannotCount()
 void TestArchiveWindow::stockReadsArchivedBytes()
 {
     context();
-    ArchiveService archive(ArchiveSettings(), m_case->filePath("local.sqlite"), 1000);
+    ArchiveService archive(ArchiveSettings(), m_case->filePath("local.sqlite"), Language::English);
     QVERIFY(archive.open());
     const qint64 id = archive.archive()->store({readFile(kStock), QDateTime::currentDateTimeUtc(), "s", true}).id;
     ArchiveWindow window(*m_context, m_prompter, archive);
@@ -668,7 +668,7 @@ void TestArchiveWindow::stockReadsArchivedBytes()
 void TestArchiveWindow::chartAndMapDataOfArchivedTransfer()
 {
     context();
-    ArchiveService archive(ArchiveSettings(), m_case->filePath("local.sqlite"), 1000);
+    ArchiveService archive(ArchiveSettings(), m_case->filePath("local.sqlite"), Language::English);
     QVERIFY(archive.open());
     const QByteArray gps = readFile(kGpsSample);
     QVERIFY(!gps.isEmpty());

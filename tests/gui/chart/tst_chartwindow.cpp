@@ -51,7 +51,7 @@ const QString kGpsSample = QStringLiteral(TABLOVANE_BIN_DIR "/caliper-sim-gps-sa
 
 TransferTrees standTrees()
 {
-    ChartSource source = loadChartSource(readFile(kStand), 1000);
+    ChartSource source = loadChartSource(readFile(kStand), Language::English);
     if (!source.ok)
         qFatal("fixture refused");
     return source.trees;
@@ -306,7 +306,7 @@ void TestChartWindow::copyAndPrint()
     ScriptedPrompter prompter;
     ChartWindow window(*m_context, prompter, standTrees());
     window.copyTable();
-    QCOMPARE(QGuiApplication::clipboard()->text(), chartTableText(window.table(), 1000));
+    QCOMPARE(QGuiApplication::clipboard()->text(), chartTableText(window.table(), Language::English));
     QVERIFY(QGuiApplication::clipboard()->text().endsWith(QStringLiteral("total\t\t3\t2\t2\t1\t8\n")));
     window.copyChart();
     QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(1000, 650));
@@ -428,7 +428,7 @@ void TestChartWindow::classLabelsReadable()
     QFETCH(int, classes);
     QFETCH(QSize, size);
     const ChartTable table = syntheticTable(classes);
-    std::unique_ptr<QChart> chart(buildStandChart(table, 1000));
+    std::unique_ptr<QChart> chart(buildStandChart(table, Language::English));
     drawn(*chart, size);
     const QList<std::pair<QString, QRectF>> texts = classAxisTexts(*chart);
     QVERIFY(texts.size() >= std::min(classes, 3));
@@ -458,7 +458,7 @@ void TestChartWindow::countAxisRoundSteps_data()
 void TestChartWindow::countAxisRoundSteps()
 {
     QFETCH(int, largest);
-    std::unique_ptr<QChart> chart(buildStandChart(syntheticTable(3, largest), 1000));
+    std::unique_ptr<QChart> chart(buildStandChart(syntheticTable(3, largest), Language::English));
     const QList<QAbstractAxis *> axes = chart->axes(Qt::Vertical);
     QCOMPARE(axes.size(), 1);
     auto *counts = qobject_cast<QValueAxis *>(axes.first());
@@ -481,7 +481,7 @@ void TestChartWindow::scatterPointsWhereTheAxesSay()
     table.groups = QStringList{QStringLiteral("Pine"), QStringLiteral("Spruce")};
     table.yName = QStringLiteral("Height (m)");
     table.scatter = {{200, 20, 0}, {400, 5, 1}, {2900, 35, 1}};
-    std::unique_ptr<QChart> chart(buildStandChart(table, 1000));
+    std::unique_ptr<QChart> chart(buildStandChart(table, Language::English));
     QCOMPARE(scatterPointCount(chart.get()), 3);
     const QImage image = drawn(*chart, kChartImageSize);
     const QList<QAbstractSeries *> series = chart->series();
@@ -534,7 +534,7 @@ void TestChartWindow::windowTellsWhatWasLeftOut()
 {
     ScriptedPrompter prompter;
     const QByteArray transfer = readFile(kStand) + "D,1,0,1,99999999,20.0,30.0\r\n";
-    ChartSource source = loadChartSource(transfer, 1000);
+    ChartSource source = loadChartSource(transfer, Language::English);
     QVERIFY(source.ok);
     ChartWindow window(*m_context, prompter, source.trees);
     QCOMPARE(window.table().total, 8);

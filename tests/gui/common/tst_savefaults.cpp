@@ -383,9 +383,9 @@ void TestSaveFaults::settingsStore()
         window.okButton()->click();
     }
     QCOMPARE(prompter.messages.size(), 2);
-    QCOMPARE(prompter.messages[1].text, StringTable::builtIn().text(3000, Msg::SettingsSaveError));
+    QCOMPARE(prompter.messages[1].text, StringTable::builtIn().text(Language::German, Msg::SettingsSaveError));
     QCOMPARE(prompter.messages[1].icon, Prompter::Icon::Warning);
-    QCOMPARE(context.languageOffset(), 3000);
+    QCOMPARE(context.language(), Language::German);
     if (fault == Fault::DiskFills)
         QCOMPARE(fileBytes(file), stored);
 }

@@ -16,11 +16,11 @@ QString editorTestData(const QString &name)
     return QDir(QStringLiteral(TABLOVANE_TEST_DATA "/editor")).filePath(name);
 }
 
-EditorFixture::EditorFixture(int languageOffset)
+EditorFixture::EditorFixture(Language language)
     : context(SettingsStore(temp.filePath(QStringLiteral("settings.ini"))), editorTestData(QString()), temp.path())
 {
-    context.setLanguageOffset(languageOffset);
-    context.settings().language = QString::number(languageOffset);
+    context.setLanguage(language);
+    context.settings().language = QString::number(languageOffset(language));
 }
 
 bool showActive(QWidget *window)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/app/appcontext.h"
+#include "core/i18n/language.h"
 #include "core/model/caliperprogram.h"
 #include "scriptedprompter.h"
 
@@ -22,7 +23,7 @@ QString editorTestData(const QString &name);
 
 struct EditorFixture
 {
-    explicit EditorFixture(int languageOffset = 1000);
+    explicit EditorFixture(Language language = Language::English);
 
     QString settingsFile() const { return temp.filePath(QStringLiteral("settings.ini")); }
     QString tempPath(const QString &name) const { return temp.filePath(name); }

@@ -214,7 +214,7 @@ void TestEditorDialogs::valueListSaveAndLoadBack()
     QCOMPARE(other.editedList(), listOf({"Pine", "D?evina"}));
 
     // Czech uses its own code page, so its letters survive the file.
-    EditorFixture czech(4000);
+    EditorFixture czech(Language::Czech);
     ValuesWindow cs(czech.context, czech.prompter);
     cs.setLineText(1, QString::fromUtf8("Dřevina"));
     czech.prompter.fileNames.enqueue(path);
@@ -306,7 +306,7 @@ void TestEditorDialogs::valuesPopupMenuRunsLoadAndSave()
 
 void TestEditorDialogs::languageWindowSelectsCurrent()
 {
-    EditorFixture f(5000);
+    EditorFixture f(Language::Russian);
     LanguageWindow window(f.context, f.prompter);
     QCOMPARE(window.windowTitle(), QString::fromUtf8("Выбрать язык для программ"));
     QVERIFY(window.option(5000)->isChecked());
@@ -328,7 +328,7 @@ void TestEditorDialogs::languageOkWithoutChangeWritesNothing()
     window.okButton()->click();
     QVERIFY(f.prompter.messages.isEmpty());
     QVERIFY(!QFile::exists(f.settingsFile()));
-    QCOMPARE(f.context.languageOffset(), 1000);
+    QCOMPARE(f.context.language(), Language::English);
 }
 
 void TestEditorDialogs::languageCancelChangesNothing()
@@ -340,7 +340,7 @@ void TestEditorDialogs::languageCancelChangesNothing()
     window.cancelButton()->click();
     QVERIFY(f.prompter.messages.isEmpty());
     QVERIFY(!QFile::exists(f.settingsFile()));
-    QCOMPARE(f.context.languageOffset(), 1000);
+    QCOMPARE(f.context.language(), Language::English);
     QCOMPARE(f.context.settings().language, QStringLiteral("1000"));
 }
 
@@ -360,7 +360,7 @@ void TestEditorDialogs::languageOkWritesOnlyTheLanguage()
     LanguageWindow window(f.context, f.prompter);
     window.option(5000)->click();
     window.okButton()->click();
-    QCOMPARE(f.context.languageOffset(), 5000);
+    QCOMPARE(f.context.language(), Language::Russian);
     QCOMPARE(f.context.settings().language, QStringLiteral("5000"));
     QCOMPARE(f.prompter.messages.size(), 1);
     QCOMPARE(f.prompter.messages[0].text, QString::fromUtf8("Перезапустить программу для замены языка"));
@@ -390,10 +390,10 @@ void TestEditorDialogs::languageSaveFailureIsReported()
     window.okButton()->click();
     QCOMPARE(f.prompter.messages.size(), 2);
     // Both messages are in the newly chosen language.
-    QCOMPARE(f.prompter.messages[0].text, StringTable::builtIn().text(3000, Msg::RestartToChangeLanguage));
-    QCOMPARE(f.prompter.messages[1].text, StringTable::builtIn().text(3000, Msg::SettingsSaveError));
-    QVERIFY(f.prompter.messages[1].text != StringTable::builtIn().text(1000, Msg::SettingsSaveError));
-    QCOMPARE(context.languageOffset(), 3000);
+    QCOMPARE(f.prompter.messages[0].text, StringTable::builtIn().text(Language::German, Msg::RestartToChangeLanguage));
+    QCOMPARE(f.prompter.messages[1].text, StringTable::builtIn().text(Language::German, Msg::SettingsSaveError));
+    QVERIFY(f.prompter.messages[1].text != StringTable::builtIn().text(Language::English, Msg::SettingsSaveError));
+    QCOMPARE(context.language(), Language::German);
 }
 
 void TestEditorDialogs::gpsDialogInAndOut_data()
@@ -445,10 +445,10 @@ void TestEditorDialogs::gpsDialogInAndOut()
 
 void TestEditorDialogs::gpsDialogTexts()
 {
-    EditorFixture f(5000);
+    EditorFixture f(Language::Russian);
     GpsDialog dialog(f.context, NewProgram(), 100);
     QCOMPARE(dialog.windowTitle(), f.context.loadText(Msg::GpsData));
-    QVERIFY(dialog.windowTitle() != StringTable::builtIn().text(1000, Msg::GpsData));
+    QVERIFY(dialog.windowTitle() != StringTable::builtIn().text(Language::English, Msg::GpsData));
     QCOMPARE(dialog.option(0)->text(), f.context.loadText(Msg::UtcTime));
     QCOMPARE(dialog.option(6)->text(), f.context.loadText(Msg::Date));
     QCOMPARE(dialog.okButton()->text(), QStringLiteral("OK"));

@@ -111,14 +111,14 @@ private slots:
 
 void TestEditorLayout::captionsFit_data()
 {
-    QTest::addColumn<int>("offset");
-    for (const Language &l : kLanguages)
-        QTest::newRow(l.englishName) << l.offset;
+    QTest::addColumn<Language>("offset");
+    for (const LanguageOption &l : kLanguages)
+        QTest::newRow(l.englishName) << l.language;
 }
 
 void TestEditorLayout::captionsFit()
 {
-    QFETCH(int, offset);
+    QFETCH(Language, offset);
     EditorFixture f(offset);
     MainWindow window(f.context, f.prompter);
     window.setProgram(programWithLongTexts(f.context));

@@ -8,6 +8,7 @@
 #include "gui/editor/measuregrid.h"
 #include "gui/editor/measuregridmodel.h"
 #include "testhelpers.h"
+#include "testlanguage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -129,7 +130,7 @@ void TestEditorMain::menusHaveAcceleratorsAndFixedCaptions()
     QCOMPARE(action(window, "mnuHelpHelp")->shortcut(), QKeySequence(Qt::Key_F1));
 
     // The calculation entries stay English in another language.
-    EditorFixture russian(5000);
+    EditorFixture russian(Language::Russian);
     MainWindow other(russian.context, russian.prompter);
     QCOMPARE(action(other, "Sovel1")->text().remove(u'&'), QStringLiteral("Stock"));
     QCOMPARE(action(other, "mnuInventoryProg_1")->text().remove(u'&'), QStringLiteral("Trozal"));
@@ -412,7 +413,7 @@ void TestEditorMain::failedSaveTellsAndKeepsTitle_data()
 
 void TestEditorMain::failedSaveTellsAndKeepsTitle()
 {
-    QFETCH(int, language);
+    const Language language = fetchLanguage("language");
     QFETCH(QString, file);
     QFETCH(QString, message);
     EditorFixture f(language);
@@ -557,7 +558,7 @@ void TestEditorMain::manualsFallBackToEnglish_data()
 
 void TestEditorMain::manualsFallBackToEnglish()
 {
-    QFETCH(int, language);
+    const Language language = fetchLanguage("language");
     QFETCH(QStringList, present);
     QFETCH(bool, caliperManual);
     QFETCH(QString, opened);
@@ -568,7 +569,7 @@ void TestEditorMain::manualsFallBackToEnglish()
     }
     EditorFixture f(language);
     AppContext context(SettingsStore(f.settingsFile()), programDir.path(), f.temp.path());
-    context.setLanguageOffset(language);
+    context.setLanguage(language);
     MainWindow window(context, f.prompter);
     QList<QUrl> urls;
     window.setDocumentOpener([&](const QUrl &url) {

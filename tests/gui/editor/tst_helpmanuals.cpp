@@ -5,6 +5,7 @@
 #include "core/i18n/stringtable.h"
 #include "gui/editor/mainwindow.h"
 #include "testhelpers.h"
+#include "testlanguage.h"
 
 #include <QAction>
 #include <QDir>
@@ -40,27 +41,27 @@ QAction *helpAction(MainWindow &window, bool caliperManual)
 
 void TestHelpManuals::helpOpensTheLanguagesManual_data()
 {
-    QTest::addColumn<int>("language");
+    QTest::addColumn<Language>("language");
     QTest::addColumn<bool>("caliperManual");
     QTest::addColumn<QString>("opened");
     // Every language has its PC manual in the build; the caliper manual is
     // English only, so every language falls back to it.
-    for (const Language &language : kLanguages) {
-        QTest::addRow("PC manual, %s", language.englishName) << language.offset << false << kPcManual.arg(language.offset);
-        QTest::addRow("caliper manual, %s", language.englishName) << language.offset << true << kCaliperManual.arg(1000);
+    for (const LanguageOption &language : kLanguages) {
+        QTest::addRow("PC manual, %s", language.englishName) << language.language << false << kPcManual.arg(languageOffset(language.language));
+        QTest::addRow("caliper manual, %s", language.englishName) << language.language << true << kCaliperManual.arg(1000);
     }
 }
 
 void TestHelpManuals::helpOpensTheLanguagesManual()
 {
-    QFETCH(int, language);
+    QFETCH(Language, language);
     QFETCH(bool, caliperManual);
     QFETCH(QString, opened);
     const QDir binDir(QStringLiteral(TABLOVANE_BIN_DIR));
     QVERIFY2(QFileInfo(binDir.filePath(opened)).size() > 10000, qPrintable(opened + QStringLiteral(" is built")));
     EditorFixture f(language);
     AppContext context(SettingsStore(f.settingsFile()), binDir.path(), f.temp.path());
-    context.setLanguageOffset(language);
+    context.setLanguage(language);
     MainWindow window(context, f.prompter);
     QList<QUrl> urls;
     window.setDocumentOpener([&](const QUrl &url) {
@@ -85,7 +86,7 @@ void TestHelpManuals::withoutViewerTheMessageNamesTheFile_data()
 
 void TestHelpManuals::withoutViewerTheMessageNamesTheFile()
 {
-    QFETCH(int, language);
+    const Language language = fetchLanguage("language");
     QFETCH(QStringList, present);
     QFETCH(QString, named);
     QTemporaryDir programDir;
@@ -95,7 +96,7 @@ void TestHelpManuals::withoutViewerTheMessageNamesTheFile()
     }
     EditorFixture f(language);
     AppContext context(SettingsStore(f.settingsFile()), programDir.path(), f.temp.path());
-    context.setLanguageOffset(language);
+    context.setLanguage(language);
     MainWindow window(context, f.prompter);
     int attempts = 0;
     window.setDocumentOpener([&](const QUrl &) {

@@ -24,7 +24,7 @@ void TestMenuTable::buildsTheTable()
 {
     QTemporaryDir dir;
     AppContext context(SettingsStore(dir.filePath(QStringLiteral("settings.ini"))), dir.path(), dir.path());
-    context.setLanguageOffset(3000); // German
+    context.setLanguage(Language::German); // German
     QStringList ran;
     using K = MenuRow::Kind;
     const QList<MenuRow> rows{

@@ -298,7 +298,7 @@ void TestReceiveWindow::closingDuringReceptionKeepsWhatArrived()
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("an older transfer");
     }
-    ArchiveService archive({}, m_dir->filePath(QStringLiteral("archive.sqlite")), 1000);
+    ArchiveService archive({}, m_dir->filePath(QStringLiteral("archive.sqlite")), Language::English);
     QVERIFY2(archive.open(), qPrintable(archive.openMessage()));
 
     QMainWindow main;

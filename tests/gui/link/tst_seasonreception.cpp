@@ -108,7 +108,7 @@ void TestSeasonReception::receivedShownAndStored()
                        QStringLiteral(TABLOVANE_BIN_DIR), m_dir.path());
     context.settings().port = sim.device();
     context.settings().storingtype = 1001; // text report and tab-separated text
-    ArchiveService archive(ArchiveSettings(), m_dir.filePath(QStringLiteral("archive.sqlite")), 1000);
+    ArchiveService archive(ArchiveSettings(), m_dir.filePath(QStringLiteral("archive.sqlite")), Language::English);
     QVERIFY(archive.open());
     ScriptedPrompter prompter;
     const QString report = m_dir.filePath(QStringLiteral("season.TXT"));
@@ -166,7 +166,7 @@ void TestSeasonReception::receivedShownAndStored()
 
     // The file is the tool's, and Save as in the window writes it again.
     const QString byTool = m_dir.filePath(QStringLiteral("tool.TXT"));
-    QVERIFY(storeOutput(m_transfer, storingtype::Text, byTool, context.languageOffset(),
+    QVERIFY(storeOutput(m_transfer, storingtype::Text, byTool, context.language(),
                         QLocale::system().dateFormat(QLocale::ShortFormat)));
     const QByteArray written = readFile(report);
     QCOMPARE(written.size(), readFile(byTool).size());

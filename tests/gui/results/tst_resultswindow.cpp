@@ -4,6 +4,7 @@
 #include "gui/results/resultswindow.h"
 #include "scriptedprompter.h"
 #include "testfiles.h"
+#include "testlanguage.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -119,9 +120,9 @@ void TestResultsWindow::saveAs_data()
 void TestResultsWindow::saveAs()
 {
     QFETCH(TextGrid, table);
-    QFETCH(int, language);
+    const Language language = fetchLanguage("language");
     QFETCH(QByteArray, expected);
-    m_context->setLanguageOffset(language);
+    m_context->setLanguage(language);
     ScriptedPrompter prompter;
     const QString path = m_dir->filePath("results.TXT");
     prompter.fileNames.enqueue(path);

@@ -56,7 +56,7 @@ const QString kPlotsMap = QStringLiteral(TABLOVANE_TEST_DATA "/stand/plots-map.d
 
 QList<StandSource> sourcesOf(const QList<StandTransfer> &transfers)
 {
-    Result<QList<StandSource>> sources = loadStandSources(transfers, 1000);
+    Result<QList<StandSource>> sources = loadStandSources(transfers, Language::English);
     if (!sources)
         qFatal("fixture refused");
     return sources.value();
@@ -373,7 +373,7 @@ void TestStandWindow::savesWhatTheCoreWrites()
     QVERIFY(window.saveWorkbook());
     QCOMPARE(prompter.fileRequests.last().save, true);
     const QString core = m_dir->filePath("core.xlsx");
-    QVERIFY(writeStandWorkbook(*window.estimate(), core, 1000));
+    QVERIFY(writeStandWorkbook(*window.estimate(), core, Language::English));
     const QMap<QString, QByteArray> written = test::workbookEntries(readFile(m_dir->filePath("stand-window.xlsx")));
     QVERIFY(written.size() > 3);
     QCOMPARE(written, test::workbookEntries(readFile(core)));
@@ -460,7 +460,7 @@ void TestStandWindow::archiveTakesSeveralTransfersAsOneStand()
     lots.removeFirst();
     QCOMPARE(lots.size(), 10);
     const QString database = m_dir->filePath("archive.sqlite");
-    ArchiveService archive(ArchiveSettings(), database, 1000);
+    ArchiveService archive(ArchiveSettings(), database, Language::English);
     QVERIFY(archive.open());
     const QList<QPair<int, int>> parts{{0, 3}, {3, 3}, {6, 4}};
     for (int p = 0; p < parts.size(); ++p) {
@@ -618,7 +618,7 @@ void TestStandWindow::mapOfThePlots()
         prompter.fileNames.enqueue(m_dir->filePath("trees.geojson"));
         QVERIFY(window.saveMap());
         const MapExport trees = exportMapFile(readFile(kPlotsMap), Hemisphere{}, MapFormat::GeoJson,
-                                              m_dir->filePath("core-trees.geojson"), 1000);
+                                              m_dir->filePath("core-trees.geojson"), Language::English);
         QVERIFY(trees.written);
         QCOMPARE(readFile(m_dir->filePath("trees.geojson")), readFile(m_dir->filePath("core-trees.geojson")));
         // Cancelled: nothing written.

@@ -8,7 +8,8 @@
 #include "pdfoutline.h"
 #include "testfiles.h"
 
-#include "core/i18n/stringtable.h"
+#include "core/i18n/language.h"
+#include "testlanguage.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -362,9 +363,9 @@ void TestManualBook::rowsAndLeadInsStayOnOnePage()
 void TestManualBook::manualsPartNothing_data()
 {
     QTest::addColumn<QString>("file");
-    for (const tablovane::Language &language : tablovane::kLanguages)
-        if (language.offset != 7000) // Latvian has the English manual
-            QTest::newRow(language.englishName) << QStringLiteral("pc-%1.md").arg(language.offset);
+    for (const tablovane::LanguageOption &language : tablovane::kLanguages)
+        if (language.language != tablovane::Language::Latvian) // Latvian has the English manual
+            QTest::newRow(language.englishName) << QStringLiteral("pc-%1.md").arg(tablovane::languageOffset(language.language));
     QTest::newRow("caliper manual") << QStringLiteral("caliper-1000.md");
 }
 
@@ -447,8 +448,8 @@ void TestManualBook::outlineRefusesWhatItCannotPlace()
 void TestManualBook::builtManualInEveryLanguage_data()
 {
     QTest::addColumn<int>("offset");
-    for (const tablovane::Language &language : tablovane::kLanguages)
-        QTest::newRow(language.englishName) << language.offset;
+    for (const tablovane::LanguageOption &language : tablovane::kLanguages)
+        QTest::newRow(language.englishName) << tablovane::languageOffset(language.language);
 }
 
 void TestManualBook::builtManualInEveryLanguage()
@@ -456,10 +457,10 @@ void TestManualBook::builtManualInEveryLanguage()
     // Each language's manual has the English one's chapters and sections
     // (a translation leaves nothing out) and its own titles (it is not the
     // English text, except in Latvian, which uses English).
-    QFETCH(int, offset);
+    const tablovane::Language offset = tablovane::fetchLanguage("offset");
     const QString name = QStringLiteral(TABLOVANE_BIN_DIR "/Tablovane User Manual PC %1.pdf");
     const QList<PdfOutlineEntry> english = readPdfOutline(readFile(name.arg(1000)));
-    const QList<PdfOutlineEntry> outline = readPdfOutline(readFile(name.arg(offset)));
+    const QList<PdfOutlineEntry> outline = readPdfOutline(readFile(name.arg(tablovane::languageOffset(offset))));
     QVERIFY2(english.size() > 20, "the English manual is built with its bookmarks");
     QCOMPARE(outline.size(), english.size());
     int sameTitles = 0;
@@ -468,7 +469,7 @@ void TestManualBook::builtManualInEveryLanguage()
         QVERIFY(outline[i].page >= 0);
         sameTitles += outline[i].title == english[i].title;
     }
-    if (offset == 1000 || offset == 7000)
+    if (offset == tablovane::Language::English || offset == tablovane::Language::Latvian)
         QCOMPARE(sameTitles, outline.size());
     else
         QVERIFY2(sameTitles < outline.size() / 4, "the chapter titles are translated");
@@ -477,8 +478,8 @@ void TestManualBook::builtManualInEveryLanguage()
     QVERIFY(outline[outline.size() - 1].title.startsWith(QStringLiteral("19")));
     // The PDF says which language its text is in (Latvian is the English text).
     const char *const codes[] = {"fi", "en", "es", "de", "cs", "ru", "fr", "en", "pt", "pl"};
-    const QString code = QString::fromLatin1(codes[offset / 1000]);
-    QCOMPARE(readPdfLanguage(readFile(name.arg(offset))), code);
+    const QString code = QString::fromLatin1(codes[tablovane::languageIndex(offset)]);
+    QCOMPARE(readPdfLanguage(readFile(name.arg(tablovane::languageOffset(offset)))), code);
 }
 
 QTEST_MAIN(TestManualBook)

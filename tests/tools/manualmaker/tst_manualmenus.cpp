@@ -88,24 +88,24 @@ private slots:
 
 void TestManualMenus::menuTableNamesEveryEntry_data()
 {
-    QTest::addColumn<int>("language");
-    for (const Language &language : kLanguages)
-        if (language.offset != 7000) // Latvian has the English manual and texts
-            QTest::newRow(language.englishName) << language.offset;
+    QTest::addColumn<Language>("language");
+    for (const LanguageOption &language : kLanguages)
+        if (language.language != Language::Latvian) // Latvian has the English manual and texts
+            QTest::newRow(language.englishName) << language.language;
 }
 
 void TestManualMenus::menuTableNamesEveryEntry()
 {
-    QFETCH(int, language);
+    QFETCH(Language, language);
     QTemporaryDir dir;
     AppContext context(SettingsStore(dir.filePath(QStringLiteral("settings.ini"))), dir.path(), dir.path());
-    context.setLanguageOffset(language);
+    context.setLanguage(language);
     // With a recent table the list's own entries are there too.
     context.desktopState().addRecentProgram(dir.filePath(QStringLiteral("stand.prg")));
     ScriptedPrompter prompter;
     MainWindow window(context, prompter);
 
-    QFile manual(QStringLiteral(TABLOVANE_TEST_DATA "/../../docs/manual/pc-%1.md").arg(language));
+    QFile manual(QStringLiteral(TABLOVANE_TEST_DATA "/../../docs/manual/pc-%1.md").arg(languageOffset(language)));
     QVERIFY(manual.open(QIODevice::ReadOnly));
     const QString fileMenu = context.loadText(Msg::FileMenu);
     const QStringList cells = menuTableCells(QString::fromUtf8(manual.readAll()), fileMenu);
