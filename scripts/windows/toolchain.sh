@@ -6,7 +6,9 @@
 # libxlsxwriter. Every source comes from Debian's package archive or the
 # checked third-party folder; nothing else is downloaded. A step that is
 # already done is skipped; each step says how long it took.
-set -euo pipefail
+# -E: the ERR trap below also fires for a command failing inside a step's
+# function, so the failing step is named.
+set -Eeuo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 PREFIX=${TABLOVANE_WIN_PREFIX:-/opt/tablovane-win}
 # The upstream archives of the two Qt modules lie in shared/third-party
@@ -106,8 +108,11 @@ build_sqlite() {
     $HOST-ar rcs libsqlite3.a sqlite3.o &&
     mkdir -p "$PREFIX/include" "$PREFIX/lib/pkgconfig" &&
     cp sqlite3.h sqlite3ext.h "$PREFIX/include/" && cp libsqlite3.a "$PREFIX/lib/" &&
-    printf 'prefix=%s\nlibdir=${prefix}/lib\nincludedir=${prefix}/include\nName: SQLite\nDescription: SQL database engine\nVersion: 3.40.1\nLibs: -L${libdir} -lsqlite3\nCflags: -I${includedir}\n' \
-      "$PREFIX" > "$PREFIX/lib/pkgconfig/sqlite3.pc")
+    # The version is the one of the source just built, as its header says.
+    version=$(sed -n 's/^#define SQLITE_VERSION *"\([0-9.]*\)".*/\1/p' sqlite3.h) &&
+    [ -n "$version" ] &&
+    printf 'prefix=%s\nlibdir=${prefix}/lib\nincludedir=${prefix}/include\nName: SQLite\nDescription: SQL database engine\nVersion: %s\nLibs: -L${libdir} -lsqlite3\nCflags: -I${includedir}\n' \
+      "$PREFIX" "$version" > "$PREFIX/lib/pkgconfig/sqlite3.pc")
 }
 
 build_libpq() {

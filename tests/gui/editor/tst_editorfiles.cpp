@@ -351,9 +351,9 @@ void TestEditorFiles::clickIntoBoxSelectsItsText()
     f.prompter.fileNames.enqueue(editorTestData(QStringLiteral("sample.prg")));
     QVERIFY(window.openProgram());
     HeaderEditor *h = window.headerEditor();
-    for (QLineEdit *box : {h->nameBox(0), h->lengthBox(0), h->lengthBox(3), h->decimalsBox(2 + 1)}) {
-        if (!box->isEnabled() || box->text().isEmpty())
-            continue;
+    for (QLineEdit *box : {h->nameBox(0), h->lengthBox(0), h->nameBox(1), h->lengthBox(1)}) {
+        // The sample fills every one of these boxes, so each click is checked.
+        QVERIFY2(box->isEnabled() && !box->text().isEmpty(), qPrintable(box->objectName()));
         window.programNameBox()->setFocus();
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
         QVERIFY(box->hasFocus());

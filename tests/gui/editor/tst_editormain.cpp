@@ -76,8 +76,6 @@ private slots:
     void calculationEntriesRunTheirCommands();
     void entriesWithoutActionDoNothing();
     void aboutShowsVersion();
-    void manualsFallBackToEnglish_data();
-    void manualsFallBackToEnglish();
     void focusReturnsToLastFocusAfterModalWindow();
 };
 
@@ -539,49 +537,6 @@ void TestEditorMain::aboutShowsVersion()
                 .match(f.prompter.messages[0].text)
                 .hasMatch());
     QCOMPARE(f.prompter.messages[0].buttons, Prompter::Buttons::Ok);
-}
-
-void TestEditorMain::manualsFallBackToEnglish_data()
-{
-    QTest::addColumn<int>("language");
-    QTest::addColumn<QStringList>("present");
-    QTest::addColumn<bool>("caliperManual");
-    QTest::addColumn<QString>("opened"); // empty: nothing is opened
-    const QString pc = QStringLiteral("Tablovane User Manual PC %1.pdf");
-    const QString caliper = QStringLiteral("Tablovane User Manual Calipers and Data collectors %1.pdf");
-    QTest::newRow("Spanish missing") << 2000 << QStringList{pc.arg(1000)} << false << pc.arg(1000);
-    QTest::newRow("Spanish present") << 2000 << QStringList{pc.arg(1000), pc.arg(2000)} << false << pc.arg(2000);
-    QTest::newRow("Finnish is 0") << 0 << QStringList{pc.arg(0), pc.arg(1000)} << false << pc.arg(0);
-    QTest::newRow("caliper manual") << 5000 << QStringList{caliper.arg(5000)} << true << caliper.arg(5000);
-    QTest::newRow("none present") << 2000 << QStringList{} << false << QString();
-}
-
-void TestEditorMain::manualsFallBackToEnglish()
-{
-    const Language language = fetchLanguage("language");
-    QFETCH(QStringList, present);
-    QFETCH(bool, caliperManual);
-    QFETCH(QString, opened);
-    QTemporaryDir programDir;
-    for (const QString &name : present) {
-        QFile file(QDir(programDir.path()).filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
-    EditorFixture f(language);
-    AppContext context(SettingsStore(f.settingsFile()), programDir.path(), f.temp.path());
-    context.setLanguage(language);
-    MainWindow window(context, f.prompter);
-    QList<QUrl> urls;
-    window.setDocumentOpener([&](const QUrl &url) {
-        urls.append(url);
-        return true;
-    });
-    action(window, caliperManual ? "mnuHelpHelp2" : "mnuHelpHelp")->trigger();
-    if (opened.isEmpty())
-        QVERIFY(urls.isEmpty());
-    else
-        QCOMPARE(urls, QList<QUrl>{QUrl::fromLocalFile(QDir(programDir.path()).filePath(opened))});
-    QVERIFY(f.prompter.messages.isEmpty());
 }
 
 void TestEditorMain::focusReturnsToLastFocusAfterModalWindow()

@@ -1,6 +1,7 @@
 // Help > Tablovane Help (F1) with the manuals the build makes: it opens the
-// manual of the chosen language (English where there is none), and when no
-// program can show a PDF file it says where the manual is.
+// manual of the chosen language (English where there is none, one table of
+// cases for both manuals), and when no program can show a PDF file it says
+// where the manual is.
 #include "core/i18n/stringids.h"
 #include "core/i18n/stringtable.h"
 #include "gui/editor/mainwindow.h"
@@ -23,6 +24,8 @@ class TestHelpManuals : public QObject
 private slots:
     void helpOpensTheLanguagesManual_data();
     void helpOpensTheLanguagesManual();
+    void manualsFallBackToEnglish_data();
+    void manualsFallBackToEnglish();
     void withoutViewerTheMessageNamesTheFile_data();
     void withoutViewerTheMessageNamesTheFile();
 };
@@ -70,6 +73,49 @@ void TestHelpManuals::helpOpensTheLanguagesManual()
     });
     helpAction(window, caliperManual)->trigger();
     QCOMPARE(urls, QList<QUrl>{QUrl::fromLocalFile(binDir.filePath(opened))});
+    QVERIFY(f.prompter.messages.isEmpty());
+}
+
+void TestHelpManuals::manualsFallBackToEnglish_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<bool>("caliperManual");
+    QTest::addColumn<QString>("opened"); // empty: nothing is opened
+    const QString &pc = kPcManual;
+    const QString &caliper = kCaliperManual;
+    QTest::newRow("Spanish missing") << 2000 << QStringList{pc.arg(1000)} << false << pc.arg(1000);
+    QTest::newRow("Spanish present") << 2000 << QStringList{pc.arg(1000), pc.arg(2000)} << false << pc.arg(2000);
+    QTest::newRow("Finnish is 0") << 0 << QStringList{pc.arg(0), pc.arg(1000)} << false << pc.arg(0);
+    QTest::newRow("caliper manual") << 5000 << QStringList{caliper.arg(5000)} << true << caliper.arg(5000);
+    QTest::newRow("none present") << 2000 << QStringList{} << false << QString();
+}
+
+void TestHelpManuals::manualsFallBackToEnglish()
+{
+    const Language language = fetchLanguage("language");
+    QFETCH(QStringList, present);
+    QFETCH(bool, caliperManual);
+    QFETCH(QString, opened);
+    QTemporaryDir programDir;
+    for (const QString &name : present) {
+        QFile file(QDir(programDir.path()).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    EditorFixture f(language);
+    AppContext context(SettingsStore(f.settingsFile()), programDir.path(), f.temp.path());
+    context.setLanguage(language);
+    MainWindow window(context, f.prompter);
+    QList<QUrl> urls;
+    window.setDocumentOpener([&](const QUrl &url) {
+        urls.append(url);
+        return true;
+    });
+    helpAction(window, caliperManual)->trigger();
+    if (opened.isEmpty())
+        QVERIFY(urls.isEmpty());
+    else
+        QCOMPARE(urls, QList<QUrl>{QUrl::fromLocalFile(QDir(programDir.path()).filePath(opened))});
     QVERIFY(f.prompter.messages.isEmpty());
 }
 
