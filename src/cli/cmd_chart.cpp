@@ -67,9 +67,9 @@ int runChart(Invocation &call)
     const ChartTable table = computeChart(source.trees, options);
     for (const QString &note : chartNotes(table, language))
         printErr(note);
-    const ChartFileResult written = writeChartFile(table, output, language);
-    if (!written.ok) {
-        printErr(written.message);
+    const Result<void> written = writeChartFile(table, output, language);
+    if (!written) {
+        printErr(written.failure().text(language));
         return kExitFailure;
     }
     if (printTable) {

@@ -43,9 +43,9 @@ int runPlotsLayer(Invocation &call, MapFormat format, Hemisphere hemisphere)
         printErr(noPlotPositionMessage(layer, language));
         return kExitFailure;
     }
-    const MapFileResult written = writeMapFile(layer.points, format, call.value("output"), language);
-    if (!written.ok) {
-        printErr(written.message);
+    const Result<void> written = writeMapFile(layer.points, format, call.value("output"));
+    if (!written) {
+        printErr(written.failure().text(language));
         return kExitFailure;
     }
     return layer.points.problems.isEmpty() ? kExitOk : kExitFailure;
@@ -98,7 +98,7 @@ int runGis(Invocation &call)
         return kExitFailure;
     }
     if (!exported.written) {
-        printErr(exported.message);
+        printErr(exported.failure.text(language));
         return kExitFailure;
     }
     return points.problems.isEmpty() ? kExitOk : kExitFailure;

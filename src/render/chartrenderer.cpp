@@ -411,22 +411,19 @@ QByteArray chartFileContent(const ChartTable &table, ChartImageFormat format, La
     return bytes;
 }
 
-ChartFileResult writeChartFile(const ChartTable &table, const QString &path, Language language, QSize size)
+Result<void> writeChartFile(const ChartTable &table, const QString &path, Language language, QSize size)
 {
     ChartImageFormat format = ChartImageFormat::Png;
-    const StringTable &strings = StringTable::builtIn();
+    const QString shown = QDir::toNativeSeparators(path);
     if (!chartImageFormatOfPath(path, &format))
-        return {false,
-                strings.text(language, Msg::ChartNotWritten).arg(QDir::toNativeSeparators(path), kChartFormats)};
+        return Failure(Msg::ChartNotWritten, {shown, kChartFormats});
     const QByteArray content = chartFileContent(table, format, language, size);
     if (content.isEmpty())
-        return {false,
-                strings.text(language, Msg::ChartNotWritten).arg(QDir::toNativeSeparators(path), QString())};
+        return Failure(Msg::ChartNotWritten, {shown, QString()});
     const SaveOutcome saved = saveFileAtomically(path, content);
     if (!saved)
-        return {false,
-                strings.text(language, Msg::ChartNotWritten).arg(QDir::toNativeSeparators(path), saved.error)};
-    return {true, {}};
+        return Failure(Msg::ChartNotWritten, {shown, saved.error});
+    return {};
 }
 
 } // namespace tablovane

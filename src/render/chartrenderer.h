@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/chart/standchart.h"
+#include "core/common/failure.h"
 #include "core/i18n/language.h"
 
 #include <QSize>
@@ -44,16 +45,11 @@ inline constexpr QSize kChartImageSize{1000, 650};
 // is laid out at the target's size first.
 void paintChart(QChart &chart, QPainter &painter, const QRectF &target);
 
-struct ChartFileResult
-{
-    bool ok = false;
-    QString message; // the user-visible failure text
-};
 // Writes the chart of `table` as PNG, SVG or PDF by the path's extension,
 // atomically. Needs a QApplication (Qt Charts draws with widgets' graphics
 // items); the offscreen platform will do.
-ChartFileResult writeChartFile(const ChartTable &table, const QString &path, Language language,
-                               QSize size = kChartImageSize);
+Result<void> writeChartFile(const ChartTable &table, const QString &path, Language language,
+                            QSize size = kChartImageSize);
 // The chart rendered into the bytes of a file of that format.
 QByteArray chartFileContent(const ChartTable &table, ChartImageFormat format, Language language,
                             QSize size = kChartImageSize);

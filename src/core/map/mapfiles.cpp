@@ -802,15 +802,12 @@ QByteArray mapDocument(const MapPoints &points, MapFormat format)
     return documentOf(points, format);
 }
 
-MapFileResult writeMapFile(const MapPoints &points, MapFormat format, const QString &path, Language language)
+Result<void> writeMapFile(const MapPoints &points, MapFormat format, const QString &path)
 {
     const SaveOutcome saved = saveFileAtomically(path, mapDocument(points, format));
     if (!saved)
-        return {false,
-                StringTable::builtIn()
-                    .text(language, Msg::MapFileNotWritten)
-                    .arg(QDir::toNativeSeparators(path), saved.error)};
-    return {true, {}};
+        return Failure(Msg::MapFileNotWritten, {QDir::toNativeSeparators(path), saved.error});
+    return {};
 }
 
 MapExport exportMapFile(QByteArrayView transfer, Hemisphere hemisphere, MapFormat format, const QString &path,
@@ -829,9 +826,7 @@ MapExport exportMapFile(QByteArrayView transfer, Hemisphere hemisphere, MapForma
     });
     result.written = saved.ok;
     if (wanted && !saved.ok)
-        result.message = StringTable::builtIn()
-                             .text(language, Msg::MapFileNotWritten)
-                             .arg(QDir::toNativeSeparators(path), saved.error);
+        result.failure = Failure(Msg::MapFileNotWritten, {QDir::toNativeSeparators(path), saved.error});
     return result;
 }
 

@@ -2,6 +2,7 @@
 // KML 2.2, written in UTF-8 point by point as the transfer is read.
 #pragma once
 
+#include "core/common/failure.h"
 #include "core/i18n/language.h"
 #include "core/map/mappoints.h"
 
@@ -50,20 +51,15 @@ public:
     virtual bool finish(QString *error) = 0;
 };
 
-struct MapFileResult
-{
-    bool ok = false;
-    QString message; // the user-visible failure text
-};
 // Writes the file atomically (the old file stays when writing fails).
-MapFileResult writeMapFile(const MapPoints &points, MapFormat format, const QString &path, Language language);
+Result<void> writeMapFile(const MapPoints &points, MapFormat format, const QString &path);
 
 struct MapExport
 {
     // The collection, without its points: counts, problems, attributes.
     MapPoints points;
     bool written = false;
-    QString message; // why the file could not be written, when it was to be
+    Failure failure; // why the file could not be written, when it was to be
 };
 // Reads `transfer` and writes its points to `path` as they are placed,
 // without the whole collection in memory. Nothing is written (the old file

@@ -285,9 +285,9 @@ bool ChartWindow::exportTo(const QString &path)
     ChartImageFormat format = ChartImageFormat::Png;
     if (!chartImageFormatOfPath(target, &format))
         target += QStringLiteral(".png");
-    const ChartFileResult written = writeChartFile(m_table, target, m_context.language());
-    if (!written.ok) {
-        m_prompter.message(this, windowTitle(), written.message, Prompter::Icon::Critical);
+    const Result<void> written = writeChartFile(m_table, target, m_context.language());
+    if (!written) {
+        m_prompter.message(this, windowTitle(), written.failure().text(m_context.language()), Prompter::Icon::Critical);
         return false;
     }
     return true;

@@ -48,7 +48,7 @@ bool saveMapData(AppContext &context, Prompter &prompter, QWidget *parent, const
         path += QStringLiteral(".geojson");
     const MapExport written = exportMapFile(bytes, hemisphere, format, path, language);
     if (!written.written) {
-        prompter.message(parent, title, written.message, Prompter::Icon::Critical);
+        prompter.message(parent, title, written.failure.text(language), Prompter::Icon::Critical);
         return false;
     }
     prompter.message(parent, title, report,

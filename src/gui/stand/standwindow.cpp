@@ -904,9 +904,9 @@ bool StandWindow::saveMap()
     MapFormat format = MapFormat::GeoJson;
     if (!mapFormatOfPath(path, &format))
         path += QStringLiteral(".geojson");
-    const MapFileResult written = writeMapFile(layer.points, format, path, language);
-    if (!written.ok) {
-        m_prompter.message(this, title, written.message, Prompter::Icon::Critical);
+    const Result<void> written = writeMapFile(layer.points, format, path);
+    if (!written) {
+        m_prompter.message(this, title, written.failure().text(language), Prompter::Icon::Critical);
         return false;
     }
     m_prompter.message(this, title, report,

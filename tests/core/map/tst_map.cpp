@@ -367,7 +367,7 @@ void TestMap::gdalReadsTheFiles()
     QTemporaryDir dir;
     const MapFormat mapFormat = MapFormat(format);
     const QString path = dir.filePath(QStringLiteral("stand.") + mapFormatExtension(mapFormat));
-    QVERIFY(writeMapFile(points, mapFormat, path, Language::English).ok);
+    QVERIFY(writeMapFile(points, mapFormat, path).ok());
     if (mapFormat != MapFormat::GeoJson)
         checkXml(path);
 
@@ -414,7 +414,7 @@ void TestMap::geoJsonIsWgs84ForGdal()
     const MapPoints points = collectMapPoints(fixture(QStringLiteral("stand.dat")), Language::English, Hemisphere{});
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("stand.geojson"));
-    QVERIFY(writeMapFile(points, MapFormat::GeoJson, path, Language::English).ok);
+    QVERIFY(writeMapFile(points, MapFormat::GeoJson, path).ok());
     const GdalRun info = gdal(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-so"),
                                                           QStringLiteral("-al"), path});
     QCOMPARE(info.exitCode, 0);
@@ -581,7 +581,7 @@ void TestMap::gpxElementNamesAreXmlNames()
     QCOMPARE(points.points.size(), 1);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("names.gpx"));
-    QVERIFY(writeMapFile(points, MapFormat::Gpx, path, Language::English).ok);
+    QVERIFY(writeMapFile(points, MapFormat::Gpx, path).ok());
     checkXml(path);
 
     // Every attribute is an element, and the field's own name is there.
@@ -637,7 +637,7 @@ void TestMap::gpxLongitude180IsMinus180()
     QCOMPARE(points.points.first().longitude7, qint64(1800000000));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("dateline.gpx"));
-    QVERIFY(writeMapFile(points, MapFormat::Gpx, path, Language::English).ok);
+    QVERIFY(writeMapFile(points, MapFormat::Gpx, path).ok());
     checkXml(path);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -685,7 +685,7 @@ void TestMap::kmlSchemaKeepsFieldsApartAndTyped()
     QCOMPARE(points.points.size(), 2);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("names.kml"));
-    QVERIFY(writeMapFile(points, MapFormat::Kml, path, Language::Russian).ok);
+    QVERIFY(writeMapFile(points, MapFormat::Kml, path).ok());
     checkXml(path);
 
     // GDAL's default KML reader (LIBKML; its plain KML driver reads no
