@@ -56,9 +56,9 @@ void checkCubing(const CalculationData &data)
 
 void checkStock(const CalculationData &data)
 {
-    const StockResult stock = ComputeStock(data, kClasses, 1000);
+    const StockResult stock = ComputeStock(data, kClasses, Language::English);
     if (!stock.ok) {
-        if (stock.error.id < 422 || stock.error.id > 425 || stock.error.text.isEmpty())
+        if (stringIdNumber(stock.error.id) < 422 || stringIdNumber(stock.error.id) > 425 || stock.error.text.isEmpty())
             std::abort();
         return;
     }
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         checkStock(read);
         checkCubing(read);
-    } else if (any.status != CalculationLoadResult::Status::ReadError || any.messageId() != 186 || any.line < 1
+    } else if (any.status != CalculationLoadResult::Status::ReadError || stringIdNumber(any.messageId()) != 186 || any.line < 1
                || any.line > lines) {
         std::abort(); // the line where reading stopped
     }

@@ -23,13 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     using namespace tablovane;
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const TransferConversion flat = convertTransfer(bytes, TransferLayout::Flat, 1000, "d.M.yyyy");
+    const TransferConversion flat = convertTransfer(bytes, TransferLayout::Flat, Language::English, "d.M.yyyy");
     QList<int> dateColumns;
     const bool expected = flat.ok() && workbookDateColumns(flat.table, &dateColumns);
 
     const QString path = fuzz::scratchPath(QStringLiteral("out.xlsx"));
     QFile::remove(path);
-    const TransferOutputResult stored = writeTransferOutput(bytes, storingtype::Workbook, path, 1000, "d.M.yyyy");
+    const TransferOutputResult stored = writeTransferOutput(bytes, storingtype::Workbook, path, Language::English, "d.M.yyyy");
     if (stored.ok != expected || stored.message.isEmpty() != stored.ok || QFile::exists(path) != stored.ok)
         std::abort();
     if (!stored.ok)
