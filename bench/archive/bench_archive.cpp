@@ -101,10 +101,10 @@ int main(int argc, char *argv[])
         QFile in(files[n]);
         if (!in.open(QIODevice::ReadOnly))
             return 1;
-        const TransferOutputResult written =
-            writeTransferOutput(in.readAll(), storingtype::Raw, dir.filePath(QStringLiteral("raw/t%1.RAW").arg(n)),
+        const Result<void> written =
+            storeOutput(in.readAll(), storingtype::Raw, dir.filePath(QStringLiteral("raw/t%1.RAW").arg(n)),
                                 kEnglish, QStringLiteral("d.M.yyyy"));
-        if (!written.ok)
+        if (!written.ok())
             return 1;
     }
     const double rawMs = double(timer.nsecsElapsed()) / 1e6;

@@ -175,7 +175,7 @@ int runOne(int trees)
         return report.ok();
     });
     ok &= stage(QStringLiteral("text: write .TXT"), [&] {
-        return writeTextReport(report.table.cells, dir.filePath("out.TXT"), kEnglish).ok;
+        return writeTextReport(report.table.cells, dir.filePath("out.TXT"), kEnglish).ok();
     });
     report = TransferConversion();
     TransferConversion flat;
@@ -184,40 +184,40 @@ int runOne(int trees)
         return flat.ok();
     });
     ok &= stage(QStringLiteral("workbook: write .xlsx"), [&] {
-        return MakeExcelFile(flat.table, dir.filePath("out.xlsx"), kEnglish).ok;
+        return MakeExcelFile(flat.table, dir.filePath("out.xlsx"), kEnglish).ok();
     });
     flat = TransferConversion();
     ok &= stage(QStringLiteral("raw: write .RAW"), [&] {
-        return writeRawTransfer(transfer, dir.filePath("out.RAW"), kEnglish).ok;
+        return writeRawTransfer(transfer, dir.filePath("out.RAW")).ok();
     });
     ok &= stage(QStringLiteral("tab-separated: layout (flat)"), [&] {
         flat = convertTransfer(transfer, TransferLayout::Flat, kEnglish, kDateFormat);
         return flat.ok();
     });
     ok &= stage(QStringLiteral("tab-separated: write .CSV"), [&] {
-        return writeTabSeparated(flat.table.cells, dir.filePath("out.CSV"), kEnglish).ok;
+        return writeTabSeparated(flat.table.cells, dir.filePath("out.CSV"), kEnglish).ok();
     });
     flat = TransferConversion();
     // The command-line tool's path: each output laid out row by row as it
     // is written, without the table.
     const qsizetype tableStages = stages.size();
     ok &= stage(QStringLiteral("streamed: .TXT"), [&] {
-        return writeTransferOutput(transfer, storingtype::Text, dir.filePath("streamed.TXT"), kEnglish, kDateFormat)
-            .ok;
+        return storeOutput(transfer, storingtype::Text, dir.filePath("streamed.TXT"), kEnglish, kDateFormat)
+            .ok();
     });
     ok &= stage(QStringLiteral("streamed: .xlsx"), [&] {
-        return writeTransferOutput(transfer, storingtype::Workbook, dir.filePath("streamed.xlsx"), kEnglish,
+        return storeOutput(transfer, storingtype::Workbook, dir.filePath("streamed.xlsx"), kEnglish,
                                    kDateFormat)
-            .ok;
+            .ok();
     });
     ok &= stage(QStringLiteral("streamed: .RAW"), [&] {
-        return writeTransferOutput(transfer, storingtype::Raw, dir.filePath("streamed.RAW"), kEnglish, kDateFormat)
-            .ok;
+        return storeOutput(transfer, storingtype::Raw, dir.filePath("streamed.RAW"), kEnglish, kDateFormat)
+            .ok();
     });
     ok &= stage(QStringLiteral("streamed: .CSV"), [&] {
-        return writeTransferOutput(transfer, storingtype::TabSeparated, dir.filePath("streamed.CSV"), kEnglish,
+        return storeOutput(transfer, storingtype::TabSeparated, dir.filePath("streamed.CSV"), kEnglish,
                                    kDateFormat)
-            .ok;
+            .ok();
     });
     // Both paths store the same bytes.
     for (const char *form : {"TXT", "RAW", "CSV"}) {

@@ -45,12 +45,13 @@ void checkWriters(const QByteArray &bytes, const TransferConversion &report, con
     for (int type : {storingtype::Raw, storingtype::Text, storingtype::TabSeparated}) {
         const QString path = fuzz::scratchPath(names[type]);
         QFile::remove(path);
-        const TransferOutputResult stored = writeTransferOutput(bytes, type, path, language, "d.M.yyyy");
+        const Result<void> stored = storeOutput(bytes, type, path, language, "d.M.yyyy");
         const bool expected = type == storingtype::Raw || report.ok();
-        if (stored.ok != expected || stored.message.isEmpty() != stored.ok || QFile::exists(path) != stored.ok)
+        if (stored.ok() != expected || stored.failure().text(language).isEmpty() != stored.ok()
+            || QFile::exists(path) != stored.ok())
             std::abort();
-        if (!stored.ok) {
-            if (!report.ok() && stored.message != report.message)
+        if (!stored.ok()) {
+            if (!report.ok() && stored.failure().text(language) != report.message)
                 std::abort(); // the conversion's own message
             continue;
         }

@@ -29,10 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QString path = fuzz::scratchPath(QStringLiteral("out.xlsx"));
     QFile::remove(path);
-    const TransferOutputResult stored = writeTransferOutput(bytes, storingtype::Workbook, path, Language::English, "d.M.yyyy");
-    if (stored.ok != expected || stored.message.isEmpty() != stored.ok || QFile::exists(path) != stored.ok)
+    const Result<void> stored = storeOutput(bytes, storingtype::Workbook, path, Language::English, "d.M.yyyy");
+    if (stored.ok() != expected || stored.failure().text(Language::English).isEmpty() != stored.ok()
+        || QFile::exists(path) != stored.ok())
         std::abort();
-    if (!stored.ok)
+    if (!stored.ok())
         return 0;
 
     WorkbookPackage package;

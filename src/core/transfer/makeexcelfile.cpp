@@ -199,13 +199,13 @@ namespace {
 // `writeRows` writes its rows with a SheetRows and returns the first
 // failure.
 template <typename WriteRows>
-TransferOutputResult writeWorkbook(const TransferTable &table, int rowCount, int columnCount, const QString &path,
-                                   Language language, WriteRows writeRows)
+Result<void> writeWorkbook(const TransferTable &table, int rowCount, int columnCount, const QString &path,
+                           Language language, WriteRows writeRows)
 {
     const StringTable &strings = StringTable::builtIn();
     const QString shownPath = QDir::toNativeSeparators(path);
     auto failed = [&](const QString &detail) {
-        return failedOutput(Failure(Msg::TransferWorkbookNotWritten, {shownPath, detail}), language);
+        return Failure(Msg::TransferWorkbookNotWritten, {shownPath, detail});
     };
 
     QList<int> dateColumns;
@@ -264,12 +264,12 @@ TransferOutputResult writeWorkbook(const TransferTable &table, int rowCount, int
     const SaveOutcome outcome = replaceWith(path, scratch.fileName());
     if (!outcome)
         return failed(outcome.error);
-    return {true, QString(), Failure()};
+    return {};
 }
 
 } // namespace
 
-TransferOutputResult MakeExcelFile(const TransferTable &table, const QString &path, Language language)
+Result<void> MakeExcelFile(const TransferTable &table, const QString &path, Language language)
 {
     const TextGrid &grid = table.cells;
     return writeWorkbook(table, grid.rowCount(), grid.columnCount(), path, language, [&](SheetRows &rows) {
@@ -286,8 +286,8 @@ TransferOutputResult MakeExcelFile(const TransferTable &table, const QString &pa
     });
 }
 
-TransferOutputResult storeWorkbook(QByteArrayView transfer, const QString &path, Language language,
-                                   const QString &shortDateFormat)
+Result<void> storeWorkbook(QByteArrayView transfer, const QString &path, Language language,
+                           const QString &shortDateFormat)
 {
     // The table's size and its date columns decide whether and how a sheet
     // holds it, so the transfer is laid out twice: once to learn them, once
@@ -296,7 +296,7 @@ TransferOutputResult storeWorkbook(QByteArrayView transfer, const QString &path,
     const TransferConversion checked =
         layOutTransfer(transfer, TransferLayout::Flat, language, shortDateFormat, size);
     if (!checked.ok())
-        return {false, checked.message, checked.failure};
+        return checked.failure;
     return writeWorkbook(checked.table, size.rows, size.columns, path, language, [&](SheetRows &rows) {
         SheetRowSink sink(rows);
         layOutTransfer(transfer, TransferLayout::Flat, language, shortDateFormat, sink);

@@ -7,19 +7,6 @@
 
 namespace tablovane {
 
-namespace {
-
-// A writer's failure as a value.
-Result<void> fromWriter(const TransferOutputResult &written)
-{
-    if (written.ok)
-        return {};
-    Q_ASSERT(!written.failure.isEmpty());
-    return written.failure;
-}
-
-} // namespace
-
 const std::array<OutputKind, storingtype::Count> &outputKinds()
 {
     static const std::array<OutputKind, storingtype::Count> kinds = {{
@@ -119,22 +106,17 @@ Result<void> writeOutput(const PreparedOutput &output, const QString &path, Lang
     const QString &dates = output.shortDateFormat;
     switch (output.storingType) {
     case storingtype::Raw:
-        return fromWriter(writeRawTransfer(transfer, path, language));
+        return writeRawTransfer(transfer, path);
     case storingtype::Text:
-        return fromWriter(output.hasTable ? writeTextReport(output.report, path, language)
-                                          : storeTextReport(transfer, path, language, dates));
+        return output.hasTable ? writeTextReport(output.report, path, language)
+                               : storeTextReport(transfer, path, language, dates);
     case storingtype::Workbook:
-        return fromWriter(output.hasTable ? MakeExcelFile(output.table, path, language)
-                                          : storeWorkbook(transfer, path, language, dates));
+        return output.hasTable ? MakeExcelFile(output.table, path, language)
+                               : storeWorkbook(transfer, path, language, dates);
     default:
-        return fromWriter(output.hasTable ? writeTabSeparated(output.table.cells, path, language)
-                                          : storeTabSeparated(transfer, path, language, dates));
+        return output.hasTable ? writeTabSeparated(output.table.cells, path, language)
+                               : storeTabSeparated(transfer, path, language, dates);
     }
-}
-
-TransferOutputResult failedOutput(const Failure &failure, Language language)
-{
-    return {false, failure.text(language), failure};
 }
 
 Result<void> storeOutput(const QByteArray &transfer, int storingType, const QString &path, Language language,
@@ -145,15 +127,6 @@ Result<void> storeOutput(const QByteArray &transfer, int storingType, const QStr
     if (!prepared)
         return prepared.failure();
     return writeOutput(prepared.value(), path, language);
-}
-
-TransferOutputResult writeTransferOutput(const QByteArray &transfer, int storingType, const QString &path,
-                                         Language language, const QString &shortDateFormat)
-{
-    const Result<void> stored = storeOutput(transfer, storingType, path, language, shortDateFormat);
-    if (!stored)
-        return failedOutput(stored.failure(), language);
-    return {true, QString(), Failure()};
 }
 
 } // namespace tablovane

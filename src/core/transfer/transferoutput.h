@@ -98,19 +98,4 @@ Result<void> writeOutput(const PreparedOutput &output, const QString &path, Lang
 Result<void> storeOutput(const QByteArray &transfer, int storingType, const QString &path, Language language,
                          const QString &shortDateFormat);
 
-
-// The writers' own result.
-struct TransferOutputResult
-{
-    bool ok = false;
-    QString message; // the user-visible failure text (string table), empty on success
-    Failure failure;
-};
-// A writer's failure, with its text in the language.
-TransferOutputResult failedOutput(const Failure &failure, Language language);
-
-// Both steps at once, with the text of a failure in the language.
-TransferOutputResult writeTransferOutput(const QByteArray &transfer, int storingType, const QString &path,
-                                         Language language, const QString &shortDateFormat);
-
 } // namespace tablovane

@@ -22,17 +22,17 @@ constexpr int kCellWidth = 12;
 // Written to the file in pieces of about this size.
 constexpr qsizetype kPieceSize = 1 << 20;
 
-TransferOutputResult saveFailed(const QString &path, const QString &error, Language language)
+Failure saveFailed(const QString &path, const QString &error)
 {
-    return failedOutput(fileSaveFailure(path, error), language);
+    return fileSaveFailure(path, error);
 }
 
-TransferOutputResult saved(const QString &path, const QByteArray &content, Language language)
+Result<void> saved(const QString &path, const QByteArray &content)
 {
     const SaveOutcome outcome = saveFileAtomically(path, content);
     if (outcome)
-        return {true, QString(), Failure()};
-    return saveFailed(path, outcome.error, language);
+        return {};
+    return saveFailed(path, outcome.error);
 }
 
 // The bytes of a file being saved, handed on a piece at a time. After a
@@ -167,8 +167,8 @@ private:
 // runs the layout and writes; a transfer that cannot be laid out leaves
 // the file as it was and gives the conversion's message.
 template <typename WriteRows>
-TransferOutputResult storeLaidOut(QByteArrayView transfer, TransferLayout layout, const QString &path,
-                                  Language language, const QString &shortDateFormat, WriteRows writeRows)
+Result<void> storeLaidOut(QByteArrayView transfer, TransferLayout layout, const QString &path,
+                          Language language, const QString &shortDateFormat, WriteRows writeRows)
 {
     TransferConversion conversion;
     bool laidOut = false;
@@ -178,7 +178,7 @@ TransferOutputResult storeLaidOut(QByteArrayView transfer, TransferLayout layout
     if (info.exists() && !info.isFile()) {
         conversion = checkTransfer(transfer, layout, language, shortDateFormat);
         if (!conversion.ok())
-            return {false, conversion.message, conversion.failure};
+            return conversion.failure;
     }
     const SaveOutcome outcome = saveFileAtomically(path, [&](QFileDevice &file, QString *error) {
         PieceWriter out(file);
@@ -194,10 +194,10 @@ TransferOutputResult storeLaidOut(QByteArrayView transfer, TransferLayout layout
         conversion = checkTransfer(transfer, layout, language, shortDateFormat);
     }
     if (!conversion.ok())
-        return {false, conversion.message, conversion.failure};
+        return conversion.failure;
     if (!outcome)
-        return saveFailed(path, outcome.error, language);
-    return {true, QString(), Failure()};
+        return saveFailed(path, outcome.error);
+    return {};
 }
 
 // Hands the rows of a table to a sink as a layout would.
@@ -215,7 +215,7 @@ void passGrid(const TextGrid &grid, TransferRowSink &sink)
 
 } // namespace
 
-TransferOutputResult writeTextReport(const TextGrid &grid, const QString &path, Language language)
+Result<void> writeTextReport(const TextGrid &grid, const QString &path, Language language)
 {
     const SaveOutcome outcome = saveFileAtomically(path, [&](QFileDevice &file, QString *error) {
         PieceWriter out(file);
@@ -225,11 +225,11 @@ TransferOutputResult writeTextReport(const TextGrid &grid, const QString &path, 
         return out.finish(error);
     });
     if (outcome)
-        return {true, QString(), Failure()};
-    return saveFailed(path, outcome.error, language);
+        return {};
+    return saveFailed(path, outcome.error);
 }
 
-TransferOutputResult writeTextReport(const TextRows &rows, const QString &path, Language language)
+Result<void> writeTextReport(const TextRows &rows, const QString &path, Language language)
 {
     const SaveOutcome outcome = saveFileAtomically(path, [&](QFileDevice &file, QString *error) {
         PieceWriter out(file);
@@ -253,11 +253,11 @@ TransferOutputResult writeTextReport(const TextRows &rows, const QString &path, 
         return out.finish(error);
     });
     if (outcome)
-        return {true, QString(), Failure()};
-    return saveFailed(path, outcome.error, language);
+        return {};
+    return saveFailed(path, outcome.error);
 }
 
-TransferOutputResult writeTabSeparated(const TextGrid &grid, const QString &path, Language language)
+Result<void> writeTabSeparated(const TextGrid &grid, const QString &path, Language language)
 {
     const SaveOutcome outcome = saveFileAtomically(path, [&](QFileDevice &file, QString *error) {
         PieceWriter out(file);
@@ -266,17 +266,17 @@ TransferOutputResult writeTabSeparated(const TextGrid &grid, const QString &path
         return out.finish(error);
     });
     if (outcome)
-        return {true, QString(), Failure()};
-    return saveFailed(path, outcome.error, language);
+        return {};
+    return saveFailed(path, outcome.error);
 }
 
-TransferOutputResult writeRawTransfer(const QByteArray &transfer, const QString &path, Language language)
+Result<void> writeRawTransfer(const QByteArray &transfer, const QString &path)
 {
-    return saved(path, transfer, language);
+    return saved(path, transfer);
 }
 
-TransferOutputResult storeTextReport(QByteArrayView transfer, const QString &path, Language language,
-                                     const QString &shortDateFormat)
+Result<void> storeTextReport(QByteArrayView transfer, const QString &path, Language language,
+                             const QString &shortDateFormat)
 {
     return storeLaidOut(transfer, TransferLayout::Report, path, language, shortDateFormat,
                         [&](PieceWriter &out) {
@@ -289,8 +289,8 @@ TransferOutputResult storeTextReport(QByteArrayView transfer, const QString &pat
                         });
 }
 
-TransferOutputResult storeTabSeparated(QByteArrayView transfer, const QString &path, Language language,
-                                       const QString &shortDateFormat)
+Result<void> storeTabSeparated(QByteArrayView transfer, const QString &path, Language language,
+                               const QString &shortDateFormat)
 {
     return storeLaidOut(transfer, TransferLayout::Flat, path, language, shortDateFormat,
                         [&](PieceWriter &out) {

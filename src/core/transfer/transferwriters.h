@@ -17,17 +17,17 @@ namespace tablovane {
 
 // Fixed-width text: every cell exactly 12 characters, one line per row
 // ended by CR LF, in the language's code page.
-TransferOutputResult writeTextReport(const TextGrid &grid, const QString &path, Language language);
+Result<void> writeTextReport(const TextGrid &grid, const QString &path, Language language);
 // The same from rows kept by the report layout (or any table of texts),
 // written line by line as they are read.
-TransferOutputResult writeTextReport(const TextRows &rows, const QString &path, Language language);
+Result<void> writeTextReport(const TextRows &rows, const QString &path, Language language);
 
 // Tab-separated text: the cells of a row joined by tabs (all columns, the
 // empty ones included), one line per row ended by CR LF.
-TransferOutputResult writeTabSeparated(const TextGrid &grid, const QString &path, Language language);
+Result<void> writeTabSeparated(const TextGrid &grid, const QString &path, Language language);
 
 // The transfer exactly as received: the caliper letters keep their codes.
-TransferOutputResult writeRawTransfer(const QByteArray &transfer, const QString &path, Language language);
+Result<void> writeRawTransfer(const QByteArray &transfer, const QString &path);
 
 // The text report, the tab-separated text and the workbook made straight
 // from the received transfer (the bytes without the DC3): the table is laid
@@ -35,17 +35,17 @@ TransferOutputResult writeRawTransfer(const QByteArray &transfer, const QString 
 // without its whole table in memory. The files and the failures are those
 // of convertTransfer followed by the writer: a transfer that cannot be laid
 // out leaves no file and gives the conversion's message.
-TransferOutputResult storeTextReport(QByteArrayView transfer, const QString &path, Language language,
-                                     const QString &shortDateFormat);
-TransferOutputResult storeTabSeparated(QByteArrayView transfer, const QString &path, Language language,
-                                       const QString &shortDateFormat);
-TransferOutputResult storeWorkbook(QByteArrayView transfer, const QString &path, Language language,
-                                   const QString &shortDateFormat);
+Result<void> storeTextReport(QByteArrayView transfer, const QString &path, Language language,
+                             const QString &shortDateFormat);
+Result<void> storeTabSeparated(QByteArrayView transfer, const QString &path, Language language,
+                               const QString &shortDateFormat);
+Result<void> storeWorkbook(QByteArrayView transfer, const QString &path, Language language,
+                           const QString &shortDateFormat);
 
 // The workbook (.xlsx) of a flat table: numbers as numbers, the dates of
 // the date columns as real dates with the format "m/d/yyyy", everything
 // else as text (a text starting with "=" too); columns A to CA 15 wide.
-TransferOutputResult MakeExcelFile(const TransferTable &table, const QString &path, Language language);
+Result<void> MakeExcelFile(const TransferTable &table, const QString &path, Language language);
 
 // The columns (1-based) that hold a header or lot date field: for each
 // date position i of the definitions and each start b of the column-start

@@ -411,9 +411,10 @@ void ArchiveWindow::exportRaw()
                                         QStringLiteral("transfer-%1").arg(id));
     if (path.isEmpty())
         return;
-    const TransferOutputResult written = writeRawTransfer(*bytes, path, m_context.language());
-    if (!written.ok)
-        m_prompter.message(this, applicationTitle(), written.message, Prompter::Icon::Critical);
+    const Result<void> written = writeRawTransfer(*bytes, path);
+    if (!written)
+        m_prompter.message(this, applicationTitle(), written.failure().text(m_context.language()),
+                           Prompter::Icon::Critical);
 }
 
 void ArchiveWindow::editStandAndNote()

@@ -257,9 +257,10 @@ void ResultsWindow::saveAs()
     if (path.isEmpty())
         return;
     // The same fixed-width text as the text report, written row by row.
-    const TransferOutputResult saved = writeTextReport(rows(), path, m_context.language());
-    if (!saved.ok)
-        m_prompter.message(this, applicationTitle(), saved.message, Prompter::Icon::Critical);
+    const Result<void> saved = writeTextReport(rows(), path, m_context.language());
+    if (!saved)
+        m_prompter.message(this, applicationTitle(), saved.failure().text(m_context.language()),
+                           Prompter::Icon::Critical);
 }
 
 } // namespace tablovane

@@ -52,8 +52,8 @@ void TestBundledSample::storedInEveryForm()
     QVERIFY(sample);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sample"));
-    const TransferOutputResult result = writeTransferOutput(sample.bytes, storingType, path, kEnglish, "d.M.yyyy");
-    QVERIFY2(result.ok, qPrintable(result.message));
+    const Result<void> result = storeOutput(sample.bytes, storingType, path, kEnglish, "d.M.yyyy");
+    QVERIFY2(result.ok(), qPrintable(result.failure().text(kEnglish)));
     // The flat layout: the title, the names, one row per tree.
     const TransferConversion flat = convertTransfer(sample.bytes, TransferLayout::Flat, kEnglish, "d.M.yyyy");
     QVERIFY(flat.ok());

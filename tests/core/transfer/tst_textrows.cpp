@@ -145,8 +145,8 @@ void TestTextRows::reportFileAsFromGrid()
     QFETCH(Language, language);
     const QString fromGrid = m_dir.filePath(QStringLiteral("grid.TXT"));
     const QString fromRows = m_dir.filePath(QStringLiteral("rows.TXT"));
-    QVERIFY(writeTextReport(grid, fromGrid, language).ok);
-    QVERIFY(writeTextReport(TextRows(grid), fromRows, language).ok);
+    QVERIFY(writeTextReport(grid, fromGrid, language).ok());
+    QVERIFY(writeTextReport(TextRows(grid), fromRows, language).ok());
     QCOMPARE(readFile(fromRows), readFile(fromGrid));
 }
 

@@ -94,10 +94,10 @@ void TestTransferConversion::fixtureLayouts()
 
     QTemporaryDir dir;
     const QString out = dir.filePath("out");
-    const TransferOutputResult written = layout == TransferLayout::Report
+    const Result<void> written = layout == TransferLayout::Report
                                              ? writeTextReport(result.table.cells, out, kEnglish)
                                              : writeTabSeparated(result.table.cells, out, kEnglish);
-    QVERIFY(written.ok);
+    QVERIFY(written.ok());
     QCOMPARE(readFile(out), readFile(kData + reference));
 }
 
@@ -130,7 +130,7 @@ void TestTransferConversion::treeAfterTreeFixture()
     QVERIFY2(flat.ok(), qPrintable(flat.message));
     QTemporaryDir dir;
     const QString out = dir.filePath("out");
-    QVERIFY(writeTabSeparated(flat.table.cells, out, kEnglish).ok);
+    QVERIFY(writeTabSeparated(flat.table.cells, out, kEnglish).ok());
     QCOMPARE(readFile(out), readFile(kData + "lot-key-back-flat.csv"));
 
     // The report holds the same four trees: the rows under each row of

@@ -261,7 +261,7 @@ void TestTransferWriters::textReport()
     QFETCH(Language, language);
     QFETCH(QByteArray, expected);
     const QString path = m_dir.filePath("report.TXT");
-    QVERIFY(writeTextReport(grid, path, language).ok);
+    QVERIFY(writeTextReport(grid, path, language).ok());
     QCOMPARE(readFile(path), expected);
 }
 
@@ -280,7 +280,7 @@ void TestTransferWriters::tabSeparated()
     QFETCH(TextGrid, grid);
     QFETCH(QByteArray, expected);
     const QString path = m_dir.filePath("flat.CSV");
-    QVERIFY(writeTabSeparated(grid, path, kEnglish).ok);
+    QVERIFY(writeTabSeparated(grid, path, kEnglish).ok());
     QCOMPARE(readFile(path), expected);
 }
 
@@ -289,7 +289,7 @@ void TestTransferWriters::rawCopyKeepsCaliperBytes()
     const QByteArray transfer = "V,CAL 2.5.1\r\nH,k,M\x84nty\nx\r\n\xD2,0,0,1";
     const QString path = m_dir.filePath("copy.RAW");
     writeFile(path, "an older, longer file that is replaced");
-    QVERIFY(writeRawTransfer(transfer, path, kEnglish).ok);
+    QVERIFY(writeRawTransfer(transfer, path).ok());
     QCOMPARE(readFile(path), transfer);
 }
 
@@ -299,8 +299,8 @@ void TestTransferWriters::workbookFixture()
         convertTransfer(readFile(kData + "forest.dat"), TransferLayout::Flat, kEnglish, "d.M.yyyy");
     QVERIFY(conversion.ok());
     const QString path = m_dir.filePath("forest.xlsx");
-    const TransferOutputResult written = MakeExcelFile(conversion.table, path, kEnglish);
-    QVERIFY2(written.ok, qPrintable(written.message));
+    const Result<void> written = MakeExcelFile(conversion.table, path, kEnglish);
+    QVERIFY2(written.ok(), qPrintable(written.failure().text(kEnglish)));
 
     const Sheet sheet = readSheet(path);
     QVERIFY(sheet.parsed);
@@ -364,7 +364,7 @@ void TestTransferWriters::workbookCellTypes()
     QFETCH(QString, type);
     QFETCH(QString, value);
     const QString path = m_dir.filePath("cells.xlsx");
-    QVERIFY(MakeExcelFile(tableOf(gridOf({{"KOLVEX TABLOVANE"}, {"", text}}, 2)), path, kEnglish).ok);
+    QVERIFY(MakeExcelFile(tableOf(gridOf({{"KOLVEX TABLOVANE"}, {"", text}}, 2)), path, kEnglish).ok());
     const Sheet sheet = readSheet(path);
     QVERIFY(sheet.parsed);
     QCOMPARE(sheet.cells.value("B2").type, type);
@@ -375,10 +375,11 @@ void TestTransferWriters::workbookCellTypes()
 void TestTransferWriters::workbookFailures()
 {
     const QString missingDir = m_dir.filePath("missing/book.xlsx");
-    const TransferOutputResult noFolder = MakeExcelFile(tableOf(gridOf({{"x"}}, 1)), missingDir, kEnglish);
-    QVERIFY(!noFolder.ok);
-    QVERIFY2(noFolder.message.startsWith("The workbook " + QDir::toNativeSeparators(missingDir) + " could not be written: "),
-             qPrintable(noFolder.message));
+    const Result<void> noFolder = MakeExcelFile(tableOf(gridOf({{"x"}}, 1)), missingDir, kEnglish);
+    QVERIFY(!noFolder.ok());
+    QVERIFY2(noFolder.failure().text(kEnglish).startsWith("The workbook " + QDir::toNativeSeparators(missingDir)
+                                                          + " could not be written: "),
+             qPrintable(noFolder.failure().text(kEnglish)));
 
     // A type that is not a number stops the workbook; the old file stays.
     TransferTable badType = tableOf(gridOf({{"x"}}, 1));
@@ -386,9 +387,9 @@ void TestTransferWriters::workbookFailures()
     badType.headerColumnStarts = {1};
     const QString existing = m_dir.filePath("old.xlsx");
     writeFile(existing, "old content");
-    const TransferOutputResult typeFailed = MakeExcelFile(badType, existing, kEnglish);
-    QVERIFY(!typeFailed.ok);
-    QCOMPARE(typeFailed.message, "The workbook " + QDir::toNativeSeparators(existing)
+    const Result<void> typeFailed = MakeExcelFile(badType, existing, kEnglish);
+    QVERIFY(!typeFailed.ok());
+    QCOMPARE(typeFailed.failure().text(kEnglish), "The workbook " + QDir::toNativeSeparators(existing)
                                      + " could not be written: the type of a header or lot field is not a number");
     QCOMPARE(readFile(existing), QByteArray("old content"));
 }
@@ -413,7 +414,7 @@ void TestTransferWriters::workbookDatesPerCell()
             return storeWorkbook(transfer, path, kEnglish, dateFormat);
         const TransferConversion conversion = convertTransfer(transfer, TransferLayout::Flat, kEnglish, dateFormat);
         if (!conversion.ok())
-            return TransferOutputResult{false, conversion.message, conversion.failure};
+            return Result<void>(conversion.failure);
         return MakeExcelFile(conversion.table, path, kEnglish);
     };
     const QString twoDigitYear = QStringLiteral("d.M.yy");
@@ -424,8 +425,8 @@ void TestTransferWriters::workbookDatesPerCell()
     QCOMPARE(shown.table.cells.cell(2, 5), QStringLiteral("15.3.14"));
 
     const QString path = m_dir.filePath("century.xlsx");
-    const TransferOutputResult written = write(readFile(kData + "century.dat"), path, twoDigitYear);
-    QVERIFY2(written.ok, qPrintable(written.message));
+    const Result<void> written = write(readFile(kData + "century.dat"), path, twoDigitYear);
+    QVERIFY2(written.ok(), qPrintable(written.failure().text(kEnglish)));
     const Sheet sheet = readSheet(path);
     QVERIFY(sheet.parsed);
     // The spreadsheet counts days from 30 December 1899.
@@ -450,7 +451,7 @@ void TestTransferWriters::workbookDatesPerCell()
     // A header read before its date definition keeps its text, even in
     // the date column and though a later header's date prints the same.
     const QString early = m_dir.filePath("early.xlsx");
-    QVERIFY(write("H,1,15.3.14\r\nT,Date,3\r\nH,2,20140315\r\n", early, twoDigitYear).ok);
+    QVERIFY(write("H,1,15.3.14\r\nT,Date,3\r\nH,2,20140315\r\n", early, twoDigitYear).ok());
     const Sheet earlySheet = readSheet(early);
     QVERIFY(earlySheet.parsed);
     QCOMPARE(earlySheet.cells.value("A3").type, QStringLiteral("s"));
@@ -474,11 +475,11 @@ void TestTransferWriters::workbookTreeAfterTree()
     const QByteArray transfer = readFile(kData + "lot-key-back.dat");
     const QString path = m_dir.filePath("trees.xlsx");
     if (streamed) {
-        QVERIFY(storeWorkbook(transfer, path, kEnglish, "d.M.yyyy").ok);
+        QVERIFY(storeWorkbook(transfer, path, kEnglish, "d.M.yyyy").ok());
     } else {
         const TransferConversion conversion = convertTransfer(transfer, TransferLayout::Flat, kEnglish, "d.M.yyyy");
         QVERIFY(conversion.ok());
-        QVERIFY(MakeExcelFile(conversion.table, path, kEnglish).ok);
+        QVERIFY(MakeExcelFile(conversion.table, path, kEnglish).ok());
     }
     const Sheet sheet = readSheet(path);
     QVERIFY(sheet.parsed);
@@ -507,7 +508,7 @@ void TestTransferWriters::headerTextsAsTyped()
     const TransferConversion conversion = convertTransfer(transfer, TransferLayout::Flat, kEnglish, "d.M.yyyy");
     QVERIFY(conversion.ok());
     const QString path = m_dir.filePath("typed.xlsx");
-    QVERIFY(MakeExcelFile(conversion.table, path, kEnglish).ok);
+    QVERIFY(MakeExcelFile(conversion.table, path, kEnglish).ok());
     const Sheet sheet = readSheet(path);
     QVERIFY(sheet.parsed);
     QCOMPARE(sheet.cells.value("B3").type, number ? QStringLiteral("n") : QStringLiteral("s"));
@@ -598,9 +599,9 @@ void TestTransferWriters::storingWithoutWindows()
     QFETCH(QString, message);
     const QString path = m_dir.filePath("stored");
     QFile::remove(path);
-    const TransferOutputResult result = writeTransferOutput(transfer, storingType, path, kEnglish, "d.M.yyyy");
-    QCOMPARE(result.message, message);
-    QCOMPARE(result.ok, message.isEmpty());
+    const Result<void> result = storeOutput(transfer, storingType, path, kEnglish, "d.M.yyyy");
+    QCOMPARE(result.failure().text(kEnglish), message);
+    QCOMPARE(result.ok(), message.isEmpty());
     // A failed conversion writes nothing at all.
     QCOMPARE(QFile::exists(path), message.isEmpty());
     if (storingType == storingtype::Raw)
@@ -634,17 +635,17 @@ void TestTransferWriters::streamedAsTable()
     const TransferConversion flat = convertTransfer(transfer, TransferLayout::Flat, kEnglish, dateFormat);
     QVERIFY(report.ok() && flat.ok());
 
-    QVERIFY(writeTextReport(report.table.cells, m_dir.filePath("table.TXT"), kEnglish).ok);
-    QVERIFY(storeTextReport(transfer, m_dir.filePath("streamed.TXT"), kEnglish, dateFormat).ok);
+    QVERIFY(writeTextReport(report.table.cells, m_dir.filePath("table.TXT"), kEnglish).ok());
+    QVERIFY(storeTextReport(transfer, m_dir.filePath("streamed.TXT"), kEnglish, dateFormat).ok());
     QCOMPARE(readFile(m_dir.filePath("streamed.TXT")), readFile(m_dir.filePath("table.TXT")));
 
-    QVERIFY(writeTabSeparated(flat.table.cells, m_dir.filePath("table.CSV"), kEnglish).ok);
-    QVERIFY(storeTabSeparated(transfer, m_dir.filePath("streamed.CSV"), kEnglish, dateFormat).ok);
+    QVERIFY(writeTabSeparated(flat.table.cells, m_dir.filePath("table.CSV"), kEnglish).ok());
+    QVERIFY(storeTabSeparated(transfer, m_dir.filePath("streamed.CSV"), kEnglish, dateFormat).ok());
     QCOMPARE(readFile(m_dir.filePath("streamed.CSV")), readFile(m_dir.filePath("table.CSV")));
 
     // The package's times differ; the sheet does not.
-    QVERIFY(MakeExcelFile(flat.table, m_dir.filePath("table.xlsx"), kEnglish).ok);
-    QVERIFY(storeWorkbook(transfer, m_dir.filePath("streamed.xlsx"), kEnglish, dateFormat).ok);
+    QVERIFY(MakeExcelFile(flat.table, m_dir.filePath("table.xlsx"), kEnglish).ok());
+    QVERIFY(storeWorkbook(transfer, m_dir.filePath("streamed.xlsx"), kEnglish, dateFormat).ok());
     const QByteArray sheet = zipEntry(m_dir.filePath("table.xlsx"), "xl/worksheets/sheet1.xml");
     QVERIFY(!sheet.isEmpty());
     QCOMPARE(zipEntry(m_dir.filePath("streamed.xlsx"), "xl/worksheets/sheet1.xml"), sheet);
@@ -661,15 +662,15 @@ void TestTransferWriters::streamedFailureLeavesNoFile()
     for (int type : {storingtype::Text, storingtype::Workbook, storingtype::TabSeparated}) {
         const QString path = m_dir.filePath(QStringLiteral("kept.%1").arg(type));
         writeFile(path, "old");
-        const TransferOutputResult result = writeTransferOutput(transfer, type, path, kEnglish, "d.M.yyyy");
-        QVERIFY(!result.ok);
-        QCOMPARE(result.message, QStringLiteral("Error on transferfile"));
+        const Result<void> result = storeOutput(transfer, type, path, kEnglish, "d.M.yyyy");
+        QVERIFY(!result.ok());
+        QCOMPARE(result.failure().text(kEnglish), QStringLiteral("Error on transferfile"));
         QCOMPARE(readFile(path), QByteArray("old"));
     }
     // A folder that does not exist: the conversion's failure is told first.
-    const TransferOutputResult noFolder =
-        writeTransferOutput(transfer, storingtype::TabSeparated, m_dir.filePath("no/such.CSV"), kEnglish, "d.M.yyyy");
-    QCOMPARE(noFolder.message, QStringLiteral("Error on transferfile"));
+    const Result<void> noFolder =
+        storeOutput(transfer, storingtype::TabSeparated, m_dir.filePath("no/such.CSV"), kEnglish, "d.M.yyyy");
+    QCOMPARE(noFolder.failure().text(kEnglish), QStringLiteral("Error on transferfile"));
 }
 
 QTEST_GUILESS_MAIN(TestTransferWriters)
