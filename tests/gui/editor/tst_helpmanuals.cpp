@@ -26,8 +26,6 @@ private slots:
     void helpOpensTheLanguagesManual();
     void manualsFallBackToEnglish_data();
     void manualsFallBackToEnglish();
-    void withoutViewerTheMessageNamesTheFile_data();
-    void withoutViewerTheMessageNamesTheFile();
 };
 
 namespace {
@@ -76,19 +74,30 @@ void TestHelpManuals::helpOpensTheLanguagesManual()
     QVERIFY(f.prompter.messages.isEmpty());
 }
 
+// One table of cases for the manual a language gets (its own, else the
+// English one, else none) and for both ways it is handed over: opened by
+// the desktop, or, when no program shows PDF files, named in a message.
 void TestHelpManuals::manualsFallBackToEnglish_data()
 {
     QTest::addColumn<int>("language");
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<bool>("caliperManual");
-    QTest::addColumn<QString>("opened"); // empty: nothing is opened
+    QTest::addColumn<bool>("viewer");  // a program for PDF files is installed
+    QTest::addColumn<QString>("shown"); // opened or named; empty: nothing is opened or said
     const QString &pc = kPcManual;
     const QString &caliper = kCaliperManual;
-    QTest::newRow("Spanish missing") << 2000 << QStringList{pc.arg(1000)} << false << pc.arg(1000);
-    QTest::newRow("Spanish present") << 2000 << QStringList{pc.arg(1000), pc.arg(2000)} << false << pc.arg(2000);
-    QTest::newRow("Finnish is 0") << 0 << QStringList{pc.arg(0), pc.arg(1000)} << false << pc.arg(0);
-    QTest::newRow("caliper manual") << 5000 << QStringList{caliper.arg(5000)} << true << caliper.arg(5000);
-    QTest::newRow("none present") << 2000 << QStringList{} << false << QString();
+    QTest::newRow("Spanish missing") << 2000 << QStringList{pc.arg(1000)} << false << true << pc.arg(1000);
+    QTest::newRow("Spanish present") << 2000 << QStringList{pc.arg(1000), pc.arg(2000)} << false << true
+                                     << pc.arg(2000);
+    QTest::newRow("Finnish is 0") << 0 << QStringList{pc.arg(0), pc.arg(1000)} << false << true << pc.arg(0);
+    QTest::newRow("caliper manual") << 5000 << QStringList{caliper.arg(5000)} << true << true << caliper.arg(5000);
+    QTest::newRow("none present") << 2000 << QStringList{} << false << true << QString();
+    QTest::newRow("no viewer, Russian") << 5000 << QStringList{pc.arg(1000), pc.arg(5000)} << false << false
+                                        << pc.arg(5000);
+    QTest::newRow("no viewer, Spanish falls back") << 2000 << QStringList{pc.arg(1000)} << false << false
+                                                   << pc.arg(1000);
+    QTest::newRow("no viewer, Finnish") << 0 << QStringList{pc.arg(0)} << false << false << pc.arg(0);
+    QTest::newRow("no viewer, no manual at all") << 3000 << QStringList{} << false << false << QString();
 }
 
 void TestHelpManuals::manualsFallBackToEnglish()
@@ -96,7 +105,8 @@ void TestHelpManuals::manualsFallBackToEnglish()
     const Language language = fetchLanguage("language");
     QFETCH(QStringList, present);
     QFETCH(bool, caliperManual);
-    QFETCH(QString, opened);
+    QFETCH(bool, viewer);
+    QFETCH(QString, shown);
     QTemporaryDir programDir;
     for (const QString &name : present) {
         QFile file(QDir(programDir.path()).filePath(name));
@@ -109,62 +119,33 @@ void TestHelpManuals::manualsFallBackToEnglish()
     QList<QUrl> urls;
     window.setDocumentOpener([&](const QUrl &url) {
         urls.append(url);
-        return true;
+        return viewer;
     });
-    helpAction(window, caliperManual)->trigger();
-    if (opened.isEmpty())
-        QVERIFY(urls.isEmpty());
-    else
-        QCOMPARE(urls, QList<QUrl>{QUrl::fromLocalFile(QDir(programDir.path()).filePath(opened))});
-    QVERIFY(f.prompter.messages.isEmpty());
-}
-
-void TestHelpManuals::withoutViewerTheMessageNamesTheFile_data()
-{
-    QTest::addColumn<int>("language");
-    QTest::addColumn<QStringList>("present");
-    QTest::addColumn<QString>("named"); // empty: nothing is said
-    QTest::newRow("Russian") << 5000 << QStringList{kPcManual.arg(1000), kPcManual.arg(5000)} << kPcManual.arg(5000);
-    QTest::newRow("Spanish falls back") << 2000 << QStringList{kPcManual.arg(1000)} << kPcManual.arg(1000);
-    QTest::newRow("Finnish") << 0 << QStringList{kPcManual.arg(0)} << kPcManual.arg(0);
-    QTest::newRow("no manual at all") << 3000 << QStringList{} << QString();
-}
-
-void TestHelpManuals::withoutViewerTheMessageNamesTheFile()
-{
-    const Language language = fetchLanguage("language");
-    QFETCH(QStringList, present);
-    QFETCH(QString, named);
-    QTemporaryDir programDir;
-    for (const QString &name : present) {
-        QFile file(QDir(programDir.path()).filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
-    EditorFixture f(language);
-    AppContext context(SettingsStore(f.settingsFile()), programDir.path(), f.temp.path());
-    context.setLanguage(language);
-    MainWindow window(context, f.prompter);
-    int attempts = 0;
-    window.setDocumentOpener([&](const QUrl &) {
-        ++attempts;
-        return false; // as when no program for PDF files is installed
-    });
-    QVERIFY(showActive(&window));
-    QTest::keyClick(&window, Qt::Key_F1);
-    if (named.isEmpty()) {
-        // A missing manual is still not reported.
-        QCOMPARE(attempts, 0);
+    const QString path = QDir(programDir.path()).filePath(shown);
+    if (viewer) {
+        helpAction(window, caliperManual)->trigger();
+        if (shown.isEmpty())
+            QVERIFY(urls.isEmpty());
+        else
+            QCOMPARE(urls, QList<QUrl>{QUrl::fromLocalFile(path)});
         QVERIFY(f.prompter.messages.isEmpty());
         return;
     }
-    QCOMPARE(attempts, 1);
+    QVERIFY(showActive(&window));
+    QTest::keyClick(&window, Qt::Key_F1);
+    if (shown.isEmpty()) {
+        // A missing manual is still not reported.
+        QVERIFY(urls.isEmpty());
+        QVERIFY(f.prompter.messages.isEmpty());
+        return;
+    }
+    QCOMPARE(urls.size(), 1);
     QCOMPARE(f.prompter.messages.size(), 1);
-    const QString path = QDir::toNativeSeparators(QDir(programDir.path()).filePath(named));
     const QString text = f.prompter.messages[0].text;
     const StringTable &table = StringTable::builtIn();
     QVERIFY2(text.startsWith(table.text(language, Msg::NoPdfViewer)), qPrintable(text));
     QVERIFY2(text.contains(table.text(language, Msg::ManualIsFile)), qPrintable(text));
-    QVERIFY2(text.endsWith(u'\n' + path), qPrintable(text));
+    QVERIFY2(text.endsWith(u'\n' + QDir::toNativeSeparators(path)), qPrintable(text));
     QCOMPARE(f.prompter.messages[0].title, QStringLiteral("Kolvex Tablovane"));
 }
 
