@@ -80,21 +80,21 @@ int runStock(Invocation &call)
     if (!loadRaw(kAnyCalculation, call.argument(0), language, data))
         return kExitFailure;
     const StockClassTableResult classes =
-        ReadStockClassTable(reports.filePath(QStringLiteral("sovel1.dat")), language);
+        ReadStockClassTable(reports.filePath(QStringLiteral("sovel1.dat")));
     if (!classes.ok) {
-        printErr(classTableFailure(classes.error).text(language));
+        printErr(classTableFailureText(classes.error, language));
         return kExitFailure;
     }
-    const StockResult stock = ComputeStock(data, classes.table, language);
+    const StockResult stock = ComputeStock(data, classes.table);
     if (!stock.ok) {
-        printErr(numberedText(stock.error.message, language));
+        printErr(numberedText(stock.error, language));
         return kExitFailure;
     }
     const QString output = call.value("output");
     const StockReportResult report =
-        WriteStockReport(data, stock.totals, reports.filePath(QStringLiteral("sovel1.dev")), output, language);
+        WriteStockReport(data, stock.totals, reports.filePath(QStringLiteral("sovel1.dev")), output);
     if (!report.ok) {
-        printErr(numberedText(report.error.message, language));
+        printErr(numberedText(report.error, language));
         return kExitFailure;
     }
     if (const Message notice = unclassifiedTreesNotice(stock.totals); !notice.isEmpty())

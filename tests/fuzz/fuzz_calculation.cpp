@@ -56,9 +56,9 @@ void checkCubing(const CalculationData &data)
 
 void checkStock(const CalculationData &data)
 {
-    const StockResult stock = ComputeStock(data, kClasses, Language::English);
+    const StockResult stock = ComputeStock(data, kClasses);
     if (!stock.ok) {
-        if (stringIdNumber(stock.error.id) < 422 || stringIdNumber(stock.error.id) > 425 || stock.error.text.isEmpty())
+        if (stringIdNumber(stock.error.id()) < 422 || stringIdNumber(stock.error.id()) > 425 || stock.error.text(Language::English).isEmpty())
             std::abort();
         return;
     }

@@ -70,11 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                               {QStringLiteral("xl/_rels/workbook.xml.rels"), part(3, kWorkbookRels)}});
     }
 
-    const StockClassTableResult read = ReadStockClassTable(path, Language::English);
+    const StockClassTableResult read = ReadStockClassTable(path);
     if (read.ok) {
         if (read.table.isEmpty() || !read.error.isEmpty())
             std::abort();
-    } else if (stringIdNumber(read.error.id) < 414 || stringIdNumber(read.error.id) > 416 || read.error.text.isEmpty()) {
+    } else if (stringIdNumber(read.error.id()) < 414 || stringIdNumber(read.error.id()) > 416 || read.error.text(Language::English).isEmpty()) {
         std::abort(); // a table that cannot be used is said so
     }
     return 0;

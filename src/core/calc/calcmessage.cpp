@@ -3,14 +3,15 @@
 
 namespace tablovane {
 
-CalcMessage calcMessage(Language language, StringId id, const QStringList &args)
-{
-    return {id, fillMessage(language, id, args), Message(id, args)};
-}
-
 QString numberedText(const Message &failure, Language language)
 {
     return failure.text(language) + u'\n' + QString::number(stringIdNumber(failure.id()));
+}
+
+QString classTableFailureText(const Message &failure, Language language)
+{
+    return Message(Msg::ErrorNumber, {QString::number(stringIdNumber(failure.id())), failure.text(language)})
+        .text(language);
 }
 
 } // namespace tablovane

@@ -98,11 +98,9 @@ StringId CalculationLoadResult::messageId() const
 
 QString CalculationLoadResult::text(const QString &path, Language language) const
 {
-    QString shown = calcMessage(language, messageId()).text;
+    QString shown = fillMessage(language, messageId(), {});
     if (status == Status::ReadError && line > 0)
-        shown += u'\n'
-            + calcMessage(language, Msg::AtFileLine, {QDir::toNativeSeparators(path), QString::number(line)})
-                  .text;
+        shown += u'\n' + fillMessage(language, Msg::AtFileLine, {QDir::toNativeSeparators(path), QString::number(line)});
     return shown;
 }
 

@@ -261,9 +261,9 @@ CubingResult RunCubing(const CalculationData &data, const CubingCoefficients &co
 
 QString cubingRefusalText(const CubingResult &result, Language language)
 {
-    QString text = calcMessage(language, Msg::TransferFileError).text;
+    QString text = fillMessage(language, Msg::TransferFileError, {});
     if (result.refusalId != StringId::None)
-        text += u'\n' + calcMessage(language, result.refusalId, result.refusalArgs).text;
+        text += u'\n' + fillMessage(language, result.refusalId, result.refusalArgs);
     return text;
 }
 

@@ -59,23 +59,23 @@ std::optional<float> lotFactor(const QString &text)
 
 } // namespace
 
-StockClassTableResult ReadStockClassTable(const QString &path, Language language)
+StockClassTableResult ReadStockClassTable(const QString &path)
 {
     StockClassTableResult result;
     WorkbookPackage package;
     QString error;
     if (!package.load(path, &error)) {
-        result.error = calcMessage(language, Msg::ClassTableUnreadable, {path, error});
+        result.error = Failure(Msg::ClassTableUnreadable, {path, error});
         return result;
     }
     const QList<WorkbookPackage::Sheet> sheets = package.worksheets();
     if (sheets.isEmpty()) {
-        result.error = calcMessage(language, Msg::ClassTableUnreadable, {path, QStringLiteral("no worksheet")});
+        result.error = Failure(Msg::ClassTableUnreadable, {path, QStringLiteral("no worksheet")});
         return result;
     }
     const QList<WorksheetCell> cells = readWorksheetCells(package.entry(sheets.first().path), &error);
     if (!error.isEmpty()) {
-        result.error = calcMessage(language, Msg::ClassTableUnreadable, {path, error});
+        result.error = Failure(Msg::ClassTableUnreadable, {path, error});
         return result;
     }
     QHash<quint64, qsizetype> byPosition;
@@ -89,7 +89,7 @@ StockClassTableResult ReadStockClassTable(const QString &path, Language language
 
     const auto count = classTableNumber(cellAt(1, 2), sharedStrings);
     if (!count || *count < 1) {
-        result.error = calcMessage(language, Msg::ClassCountMissing);
+        result.error = Failure(Msg::ClassCountMissing);
         return result;
     }
     result.table.resize(*count);
@@ -98,7 +98,7 @@ StockClassTableResult ReadStockClassTable(const QString &path, Language language
         for (int column = 1; column <= 3; ++column) {
             const auto value = classTableNumber(cellAt(column, row), sharedStrings);
             if (!value) {
-                result.error = calcMessage(language, Msg::ClassTableCellNotNumber, {cellName(column, row)});
+                result.error = Failure(Msg::ClassTableCellNotNumber, {cellName(column, row)});
                 return result;
             }
             (column == 1 ? entry.code : column == 2 ? entry.lower : entry.upper) = *value;
@@ -115,17 +115,12 @@ Message unclassifiedTreesNotice(const StockTotals &totals)
     return Message(Msg::TreesOutsideClasses, {QString::number(totals.unclassifiedTrees)});
 }
 
-Message classTableFailure(const CalcMessage &error)
-{
-    return Message(Msg::ErrorNumber, {QString::number(stringIdNumber(error.id)), error.text});
-}
-
-StockResult ComputeStock(const CalculationData &data, const StockClassTable &table, Language language)
+StockResult ComputeStock(const CalculationData &data, const StockClassTable &table)
 {
     StockResult result;
     StockTotals &totals = result.totals;
     const auto fail = [&](StringId id, const QStringList &args = {}) {
-        result.error = calcMessage(language, id, args);
+        result.error = Failure(id, args);
         return result;
     };
 

@@ -56,28 +56,25 @@ struct StockClassTableResult
 {
     bool ok = false;
     StockClassTable table;
-    CalcMessage error;
+    Failure error; // empty on success
 };
 
 // Reads the class table from the first worksheet of the workbook at
 // `path`: the number of classes n in A2, then code, lower and upper limit
 // in columns A to C of rows 4 to n + 3.
-StockClassTableResult ReadStockClassTable(const QString &path, Language language);
+StockClassTableResult ReadStockClassTable(const QString &path);
 
-// How a failed class table is shown: "Error # ", its number, " " and its
-// description.
-Message classTableFailure(const CalcMessage &error);
 
 struct StockResult
 {
     bool ok = false;
     StockTotals totals;
-    CalcMessage error;
+    Failure error; // empty on success
 };
 
 // Counts the trees of every lot by class code and adds up the volumes
 // (factor B x factor A / 1000 x code / 100 per tree, in single precision).
-StockResult ComputeStock(const CalculationData &data, const StockClassTable &table, Language language);
+StockResult ComputeStock(const CalculationData &data, const StockClassTable &table);
 
 // What the user is told about the trees that fell in no class (empty when
 // every tree was counted).

@@ -599,11 +599,11 @@ QByteArray rewriteWorkbook(const QByteArray &xml, const QSet<int> &hide, int new
 } // namespace
 
 StockReportResult WriteStockReport(const CalculationData &data, const StockTotals &totals,
-                                   const QString &templatePath, const QString &outputPath, Language language)
+                                   const QString &templatePath, const QString &outputPath)
 {
     StockReportResult result;
     const auto fail = [&](StringId id, const QStringList &args = {}) {
-        result.error = calcMessage(language, id, args);
+        result.error = Failure(id, args);
         return result;
     };
     WorkbookPackage package;

@@ -33,7 +33,7 @@ std::optional<PlaceholderValue> placeholderValue(const QString &code, int header
 struct StockReportResult
 {
     bool ok = false;
-    CalcMessage error;
+    Failure error; // empty on success
 };
 
 // Fills the template at `templatePath` and writes the report to
@@ -43,6 +43,6 @@ struct StockReportResult
 // replaced and its gridlines turned off. Everything else in the template is
 // kept. Volumes are numbers shown with the number format "#0.000".
 StockReportResult WriteStockReport(const CalculationData &data, const StockTotals &totals,
-                                   const QString &templatePath, const QString &outputPath, Language language);
+                                   const QString &templatePath, const QString &outputPath);
 
 } // namespace tablovane

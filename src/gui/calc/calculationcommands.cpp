@@ -126,16 +126,16 @@ void CalculationCommands::stockFrom(CalculationData &data)
 {
     const Language language = m_context.language();
     const StockClassTableResult classes =
-        ReadStockClassTable(m_context.dataFile(QStringLiteral("reports/sovel1.dat")), language);
+        ReadStockClassTable(m_context.dataFile(QStringLiteral("reports/sovel1.dat")));
     if (!classes.ok) {
-        m_prompter.message(m_parent, applicationTitle(), classTableFailure(classes.error).text(language),
+        m_prompter.message(m_parent, applicationTitle(), classTableFailureText(classes.error, language),
                            Prompter::Icon::None);
         return;
     }
-    const StockResult stock = ComputeStock(data, classes.table, language);
+    const StockResult stock = ComputeStock(data, classes.table);
     if (!stock.ok) {
         // The transfer cannot be counted: say why (the tool prints the same).
-        showStockReportError(stock.error.message);
+        showStockReportError(stock.error);
         return;
     }
     const QString output =
@@ -147,11 +147,10 @@ void CalculationCommands::stockFrom(CalculationData &data)
     StockReportResult report;
     {
         BusyCursor busy;
-        report = WriteStockReport(data, stock.totals, m_context.dataFile(QStringLiteral("reports/sovel1.dev")), output,
-                                  language);
+        report = WriteStockReport(data, stock.totals, m_context.dataFile(QStringLiteral("reports/sovel1.dev")), output);
     }
     if (!report.ok) {
-        showStockReportError(report.error.message);
+        showStockReportError(report.error);
         return;
     }
     if (const Message notice = unclassifiedTreesNotice(stock.totals); !notice.isEmpty())

@@ -69,10 +69,10 @@ void TestBundledSample::stock()
     CalculationData data;
     const CalculationLoadResult loaded = LoadCalculationData(kAnyCalculation, kSample, CodePage::Windows1252, data);
     QVERIFY2(loaded, qPrintable(QString::number(loaded.line)));
-    const StockClassTableResult classes = ReadStockClassTable(kBin + QStringLiteral("/reports/sovel1.dat"), kEnglish);
+    const StockClassTableResult classes = ReadStockClassTable(kBin + QStringLiteral("/reports/sovel1.dat"));
     QVERIFY(classes.ok);
-    const StockResult stock = ComputeStock(data, classes.table, kEnglish);
-    QVERIFY2(stock.ok, qPrintable(stock.error.text));
+    const StockResult stock = ComputeStock(data, classes.table);
+    QVERIFY2(stock.ok, qPrintable(stock.error.text(Language::English)));
     // Measure field 2 is the form (1..6): the shipped diameter classes put
     // every counted tree under code 0; the tree of form 0 is not counted.
     QCOMPARE(stock.totals.lot(1, 1).treeCount[0], qint16(6));
@@ -86,8 +86,8 @@ void TestBundledSample::stock()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("stock.xlsx"));
     const StockReportResult report =
-        WriteStockReport(data, stock.totals, kBin + QStringLiteral("/reports/sovel1.dev"), path, kEnglish);
-    QVERIFY2(report.ok, qPrintable(report.error.text));
+        WriteStockReport(data, stock.totals, kBin + QStringLiteral("/reports/sovel1.dev"), path);
+    QVERIFY2(report.ok, qPrintable(report.error.text(Language::English)));
     const WorkbookReadBack book(path);
     QVERIFY(book.ok());
     QCOMPARE(book.package().worksheets()[0].state, QString());

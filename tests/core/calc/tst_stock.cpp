@@ -160,9 +160,8 @@ void TestStock::nestedCellInInlineText()
 void TestStock::messagePlaceholdersInPaths()
 {
     // A file name holding "%2" must not swallow the next argument.
-    const CalcMessage m
-        = calcMessage(Language::English, Msg::ReportNotWritten, {QStringLiteral("/tmp/100%2.xlsx"), QStringLiteral("disk full")});
-    QCOMPARE(m.text, QStringLiteral("The report /tmp/100%2.xlsx could not be written: disk full"));
+    const Failure m(Msg::ReportNotWritten, {QStringLiteral("/tmp/100%2.xlsx"), QStringLiteral("disk full")});
+    QCOMPARE(m.text(Language::English), QStringLiteral("The report /tmp/100%2.xlsx could not be written: disk full"));
 }
 
 void TestStock::classTable_data()
@@ -201,11 +200,11 @@ void TestStock::classTable()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sovel1.dat"));
     writeWorkbook(path, {classSheet(rows, count)});
-    const StockClassTableResult result = ReadStockClassTable(path, kEnglish);
+    const StockClassTableResult result = ReadStockClassTable(path);
     QCOMPARE(result.ok, errorId == 0);
-    QCOMPARE(stringIdNumber(result.error.id), errorId);
+    QCOMPARE(stringIdNumber(result.error.id()), errorId);
     if (!errorCell.isEmpty())
-        QVERIFY2(result.error.text.contains(errorCell), qPrintable(result.error.text));
+        QVERIFY2(result.error.text(Language::English).contains(errorCell), qPrintable(result.error.text(Language::English)));
     if (result.ok) {
         QStringList got;
         for (const StockClassEntry &e : result.table)
@@ -216,25 +215,25 @@ void TestStock::classTable()
 
 void TestStock::shippedClassTable()
 {
-    const StockClassTableResult shipped = ReadStockClassTable(kShippedTable, kEnglish);
+    const StockClassTableResult shipped = ReadStockClassTable(kShippedTable);
     QVERIFY(shipped.ok);
     QCOMPARE(shipped.table.size(), 27);
     QCOMPARE(shipped.table[1], (StockClassEntry{8, 70, 89}));
 
     QTemporaryDir dir;
-    const StockClassTableResult missing = ReadStockClassTable(dir.filePath(QStringLiteral("sovel1.dat")), kEnglish);
+    const StockClassTableResult missing = ReadStockClassTable(dir.filePath(QStringLiteral("sovel1.dat")));
     QVERIFY(!missing.ok);
-    QCOMPARE(stringIdNumber(missing.error.id), 414);
+    QCOMPARE(stringIdNumber(missing.error.id()), 414);
     QFile notZip(dir.filePath(QStringLiteral("text.dat")));
     QVERIFY(notZip.open(QIODevice::WriteOnly) && notZip.write("12\r\n") == 4);
     notZip.close();
-    QCOMPARE(stringIdNumber(ReadStockClassTable(notZip.fileName(), kEnglish).error.id), 414);
+    QCOMPARE(stringIdNumber(ReadStockClassTable(notZip.fileName()).error.id()), 414);
 }
 
 void TestStock::countsAndVolumes()
 {
     const CalculationData data = loadStockFixture();
-    const StockResult stock = ComputeStock(data, threeClassTable(), kEnglish);
+    const StockResult stock = ComputeStock(data, threeClassTable());
     QVERIFY(stock.ok);
     const StockTotals &totals = stock.totals;
     // Lot 1 of header 1: 75, 95, 100, 129 count; 0 does not; 200 is in no class.
@@ -265,7 +264,7 @@ void TestStock::countsAndVolumes()
 
     // A lot without a W record keeps its factors at 0 but counts its trees.
     const StockResult noLot = ComputeStock(readRaw({"E,Lot,0,2", "E,Name,0,4", "H,0,1", "D,0,3,1,95", "D,0,3,2,-4"}),
-                                           threeClassTable(), kEnglish);
+                                           threeClassTable());
     QVERIFY(noLot.ok);
     QCOMPARE(noLot.totals.lot(1, 4).treeCount[10], qint16(1));
     QCOMPARE(noLot.totals.lot(1, 4).volume, 0.0f);
@@ -280,7 +279,7 @@ void TestStock::singlePrecision()
     CalculationData data = readRaw({"E,Lot,0,2", "E,Name,0,4", "E,A,0,4", "E,B,0,4", "W,0,,1,x,0.3,1.7"});
     for (int r = 1; r <= 30000; ++r)
         data.measureSlot(1, 1, r).values[1] = 5;
-    const StockResult stock = ComputeStock(data, {{7, 1, 9}}, kEnglish);
+    const StockResult stock = ComputeStock(data, {{7, 1, 9}});
     QVERIFY(stock.ok);
     QCOMPARE(stock.totals.lot(1, 1).treeCount[7], qint16(30000));
     QCOMPARE(stock.totals.lot(1, 1).volume, 1.0709705352783203f);
@@ -308,9 +307,9 @@ void TestStock::computeFailures()
 {
     QFETCH(QStringList, lines);
     QFETCH(int, errorId);
-    const StockResult stock = ComputeStock(readRaw(lines), {{8, 70, 89}, {100, 140, 160}}, kEnglish);
+    const StockResult stock = ComputeStock(readRaw(lines), {{8, 70, 89}, {100, 140, 160}});
     QCOMPARE(stock.ok, errorId == 0);
-    QCOMPARE(stringIdNumber(stock.error.id), errorId);
+    QCOMPARE(stringIdNumber(stock.error.id()), errorId);
 }
 
 void TestStock::placeholders_data()
@@ -345,7 +344,7 @@ void TestStock::placeholders()
 {
     QFETCH(QString, code);
     QFETCH(QString, value);
-    const StockResult stock = ComputeStock(loadStockFixture(), threeClassTable(), kEnglish);
+    const StockResult stock = ComputeStock(loadStockFixture(), threeClassTable());
     const auto got = placeholderValue(code, 1, stock.totals);
     if (value == QLatin1String("invalid")) {
         QVERIFY(!got);
@@ -359,13 +358,13 @@ void TestStock::placeholders()
 void TestStock::shippedTemplateReport()
 {
     const CalculationData data = loadStockFixture();
-    const StockClassTableResult classes = ReadStockClassTable(kShippedTable, kEnglish);
-    const StockResult stock = ComputeStock(data, classes.table, kEnglish);
+    const StockClassTableResult classes = ReadStockClassTable(kShippedTable);
+    const StockResult stock = ComputeStock(data, classes.table);
     QVERIFY(stock.ok);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
-    const StockReportResult report = WriteStockReport(data, stock.totals, kShippedTemplate, path, kEnglish);
-    QVERIFY2(report.ok, qPrintable(report.error.text));
+    const StockReportResult report = WriteStockReport(data, stock.totals, kShippedTemplate, path);
+    QVERIFY2(report.ok, qPrintable(report.error.text(Language::English)));
 
     const WorkbookReadBack book(path);
     QVERIFY(book.ok());
@@ -419,10 +418,10 @@ void TestStock::shippedTemplateReport()
 void TestStock::reportKeepsTemplate()
 {
     const CalculationData data = loadStockFixture();
-    const StockResult stock = ComputeStock(data, threeClassTable(), kEnglish);
+    const StockResult stock = ComputeStock(data, threeClassTable());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
-    QVERIFY(WriteStockReport(data, stock.totals, kShippedTemplate, path, kEnglish).ok);
+    QVERIFY(WriteStockReport(data, stock.totals, kShippedTemplate, path).ok);
     const WorkbookReadBack filled(path);
     const WorkbookReadBack original(kShippedTemplate);
     const WorkbookPackage &out = filled.package();
@@ -466,10 +465,10 @@ void TestStock::reportEdgeCells()
     const QString templatePath = dir.filePath(QStringLiteral("inline.dev"));
     writeWorkbook(templatePath, sheets, true);
     const CalculationData data = loadStockFixture();
-    const StockResult stock = ComputeStock(data, threeClassTable(), kEnglish);
+    const StockResult stock = ComputeStock(data, threeClassTable());
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
-    const StockReportResult report = WriteStockReport(data, stock.totals, templatePath, path, kEnglish);
-    QVERIFY2(report.ok, qPrintable(report.error.text));
+    const StockReportResult report = WriteStockReport(data, stock.totals, templatePath, path);
+    QVERIFY2(report.ok, qPrintable(report.error.text(Language::English)));
     const WorkbookReadBack book(path);
     const auto cells = book.cells(0);
     QCOMPARE(cells["A1"].type, QStringLiteral("inlineStr"));
@@ -511,25 +510,25 @@ void TestStock::reportFailures()
     const QString templatePath = dir.filePath(QStringLiteral("test.dev"));
     writeWorkbook(templatePath, sheets);
     const CalculationData data = anyHeader ? loadStockFixture() : readRaw({"W,0,,1"});
-    const StockResult stock = ComputeStock(data, threeClassTable(), kEnglish);
+    const StockResult stock = ComputeStock(data, threeClassTable());
     // A failed report leaves an existing file as it was.
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
     QFile old(path);
     QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
     old.close();
-    const StockReportResult report = WriteStockReport(data, stock.totals, templatePath, path, kEnglish);
-    QCOMPARE(stringIdNumber(report.error.id), errorId);
+    const StockReportResult report = WriteStockReport(data, stock.totals, templatePath, path);
+    QCOMPARE(stringIdNumber(report.error.id()), errorId);
     QCOMPARE(report.ok, errorId == 0);
     if (errorId == 419)
-        QVERIFY(report.error.text.contains(placeholder) && report.error.text.contains(QLatin1String("B7")));
+        QVERIFY(report.error.text(Language::English).contains(placeholder) && report.error.text(Language::English).contains(QLatin1String("B7")));
     QFile after(path);
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll() == "old", errorId != 0);
 
     QTemporaryDir other;
     QCOMPARE(stringIdNumber(
-                 WriteStockReport(data, stock.totals, other.filePath(QStringLiteral("missing.dev")), path, kEnglish)
-                     .error.id),
+                 WriteStockReport(data, stock.totals, other.filePath(QStringLiteral("missing.dev")), path)
+                     .error.id()),
              417);
 }
 
@@ -543,9 +542,9 @@ void TestStock::activeSheetMovesOffHiddenSheet()
     const QString templatePath = dir.filePath(QStringLiteral("test.dev"));
     writeWorkbook(templatePath, sheets);
     const CalculationData data = readRaw({"T,Plot,0,3", "T,Name,0,5", "H,0,2,Second"});
-    const StockResult stock = ComputeStock(data, threeClassTable(), kEnglish);
+    const StockResult stock = ComputeStock(data, threeClassTable());
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
-    QVERIFY(WriteStockReport(data, stock.totals, templatePath, path, kEnglish).ok);
+    QVERIFY(WriteStockReport(data, stock.totals, templatePath, path).ok);
     const WorkbookReadBack book(path);
     QCOMPARE(sheetState(book, 0), QStringLiteral("hidden"));
     QCOMPARE(sheetState(book, 1), QString());
@@ -571,11 +570,11 @@ void TestStock::headerTextsAsTyped()
     const QString templatePath = dir.filePath(QStringLiteral("typed.dev"));
     writeWorkbook(templatePath, sheets);
     const CalculationData data = readRaw({"T,Stand,0", "T,Note,0", "H,0,1," + text});
-    const StockResult stock = ComputeStock(data, threeClassTable(), kEnglish);
+    const StockResult stock = ComputeStock(data, threeClassTable());
     QVERIFY(stock.ok);
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
-    const StockReportResult report = WriteStockReport(data, stock.totals, templatePath, path, kEnglish);
-    QVERIFY2(report.ok, qPrintable(report.error.text));
+    const StockReportResult report = WriteStockReport(data, stock.totals, templatePath, path);
+    QVERIFY2(report.ok, qPrintable(report.error.text(Language::English)));
     const WorkbookReadBack book(path);
     const auto cells = book.cells(0);
     QCOMPARE(cells["A1"].type.isEmpty() || cells["A1"].type == u"n", number);

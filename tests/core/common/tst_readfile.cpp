@@ -62,9 +62,9 @@ void TestReadFile::notAFile()
     const CalculationLoadResult loaded = LoadCalculationData(kAnyCalculation, path, CodePage::Windows1252, data);
     QCOMPARE(loaded.status, CalculationLoadResult::Status::ReadError);
     QCOMPARE(stringIdNumber(loaded.messageId()), 186);
-    const StockClassTableResult classes = ReadStockClassTable(path, Language::English);
+    const StockClassTableResult classes = ReadStockClassTable(path);
     QVERIFY(!classes.ok);
-    QCOMPARE(classes.error.text, QStringLiteral("The class table %1 cannot be read: not a file").arg(path));
+    QCOMPARE(classes.error.text(Language::English), QStringLiteral("The class table %1 cannot be read: not a file").arg(path));
 }
 
 void TestReadFile::sizeLimit()
