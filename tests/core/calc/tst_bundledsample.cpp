@@ -72,7 +72,7 @@ void TestBundledSample::stock()
     const StockClassTableResult classes = ReadStockClassTable(kBin + QStringLiteral("/reports/sovel1.dat"));
     QVERIFY(classes.ok);
     const StockResult stock = ComputeStock(data, classes.table);
-    QVERIFY2(stock.ok, qPrintable(stock.error.text(Language::English)));
+    QVERIFY2(stock.ok, qPrintable(stock.error.text(kEnglish)));
     // Measure field 2 is the form (1..6): the shipped diameter classes put
     // every counted tree under code 0; the tree of form 0 is not counted.
     QCOMPARE(stock.totals.lot(1, 1).treeCount[0], qint16(6));
@@ -87,7 +87,7 @@ void TestBundledSample::stock()
     const QString path = dir.filePath(QStringLiteral("stock.xlsx"));
     const StockReportResult report =
         WriteStockReport(data, stock.totals, kBin + QStringLiteral("/reports/sovel1.dev"), path);
-    QVERIFY2(report.ok, qPrintable(report.error.text(Language::English)));
+    QVERIFY2(report.ok, qPrintable(report.error.text(kEnglish)));
     const WorkbookReadBack book(path);
     QVERIFY(book.ok());
     QCOMPARE(book.package().worksheets()[0].state, QString());

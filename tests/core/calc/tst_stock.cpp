@@ -161,7 +161,7 @@ void TestStock::messagePlaceholdersInPaths()
 {
     // A file name holding "%2" must not swallow the next argument.
     const Failure m(Msg::ReportNotWritten, {QStringLiteral("/tmp/100%2.xlsx"), QStringLiteral("disk full")});
-    QCOMPARE(m.text(Language::English), QStringLiteral("The report /tmp/100%2.xlsx could not be written: disk full"));
+    QCOMPARE(m.text(kEnglish), QStringLiteral("The report /tmp/100%2.xlsx could not be written: disk full"));
 }
 
 void TestStock::classTable_data()
@@ -204,7 +204,7 @@ void TestStock::classTable()
     QCOMPARE(result.ok, errorId == 0);
     QCOMPARE(stringIdNumber(result.error.id()), errorId);
     if (!errorCell.isEmpty())
-        QVERIFY2(result.error.text(Language::English).contains(errorCell), qPrintable(result.error.text(Language::English)));
+        QVERIFY2(result.error.text(kEnglish).contains(errorCell), qPrintable(result.error.text(kEnglish)));
     if (result.ok) {
         QStringList got;
         for (const StockClassEntry &e : result.table)
@@ -364,7 +364,7 @@ void TestStock::shippedTemplateReport()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
     const StockReportResult report = WriteStockReport(data, stock.totals, kShippedTemplate, path);
-    QVERIFY2(report.ok, qPrintable(report.error.text(Language::English)));
+    QVERIFY2(report.ok, qPrintable(report.error.text(kEnglish)));
 
     const WorkbookReadBack book(path);
     QVERIFY(book.ok());
@@ -468,7 +468,7 @@ void TestStock::reportEdgeCells()
     const StockResult stock = ComputeStock(data, threeClassTable());
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
     const StockReportResult report = WriteStockReport(data, stock.totals, templatePath, path);
-    QVERIFY2(report.ok, qPrintable(report.error.text(Language::English)));
+    QVERIFY2(report.ok, qPrintable(report.error.text(kEnglish)));
     const WorkbookReadBack book(path);
     const auto cells = book.cells(0);
     QCOMPARE(cells["A1"].type, QStringLiteral("inlineStr"));
@@ -520,7 +520,7 @@ void TestStock::reportFailures()
     QCOMPARE(stringIdNumber(report.error.id()), errorId);
     QCOMPARE(report.ok, errorId == 0);
     if (errorId == 419)
-        QVERIFY(report.error.text(Language::English).contains(placeholder) && report.error.text(Language::English).contains(QLatin1String("B7")));
+        QVERIFY(report.error.text(kEnglish).contains(placeholder) && report.error.text(kEnglish).contains(QLatin1String("B7")));
     QFile after(path);
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll() == "old", errorId != 0);
@@ -574,7 +574,7 @@ void TestStock::headerTextsAsTyped()
     QVERIFY(stock.ok);
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
     const StockReportResult report = WriteStockReport(data, stock.totals, templatePath, path);
-    QVERIFY2(report.ok, qPrintable(report.error.text(Language::English)));
+    QVERIFY2(report.ok, qPrintable(report.error.text(kEnglish)));
     const WorkbookReadBack book(path);
     const auto cells = book.cells(0);
     QCOMPARE(cells["A1"].type.isEmpty() || cells["A1"].type == u"n", number);
