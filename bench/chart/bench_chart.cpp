@@ -73,7 +73,7 @@ double run(const char *title, const QByteArray &transfer, bool scatter)
     const ChartSource source = loadChartSource(transfer, kEnglish);
     stages.append({"read", double(clock.nsecsElapsed()) / 1e6});
     if (!source.ok) {
-        std::printf("%s: refused: %s\n", title, qPrintable(source.message));
+        std::printf("%s: refused: %s\n", title, qPrintable(source.failure.text(kEnglish)));
         return 0;
     }
     clock.restart();

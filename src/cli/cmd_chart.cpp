@@ -36,7 +36,7 @@ int runChart(Invocation &call)
         return kExitFailure;
     const ChartSource source = loadChartSource(*transfer, language);
     if (!source.ok) {
-        printErr(source.message);
+        printErr(source.failure.text(language));
         return kExitFailure;
     }
 

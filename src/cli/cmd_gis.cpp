@@ -88,7 +88,7 @@ int runGis(Invocation &call)
     const MapExport exported = exportMapFile(transfer, hemisphere, format, call.value("output"), language);
     const MapPoints &points = exported.points;
     if (!points.ok) {
-        printErr(points.message);
+        printErr(points.failure.text(language));
         return kExitFailure;
     }
     for (const QString &line : describeMapPoints(points, language))

@@ -29,7 +29,7 @@ int main(int argc, char *argv[])
     AppContext context(SettingsStore(out.filePath(QStringLiteral("settings.conf"))), programDir, out.path());
     ChartSource source = loadChartSource(file.readAll(), context.language());
     if (!source.ok) {
-        qWarning("%s", qPrintable(source.message));
+        qWarning("%s", qPrintable(source.failure.text(context.language())));
         return 1;
     }
     WidgetPrompter prompter;

@@ -70,13 +70,13 @@ bool passes(const TreeRecord &tree, const ChartOptions &options)
 namespace {
 
 // Whether the table conversion accepts the transfer; its message when not.
-bool chartable(QByteArrayView transfer, Language language, QString *message)
+bool chartable(QByteArrayView transfer, Language language, Failure *failure)
 {
     // Only the verdict is needed: the rows are not kept.
     const TransferConversion conversion =
         checkTransfer(transfer, TransferLayout::Flat, language, QStringLiteral("yyyy-MM-dd"));
     if (!conversion.ok())
-        *message = conversion.message;
+        *failure = conversion.failure;
     return conversion.ok();
 }
 
@@ -85,7 +85,7 @@ bool chartable(QByteArrayView transfer, Language language, QString *message)
 ChartSource loadChartSource(QByteArrayView transfer, Language language)
 {
     ChartSource source;
-    if (!chartable(transfer, language, &source.message))
+    if (!chartable(transfer, language, &source.failure))
         return source;
     source.ok = true;
     source.trees = readTransferTrees(transfer, language);
@@ -95,7 +95,7 @@ ChartSource loadChartSource(QByteArrayView transfer, Language language)
 StreamedChartSource loadStreamedChartSource(const QByteArray &transfer, Language language)
 {
     StreamedChartSource source;
-    if (!chartable(transfer, language, &source.message))
+    if (!chartable(transfer, language, &source.failure))
         return source;
     source.ok = true;
     source.trees = ChartTrees(transfer, language);

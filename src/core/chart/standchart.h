@@ -3,6 +3,7 @@
 // second field over the diameter.
 #pragma once
 
+#include "core/common/failure.h"
 #include "core/i18n/language.h"
 #include "core/transfer/transfertrees.h"
 
@@ -21,10 +22,10 @@ namespace tablovane {
 struct ChartSource
 {
     bool ok = false;
-    QString message; // why the transfer could not be read (string table text)
+    Failure failure; // why the transfer could not be read
     TransferTrees trees;
 };
-// A transfer the table conversion refuses is refused here with the same message.
+// A transfer the table conversion refuses is refused here with the same failure.
 ChartSource loadChartSource(QByteArrayView transfer, Language language);
 
 // The trees a chart counts: kept whole, or left in the transfer's bytes
@@ -63,7 +64,7 @@ private:
 struct StreamedChartSource
 {
     bool ok = false;
-    QString message;
+    Failure failure;
     ChartTrees trees{TransferTrees()};
 };
 StreamedChartSource loadStreamedChartSource(const QByteArray &transfer, Language language);

@@ -373,7 +373,7 @@ MapPoints collectMapPoints(QByteArrayView transfer, Language language, Hemispher
         checkTransfer(transfer, TransferLayout::Flat, language, QStringLiteral("yyyy-MM-dd"));
     if (!check.ok()) {
         MapPoints refused;
-        refused.message = check.message;
+        refused.failure = check.failure;
         return refused;
     }
     Collector collector(hemisphere, sink);

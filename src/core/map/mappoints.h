@@ -3,6 +3,7 @@
 // files (GeoJSON, GPX, KML) are written from.
 #pragma once
 
+#include "core/common/failure.h"
 #include "core/i18n/language.h"
 #include "core/map/coordinate.h"
 #include "core/transfer/transfertrees.h"
@@ -52,7 +53,7 @@ struct CoordinateProblem
 struct MapPoints
 {
     bool ok = false;
-    QString message;          // why the transfer could not be read (string table text)
+    Failure failure;          // why the transfer could not be read
     QStringList attributeNames;
     // The GPS kind of each attribute's field (0 UTC time ... 6 date), -1 for
     // other fields and the keys.
@@ -87,7 +88,7 @@ inline constexpr char16_t kPositionSourceAttribute[] = u"position_from";
 // own position, else their lot's, else their header's. A latitude and a
 // longitude both zero are no position: the caliper writes 0 for a value it
 // has not measured. A transfer the table conversion refuses is refused here
-// with the same message.
+// with the same failure.
 MapPoints collectMapPoints(QByteArrayView transfer, Language language, Hemisphere hemisphere);
 // The same with each point handed to `sink` as it is placed instead of
 // kept; the result holds everything else. Nothing reaches the sink when the

@@ -19,7 +19,7 @@ void showStandChart(AppContext &context, Prompter &prompter, QWidget *parent, co
     // The window reads the trees from the bytes for each chart it makes.
     StreamedChartSource source = loadStreamedChartSource(bytes, context.language());
     if (!source.ok) {
-        prompter.message(parent, title, source.message, Prompter::Icon::Critical);
+        prompter.message(parent, title, source.failure.text(context.language()), Prompter::Icon::Critical);
         return;
     }
     // Without any number there is nothing to choose as the diameter; with

@@ -30,7 +30,7 @@ bool saveMapData(AppContext &context, Prompter &prompter, QWidget *parent, const
     } counter;
     const MapPoints points = collectMapPoints(bytes, language, hemisphere, counter);
     if (!points.ok) {
-        prompter.message(parent, title, points.message, Prompter::Icon::Critical);
+        prompter.message(parent, title, points.failure.text(language), Prompter::Icon::Critical);
         return false;
     }
     const QString report = describeMapPoints(points, language).join(u'\n');

@@ -216,7 +216,7 @@ void TestStandChart::refusedTransfer()
 {
     const ChartSource s = loadChartSource("V,CAL 2.4.0\r\n", Language::English);
     QVERIFY(!s.ok);
-    QVERIFY(s.message.contains(QStringLiteral("Pc v.2.5")));
+    QVERIFY(s.failure.text(Language::English).contains(QStringLiteral("Pc v.2.5")));
 }
 
 // A height or another number is no diameter by itself: without a DIA or
@@ -400,7 +400,7 @@ void TestStandChart::readAgainFromTheBytes()
 
     const StreamedChartSource refused = loadStreamedChartSource("V,CAL 2.4.0\r\n", Language::English);
     QVERIFY(!refused.ok);
-    QCOMPARE(refused.message, loadChartSource("V,CAL 2.4.0\r\n", Language::English).message);
+    QCOMPARE(refused.failure, loadChartSource("V,CAL 2.4.0\r\n", Language::English).failure);
 }
 
 QTEST_GUILESS_MAIN(TestStandChart)

@@ -343,7 +343,7 @@ void TestMap::refusedTransfer()
 {
     const MapPoints points = collectMapPoints("V,CAL 2.4.0\r\nD,1,1,1\r\n", Language::English, Hemisphere{});
     QVERIFY(!points.ok);
-    QVERIFY(points.message.contains(QStringLiteral("Cal v.2.4")));
+    QVERIFY(points.failure.text(Language::English).contains(QStringLiteral("Cal v.2.4")));
 }
 
 void TestMap::gdalReadsTheFiles_data()
