@@ -29,6 +29,18 @@ using namespace tablovane;
 
 namespace {
 
+// The team database `database` on the test's own PostgreSQL server.
+ArchiveSettings teamSettings(int port, const QString &database)
+{
+    ArchiveSettings settings;
+    settings.useTeamDatabase = true;
+    settings.host = QStringLiteral("127.0.0.1");
+    settings.port = port;
+    settings.user = QLatin1String(tablovane::test::PostgresServer::kUser);
+    settings.database = database;
+    return settings;
+}
+
 const QString kData = QStringLiteral(TABLOVANE_TEST_DATA);
 constexpr Language kEnglish = Language::English;
 
@@ -1092,12 +1104,7 @@ void TestArchive::parsesUrls()
 // archive marked "not yet sent" and goes over once the database is there.
 void TestArchive::unreachableTeamArchiveKeepsLocallyAndSendsLater()
 {
-    ArchiveSettings settings;
-    settings.useTeamDatabase = true;
-    settings.host = QStringLiteral("127.0.0.1");
-    settings.port = m_server.port();
-    settings.user = QLatin1String(tablovane::test::PostgresServer::kUser);
-    settings.database = QStringLiteral("team_later");
+    const ArchiveSettings settings = teamSettings(m_server.port(), QStringLiteral("team_later"));
     const QString localPath = m_dir.filePath(QStringLiteral("waiting.sqlite"));
 
     ArchiveService service(settings, localPath, kEnglish);
@@ -1146,12 +1153,7 @@ void TestArchive::teamDatabaseComesBackAfterRestart()
 {
     QString why;
     QVERIFY2(m_server.createDatabase(QStringLiteral("team_restart"), &why), qPrintable(why));
-    ArchiveSettings settings;
-    settings.useTeamDatabase = true;
-    settings.host = QStringLiteral("127.0.0.1");
-    settings.port = m_server.port();
-    settings.user = QLatin1String(tablovane::test::PostgresServer::kUser);
-    settings.database = QStringLiteral("team_restart");
+    const ArchiveSettings settings = teamSettings(m_server.port(), QStringLiteral("team_restart"));
     ArchiveService service(settings, m_dir.filePath(QStringLiteral("restart-local.sqlite")), kEnglish);
     QVERIFY2(service.open(), qPrintable(service.openMessage()));
     QVERIFY(service.keep(incoming(numbered(20))).kept);
@@ -1190,12 +1192,7 @@ void TestArchive::teamDatabaseComesBackAfterRestart()
 // to send.
 void TestArchive::unreadableWaitingRoomIsReported()
 {
-    ArchiveSettings settings;
-    settings.useTeamDatabase = true;
-    settings.host = QStringLiteral("127.0.0.1");
-    settings.port = m_server.port();
-    settings.user = QLatin1String(tablovane::test::PostgresServer::kUser);
-    settings.database = QStringLiteral("team_never");
+    const ArchiveSettings settings = teamSettings(m_server.port(), QStringLiteral("team_never"));
     const QString localPath = m_dir.filePath(QStringLiteral("unreadable.sqlite"));
     ArchiveService service(settings, localPath, kEnglish);
     QVERIFY(!service.open());
