@@ -1,5 +1,6 @@
 // tablovane-cli gis: map files from a transfer, exit codes and the count line.
 #include "clirun.h"
+#include "gdalfeatures.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -12,6 +13,7 @@
 #include <QXmlStreamReader>
 
 using namespace tablovane;
+using namespace tablovane::test;
 
 namespace {
 const QString kGpsSample = QStringLiteral(TABLOVANE_BIN_DIR "/caliper-sim-gps-sample.dat");
@@ -22,44 +24,8 @@ const QStringList kPlotDesign{QStringLiteral("--plots"), QStringLiteral("--plot-
                               QStringLiteral("--height"), QStringLiteral("Height"), QStringLiteral("--form-factor"),
                               QStringLiteral("0.5")};
 
-QString runGdal(const QString &program, const QStringList &args)
-{
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        qWarning("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// Every feature of every layer (a KML folder is a layer of its own) as
-// GDAL reads them, written out by GDAL's GeoJSON driver.
-QJsonArray gdalFeatures(const QString &path)
-{
-    const QStringList config{QStringLiteral("--config"), QStringLiteral("GPX_USE_EXTENSIONS"), QStringLiteral("YES")};
-    QJsonArray features;
-    static const QRegularExpression layerLine(QStringLiteral("^\\d+: (.+?)(?: \\([^)]*\\))?$"));
-    for (const QString &line : runGdal(QStringLiteral("ogrinfo"), config + QStringList{"-ro", "-q", path}).split(u'\n')) {
-        const QRegularExpressionMatch m = layerLine.match(line.trimmed());
-        if (!m.hasMatch())
-            continue;
-        const QString json = runGdal(QStringLiteral("ogr2ogr"),
-                                     config + QStringList{"-f", "GeoJSON", "/vsistdout/", path, m.captured(1)});
-        for (const QJsonValue &f : QJsonDocument::fromJson(json.toUtf8()).object().value(u"features").toArray())
-            features.append(f);
-    }
-    return features;
-}
-
-// A property as GDAL names it: GPX extensions get their namespace prefix.
-QJsonValue propertyOf(const QJsonObject &properties, const QString &name)
-{
-    if (properties.contains(name))
-        return properties.value(name);
-    for (auto it = properties.begin(); it != properties.end(); ++it)
-        if (it.key().endsWith(u'_' + name))
-            return it.value();
-    return QJsonValue(QJsonValue::Undefined);
-}
+// GPX extensions read as fields of their own.
+const QStringList kGdalConfig{QStringLiteral("--config"), QStringLiteral("GPX_USE_EXTENSIONS"), QStringLiteral("YES")};
 }
 
 class TestCliGis : public QObject
@@ -281,7 +247,7 @@ void TestCliGis::plotsLayerReadByGdal()
         {2, {2, 61.2508334, 25.435, "trees", 3, 300, 16.297, 192.3244}},
         {4, {4, 61.2666667, 25.45, "lot", 0, 0, 0, 0}},
     };
-    const QJsonArray features = gdalFeatures(out);
+    const QJsonArray features = gdalFeatures(out, kGdalConfig);
     QCOMPARE(features.size(), 3);
     QSet<int> seen;
     for (const QJsonValue &value : features) {
@@ -307,7 +273,7 @@ void TestCliGis::plotsLayerReadByGdal()
     QCOMPARE(seen, (QSet<int>{1, 2, 4}));
     if (format == QLatin1String("kml")) {
         // The typed schema: GDAL makes the counts integers and the figures reals.
-        const QString info = runGdal(QStringLiteral("ogrinfo"), {"-ro", "-al", "-so", out});
+        const QString info = QString::fromUtf8(gdal(QStringLiteral("ogrinfo"), {"-ro", "-al", "-so", out}).out);
         for (const char *field : {"plot: Integer", "trees: Integer", "stems_ha: Real", "volume_m3_ha: Real",
                                   "batch: String"})
             QVERIFY2(info.contains(QLatin1String(field)), qPrintable(info));
