@@ -22,17 +22,17 @@ constexpr int kCellWidth = 12;
 // Written to the file in pieces of about this size.
 constexpr qsizetype kPieceSize = 1 << 20;
 
-Failure saveFailed(const QString &path, const QString &error)
+// The result of an atomic save of `path`.
+Result<void> savedTo(const QString &path, const SaveOutcome &outcome)
 {
-    return fileSaveFailure(path, error);
+    if (outcome)
+        return {};
+    return fileSaveFailure(path, outcome.error);
 }
 
 Result<void> saved(const QString &path, const QByteArray &content)
 {
-    const SaveOutcome outcome = saveFileAtomically(path, content);
-    if (outcome)
-        return {};
-    return saveFailed(path, outcome.error);
+    return savedTo(path, saveFileAtomically(path, content));
 }
 
 // The bytes of a file being saved, handed on a piece at a time. After a
@@ -195,9 +195,7 @@ Result<void> storeLaidOut(QByteArrayView transfer, TransferLayout layout, const 
     }
     if (!conversion.ok())
         return conversion.failure;
-    if (!outcome)
-        return saveFailed(path, outcome.error);
-    return {};
+    return savedTo(path, outcome);
 }
 
 // Hands the rows of a table to a sink as a layout would.
@@ -224,9 +222,7 @@ Result<void> writeTextReport(const TextGrid &grid, const QString &path, Language
         rows.write(out);
         return out.finish(error);
     });
-    if (outcome)
-        return {};
-    return saveFailed(path, outcome.error);
+    return savedTo(path, outcome);
 }
 
 Result<void> writeTextReport(const TextRows &rows, const QString &path, Language language)
@@ -252,9 +248,7 @@ Result<void> writeTextReport(const TextRows &rows, const QString &path, Language
         }
         return out.finish(error);
     });
-    if (outcome)
-        return {};
-    return saveFailed(path, outcome.error);
+    return savedTo(path, outcome);
 }
 
 Result<void> writeTabSeparated(const TextGrid &grid, const QString &path, Language language)
@@ -265,9 +259,7 @@ Result<void> writeTabSeparated(const TextGrid &grid, const QString &path, Langua
         passGrid(grid, rows);
         return out.finish(error);
     });
-    if (outcome)
-        return {};
-    return saveFailed(path, outcome.error);
+    return savedTo(path, outcome);
 }
 
 Result<void> writeRawTransfer(const QByteArray &transfer, const QString &path)
