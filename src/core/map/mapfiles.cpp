@@ -815,7 +815,9 @@ MapExport exportMapFile(QByteArrayView transfer, Hemisphere hemisphere, MapForma
 {
     MapExport result;
     bool wanted = false; // whether a file is to be written at all
+    bool opened = false;
     const SaveOutcome saved = saveFileAtomically(path, [&](QFileDevice &file, QString *error) {
+        opened = true;
         ChunkedDevice device(file);
         const std::unique_ptr<MapFileWriter> writer = MapFileWriter::create(format, device);
         result.points = collectMapPoints(transfer, language, hemisphere, *writer);
@@ -825,6 +827,20 @@ MapExport exportMapFile(QByteArrayView transfer, Hemisphere hemisphere, MapForma
         return writer->finish(error) && device.flushAll(error);
     });
     result.written = saved.ok;
+    if (!opened) {
+        // The file could not even be made: the transfer is read all the
+        // same (its points counted, not kept), so that a refused transfer
+        // or one without a position says so, and any other that its file
+        // could not be written.
+        class Counter : public MapPointSink
+        {
+        public:
+            void begin(const MapPoints &) override {}
+            void addPoint(const MapPoint &) override {}
+        } counter;
+        result.points = collectMapPoints(transfer, language, hemisphere, counter);
+        wanted = result.points.ok && result.points.pointCount > 0;
+    }
     if (wanted && !saved.ok)
         result.failure = Failure(Msg::MapFileNotWritten, {QDir::toNativeSeparators(path), saved.error});
     return result;

@@ -129,6 +129,7 @@ private slots:
     void isoTextsAsQtWritesThem();
     void exportStreamsTheSameFile_data();
     void exportStreamsTheSameFile();
+    void exportToAMissingFolderSaysWhy();
 };
 
 void TestMap::coordinates_data()
@@ -790,6 +791,32 @@ void TestMap::exportStreamsTheSameFile()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), mapDocument(points, MapFormat(format)));
+}
+
+// A file that cannot even be made (its folder is gone) is a failure that
+// names the file, with the transfer's points counted as for a written one;
+// a refused transfer stays refused.
+void TestMap::exportToAMissingFolderSaysWhy()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gone/stand.kml"));
+    const MapExport exported =
+        exportMapFile(fixture(QStringLiteral("stand.dat")), Hemisphere{}, MapFormat::Kml, path, Language::English);
+    QVERIFY(!exported.written);
+    QVERIFY(exported.points.ok);
+    QCOMPARE(exported.points.pointCount,
+             collectMapPoints(fixture(QStringLiteral("stand.dat")), Language::English, Hemisphere{}).pointCount);
+    QCOMPARE(exported.failure.id(), Msg::MapFileNotWritten);
+    QVERIFY2(exported.failure.text(Language::English).contains(QDir::toNativeSeparators(path)),
+             qPrintable(exported.failure.text(Language::English)));
+    QVERIFY(!QFile::exists(path));
+
+    const MapExport refused = exportMapFile("V,CAL 2.4.0\r\nD,1,1,1\r\n", Hemisphere{}, MapFormat::Kml, path,
+                                            Language::English);
+    QVERIFY(!refused.written);
+    QVERIFY(!refused.points.ok);
+    QVERIFY(!refused.points.failure.isEmpty());
+    QVERIFY(refused.failure.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestMap)
