@@ -113,12 +113,12 @@ int main(int argc, char *argv[])
     QFile::remove(archivePath);
     TransferArchive archive(kEnglish);
     if (!archive.open(ArchiveLocation::sqlite(archivePath))) {
-        std::fprintf(stderr, "%s\n", qPrintable(archive.lastError()));
+        std::fprintf(stderr, "%s\n", qPrintable(archive.lastFailure().text(kEnglish)));
         return 1;
     }
     timer.restart();
     for (const QString &file : files) {
-        if (importTransferFile(archive, file, kEnglish).status != ArchiveStoreResult::Status::Stored)
+        if (importTransferFile(archive, file).status != ArchiveStoreResult::Status::Stored)
             return 1;
     }
     const double importMs = double(timer.nsecsElapsed()) / 1e6;

@@ -231,7 +231,7 @@ int main(int argc, char *argv[])
     context.settings().storingtype = 1111;
     ArchiveService archive(ArchiveSettings(), dir.filePath(QStringLiteral("archive.sqlite")), Language::English);
     if (!archive.open()) {
-        std::fprintf(stderr, "bench_season: the archive did not open: %s\n", qPrintable(archive.openMessage()));
+        std::fprintf(stderr, "bench_season: the archive did not open: %s\n", qPrintable(archive.openMessage().text(Language::English)));
         return 1;
     }
 

@@ -54,7 +54,8 @@ int main(int argc, char *argv[])
                                                     context.language());
     auto openArchive = [&] {
         if (!archive->open() || !archive->openMessage().isEmpty()) // failed, or opened for reading only
-            prompter.message(nullptr, title, archive->openMessage(), Prompter::Icon::Warning);
+            prompter.message(nullptr, title, archive->openMessage().text(context.language()),
+                             Prompter::Icon::Warning);
         if (archive->sentAtOpen() > 0)
             prompter.message(nullptr, title, context.loadText(Msg::SentToTeam).arg(archive->sentAtOpen()),
                              Prompter::Icon::Information);
@@ -83,7 +84,7 @@ int main(int argc, char *argv[])
     };
     commands.sendNotYetSent = [&] {
         const ArchiveService::SendResult sent = archive->sendNotYetSent();
-        prompter.message(&window, title, sent.message,
+        prompter.message(&window, title, sent.message.text(context.language()),
                          sent.ok ? Prompter::Icon::Information : Prompter::Icon::Warning);
     };
     commands.archiveSettings = [&] {

@@ -43,13 +43,13 @@ int withArchive(const Invocation &call, Access access, const std::function<int(T
     TransferArchive archive(call.language());
     if (!archive.open(location,
                       access == Access::Check ? TransferArchive::Purpose::Check : TransferArchive::Purpose::Use)) {
-        printErr(archive.lastError());
+        printErr(archive.lastFailure().text(call.language()));
         return kExitFailure;
     }
     // Reading works on an archive that cannot be written; the user learns why
     // a change would not.
     if (archive.isReadOnly() && access == Access::Read)
-        printErr(archive.readOnlyMessage());
+        printErr(archive.readOnlyReason().text(call.language()));
     return body(archive);
 }
 
@@ -66,8 +66,8 @@ int runList(Invocation &call)
         query.descending = false;
         query.sortColumn = TransferArchive::Column::Id;
         const QList<ArchivedTransfer> rows = archive.list(query);
-        if (rows.isEmpty() && !archive.lastError().isEmpty()) {
-            printErr(archive.lastError());
+        if (rows.isEmpty() && !archive.lastFailure().isEmpty()) {
+            printErr(archive.lastFailure().text(call.language()));
             return kExitFailure;
         }
         if (tsv)
@@ -97,7 +97,7 @@ int runImport(Invocation &call)
     return withArchive(call, Access::Write, [&](TransferArchive &archive) {
         bool allKept = true;
         for (const QString &file : files) {
-            const ArchiveStoreResult stored = importTransferFile(archive, file, language);
+            const ArchiveStoreResult stored = importTransferFile(archive, file);
             switch (stored.status) {
             case ArchiveStoreResult::Status::Stored:
                 printOut(QStringLiteral("%1\t%2").arg(stored.id).arg(file));
@@ -109,7 +109,7 @@ int runImport(Invocation &call)
                              .arg(file));
                 break;
             case ArchiveStoreResult::Status::Failed:
-                printErr(stored.message);
+                printErr(stored.failure.text(language));
                 allKept = false;
                 break;
             }
@@ -128,7 +128,7 @@ int runExport(Invocation &call)
     return withArchive(call, Access::Read, [&](TransferArchive &archive) {
         const std::optional<QByteArray> bytes = archive.rawBytes(id);
         if (!bytes) {
-            printErr(archive.lastError());
+            printErr(archive.lastFailure().text(call.language()));
             return kExitFailure;
         }
         // The same routine as convert: the same bytes for the same transfer.
@@ -142,11 +142,11 @@ int runExport(Invocation &call)
     });
 }
 
-int showTransfer(TransferArchive &archive, qint64 id)
+int showTransfer(TransferArchive &archive, qint64 id, Language language)
 {
     const std::optional<ArchivedTransfer> t = archive.transfer(id);
     if (!t) {
-        printErr(archive.lastError());
+        printErr(archive.lastFailure().text(language));
         return kExitFailure;
     }
     auto line = [](const char *name, const QString &value) {
@@ -167,7 +167,7 @@ int showTransfer(TransferArchive &archive, qint64 id)
     line("fields", t->summary.fieldNames.join(QStringLiteral(", ")));
     line("first date", t->summary.firstDate.toString(Qt::ISODate));
     line("last date", t->summary.lastDate.toString(Qt::ISODate));
-    line("laid out", t->summary.laidOut ? QStringLiteral("yes") : t->summary.message);
+    line("laid out", t->summary.laidOut ? QStringLiteral("yes") : t->summary.failure.text(language));
     line("stand", t->stand);
     line("note", t->note);
     line("deleted", t->deleted ? QStringLiteral("yes") : QStringLiteral("no"));
@@ -179,7 +179,7 @@ int showTransfer(TransferArchive &archive, qint64 id)
 int runShow(Invocation &call)
 {
     const qint64 id = call.argument(0).toLongLong();
-    return withArchive(call, Access::Read, [&](TransferArchive &archive) { return showTransfer(archive, id); });
+    return withArchive(call, Access::Read, [&](TransferArchive &archive) { return showTransfer(archive, id, call.language()); });
 }
 
 // The commands that change one transfer: note, delete, restore.
@@ -188,7 +188,7 @@ int changeTransfer(Invocation &call, const std::function<bool(TransferArchive &,
     const qint64 id = call.argument(0).toLongLong();
     return withArchive(call, Access::Write, [&](TransferArchive &archive) {
         if (!change(archive, id)) {
-            printErr(archive.lastError());
+            printErr(archive.lastFailure().text(call.language()));
             return kExitFailure;
         }
         return kExitOk;
@@ -216,8 +216,8 @@ int runCheck(Invocation &call)
     const Language language = call.language();
     return withArchive(call, Access::Check, [&](TransferArchive &archive) {
         const ArchiveCheckResult checked = archive.check();
-        for (const QString &fault : checked.faults)
-            printErr(fault);
+        for (const Failure &fault : checked.faults)
+            printErr(fault.text(language));
         if (!checked.ok)
             return kExitFailure;
         printOut(StringTable::builtIn()

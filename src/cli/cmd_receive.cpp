@@ -62,7 +62,7 @@ void keepInArchive(const QByteArray &received, const QString &port, bool complet
     const ArchiveService::KeepResult kept =
         archive.keep({received, QDateTime::currentDateTimeUtc(), port, complete});
     if (!kept.message.isEmpty())
-        printErr(kept.message);
+        printErr(kept.message.text(language));
 }
 
 int runReceive(Invocation &call)

@@ -257,13 +257,14 @@ int runStandEstimate(Invocation &call, const StandTransferLoader &load)
 
 namespace {
 
-std::optional<QList<StandTransfer>> readArchivedTransfers(TransferArchive &archive, const QStringList &ids)
+std::optional<QList<StandTransfer>> readArchivedTransfers(TransferArchive &archive, const QStringList &ids,
+                                                          Language language)
 {
     QList<StandTransfer> transfers;
     for (const QString &text : ids) {
         const std::optional<QByteArray> bytes = archive.rawBytes(text.toLongLong());
         if (!bytes) {
-            printErr(archive.lastError());
+            printErr(archive.lastFailure().text(language));
             return std::nullopt;
         }
         transfers.append({text, *bytes});
@@ -293,7 +294,7 @@ int runArchiveStand(Invocation &call)
         const QString stand = ids[1];
         return withArchive(call, Access::Write, [&](TransferArchive &archive) {
             if (!archive.setStand(first, stand)) {
-                printErr(archive.lastError());
+                printErr(archive.lastFailure().text(call.language()));
                 return kExitFailure;
             }
             return kExitOk;
@@ -306,8 +307,8 @@ int runArchiveStand(Invocation &call)
             return call.usageError(QStringLiteral("'%1' is not a transfer id").arg(id));
     }
     return withArchive(call, Access::Read, [&](TransferArchive &archive) {
-        return runStandEstimate(call, [&archive](const QStringList &names, Language) {
-            return readArchivedTransfers(archive, names);
+        return runStandEstimate(call, [&archive](const QStringList &names, Language language) {
+            return readArchivedTransfers(archive, names, language);
         });
     });
 }

@@ -60,9 +60,9 @@ bool readCheckedProgram(const QString &path, Language language, ProgramReadResul
         printErr(read->failure().text(language));
         return false;
     }
-    const ValidationResult valid = ValidateProgram(read->program, strings, language);
+    const ValidationResult valid = ValidateProgram(read->program);
     if (!valid) {
-        printErr(valid.message);
+        printErr(valid.failure.text(language));
         return false;
     }
     return true;

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const ProgramReadResult again = parseProgramFile(written, language, QStringLiteral("Gps"));
         if (programFileBytes(again.program, language, {}) != written)
             std::abort(); // a written program must read back as the same program
-        ValidateProgram(read.program, StringTable::builtIn(), language);
+        ValidateProgram(read.program);
         MaxMeasurements(read.program);
     }
     return 0;

@@ -51,7 +51,7 @@ void checkWriters(const QByteArray &bytes, const TransferConversion &report, con
             || QFile::exists(path) != stored.ok())
             std::abort();
         if (!stored.ok()) {
-            if (!report.ok() && stored.failure().text(language) != report.message)
+            if (!report.ok() && stored.failure().text(language) != report.failure.text(language))
                 std::abort(); // the conversion's own message
             continue;
         }
@@ -80,11 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (Language language : {Language::English, Language::Czech}) {
         const TransferConversion report = convertTransfer(bytes, TransferLayout::Report, language, "d.M.yyyy");
         const TransferConversion flat = convertTransfer(bytes, TransferLayout::Flat, language, "d.M.yyyy");
-        if (report.ok() != flat.ok() || report.message != flat.message)
+        if (report.ok() != flat.ok() || report.failure != flat.failure)
             std::abort(); // the layouts render the same values with the same definitions
         checkWriters(bytes, report, flat, language);
         if (!report.ok()) {
-            if (report.message.isEmpty())
+            if (report.failure.text(language).isEmpty())
                 std::abort();
             continue;
         }

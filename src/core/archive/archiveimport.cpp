@@ -3,7 +3,6 @@
 
 #include "core/common/readfile.h"
 #include "core/i18n/stringids.h"
-#include "core/i18n/stringtable.h"
 #include "core/transfer/transferfile.h"
 
 #include <QDir>
@@ -11,14 +10,12 @@
 
 namespace tablovane {
 
-ArchiveStoreResult importTransferFile(TransferArchive &archive, const QString &path, Language language)
+ArchiveStoreResult importTransferFile(TransferArchive &archive, const QString &path)
 {
     ReadOutcome read = readWholeFile(path);
     if (!read) {
         ArchiveStoreResult failed;
-        failed.message = StringTable::builtIn()
-                             .text(language, Msg::ImportFailed)
-                             .arg(QDir::toNativeSeparators(path), read.error);
+        failed.failure = Failure(Msg::ImportFailed, {QDir::toNativeSeparators(path), read.error});
         return failed;
     }
     const QByteArray bytes = receivedPart(std::move(read.bytes));
@@ -26,9 +23,8 @@ ArchiveStoreResult importTransferFile(TransferArchive &archive, const QString &p
     // a reception with no data is not kept either.
     if (bytes.isEmpty()) {
         ArchiveStoreResult failed;
-        const StringTable &strings = StringTable::builtIn();
-        failed.message = strings.text(language, Msg::ImportFailed)
-                             .arg(QDir::toNativeSeparators(path), strings.text(language, Msg::ImportEmpty));
+        failed.failure =
+            Failure(Msg::ImportFailed, {QDir::toNativeSeparators(path)}).addArg(Failure(Msg::ImportEmpty));
         return failed;
     }
     const QFileInfo info(path);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "core/archive/transferarchive.h"
-#include "core/i18n/language.h"
 
 #include <QString>
 
@@ -14,6 +13,6 @@ namespace tablovane {
 // time it was received. A file that cannot be read, or holds nothing before
 // its end mark (an empty file), fails with a message naming it and nothing is
 // stored. The bytes of a deleted transfer restore it.
-ArchiveStoreResult importTransferFile(TransferArchive &archive, const QString &path, Language language);
+ArchiveStoreResult importTransferFile(TransferArchive &archive, const QString &path);
 
 } // namespace tablovane

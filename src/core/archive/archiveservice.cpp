@@ -3,7 +3,6 @@
 #include "core/archive/archiveservice.h"
 
 #include "core/i18n/stringids.h"
-#include "core/i18n/stringtable.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -25,7 +24,7 @@ bool ArchiveService::openTeam()
     m_team = std::make_unique<TransferArchive>(m_language);
     if (m_team->open(m_settings.teamLocation()))
         return true;
-    m_openMessage = m_team->lastError();
+    m_openMessage = m_team->lastFailure();
     return false;
 }
 
@@ -42,10 +41,10 @@ TransferArchive *ArchiveService::localArchive()
     if (m_localError.isEmpty() || stamp != m_localFailedStamp) {
         m_local = std::make_unique<TransferArchive>(m_language);
         if (m_local->open(ArchiveLocation::sqlite(m_localPath))) {
-            m_localError.clear();
+            m_localError = Failure();
             return m_local.get();
         }
-        m_localError = m_local->lastError();
+        m_localError = m_local->lastFailure();
         m_localFailedStamp = stamp;
     }
     if (m_openMessage.isEmpty() || !m_settings.useTeamDatabase)
@@ -55,12 +54,12 @@ TransferArchive *ArchiveService::localArchive()
 
 bool ArchiveService::open()
 {
-    m_openMessage.clear();
+    m_openMessage = Message();
     m_sentAtOpen = 0;
     if (!m_settings.useTeamDatabase) {
         TransferArchive *local = localArchive();
         if (local && local->isReadOnly())
-            m_openMessage = local->readOnlyMessage();
+            m_openMessage = local->readOnlyReason();
         return local != nullptr;
     }
     if (!openTeam())
@@ -68,7 +67,7 @@ bool ArchiveService::open()
     // Transfers that arrived while the team database was away go now.
     const Result<int> waiting = waitingCount();
     if (!waiting)
-        m_openMessage = waiting.failure().text(m_language);
+        m_openMessage = waiting.failure();
     else if (waiting.value() > 0)
         m_sentAtOpen = sendNotYetSent().sent;
     return true;
@@ -92,7 +91,7 @@ TransferArchive *ArchiveService::waitingRoom()
 {
     if (!m_settings.useTeamDatabase || (m_team && m_team->isOpen()))
         return nullptr;
-    const QString teamMessage = m_openMessage;
+    const Message teamMessage = m_openMessage;
     TransferArchive *local = localArchive();
     m_openMessage = teamMessage; // the team database's reason stays the one to tell
     return local;
@@ -100,10 +99,9 @@ TransferArchive *ArchiveService::waitingRoom()
 
 ArchiveService::KeepResult ArchiveService::keep(const IncomingTransfer &transfer)
 {
-    const StringTable &strings = StringTable::builtIn();
     KeepResult kept;
     const TransferSummary summary = summarizeTransfer(transfer.bytes, m_language);
-    QString teamReason;
+    Failure teamReason;
     if (m_settings.useTeamDatabase) {
         if (openTeam()) {
             const ArchiveStoreResult stored = m_team->store(transfer, summary, false);
@@ -114,7 +112,7 @@ ArchiveService::KeepResult ArchiveService::keep(const IncomingTransfer &transfer
                 kept.restored = stored.restored;
                 return kept;
             }
-            teamReason = stored.message;
+            teamReason = stored.failure;
             m_openMessage = teamReason; // the archive window tells it
             // The connection may be gone; the next attempt opens it anew.
             m_team->close();
@@ -129,7 +127,7 @@ ArchiveService::KeepResult ArchiveService::keep(const IncomingTransfer &transfer
     }
     const ArchiveStoreResult stored = local->store(transfer, summary, m_settings.useTeamDatabase);
     if (!stored.ok()) {
-        kept.message = stored.message;
+        kept.message = stored.failure;
         return kept;
     }
     kept.kept = true;
@@ -140,9 +138,9 @@ ArchiveService::KeepResult ArchiveService::keep(const IncomingTransfer &transfer
         // A transfer already kept locally (and perhaps already sent) waits again.
         local->setNotYetSent(stored.id, true);
         kept.notYetSent = true;
-        kept.message = strings.text(m_language, Msg::TeamUnreachable)
-                           .arg(m_settings.teamLocation().displayName(), teamReason)
-                           .arg(stored.id);
+        kept.message = Message(Msg::TeamUnreachable, {m_settings.teamLocation().displayName()})
+                           .addArg(teamReason)
+                           .addArg(QString::number(stored.id));
     }
     return kept;
 }
@@ -162,7 +160,6 @@ Result<int> ArchiveService::waitingCount()
 
 ArchiveService::SendResult ArchiveService::sendNotYetSent()
 {
-    const StringTable &strings = StringTable::builtIn();
     SendResult result;
     if (!m_settings.useTeamDatabase) {
         result.ok = true;
@@ -175,14 +172,14 @@ ArchiveService::SendResult ArchiveService::sendNotYetSent()
     }
     const Result<QList<qint64>> found = local->notYetSent();
     if (!found) {
-        result.message = found.failure().text(m_language);
+        result.message = found.failure();
         return result;
     }
     const QList<qint64> &waiting = found.value();
     result.waiting = int(waiting.size());
     if (waiting.isEmpty()) {
         result.ok = true;
-        result.message = strings.text(m_language, Msg::NothingToSend);
+        result.message = Message(Msg::NothingToSend);
         return result;
     }
     if (!openTeam()) {
@@ -193,13 +190,13 @@ ArchiveService::SendResult ArchiveService::sendNotYetSent()
         const std::optional<ArchivedTransfer> record = local->transfer(id);
         const std::optional<QByteArray> bytes = local->rawBytes(id);
         if (!record || !bytes) {
-            result.message = local->lastError();
+            result.message = local->lastFailure();
             return result;
         }
         IncomingTransfer incoming{*bytes, record->receivedUtc, record->source, record->complete};
         const ArchiveStoreResult stored = m_team->store(incoming, record->summary, false);
         if (!stored.ok()) {
-            result.message = stored.message;
+            result.message = stored.failure;
             m_team->close();
             return result;
         }
@@ -215,7 +212,7 @@ ArchiveService::SendResult ArchiveService::sendNotYetSent()
         --result.waiting;
     }
     result.ok = true;
-    result.message = strings.text(m_language, Msg::SentToTeam).arg(result.sent);
+    result.message = Message(Msg::SentToTeam, {QString::number(result.sent)});
     return result;
 }
 

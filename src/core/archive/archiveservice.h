@@ -24,7 +24,7 @@ public:
     // and the message says so. Transfers waiting locally are sent when the team
     // archive opens (their count in sentAtOpen()).
     bool open();
-    QString openMessage() const { return m_openMessage; }
+    const Message &openMessage() const { return m_openMessage; }
     int sentAtOpen() const { return m_sentAtOpen; }
 
     // The archive the program shows: the chosen one when it is open, else
@@ -49,7 +49,7 @@ public:
         bool duplicate = false;
         bool restored = false;   // the same bytes as a deleted transfer, which is back
         bool notYetSent = false; // kept in the local archive, waiting for the team archive
-        QString message;         // for the user: why it was kept locally, or why not at all
+        Message message;         // why it was kept locally, or why not at all
     };
     // Keeps a received transfer: in the chosen archive, or, when the team
     // database cannot be reached (a connection that fails is made anew once
@@ -61,7 +61,7 @@ public:
         bool ok = false;
         int sent = 0;    // transfers now in the team archive
         int waiting = 0; // still waiting
-        QString message;
+        Message message; // how many were sent, or why not
     };
     // Sends the transfers waiting in the local archive to the team archive.
     SendResult sendNotYetSent();
@@ -79,9 +79,9 @@ private:
     Language m_language;
     std::unique_ptr<TransferArchive> m_team;
     std::unique_ptr<TransferArchive> m_local;
-    QString m_localError;       // why the local archive did not open
+    Failure m_localError;       // why the local archive did not open
     QString m_localFailedStamp; // its file's size and time then
-    QString m_openMessage;
+    Message m_openMessage;
     int m_sentAtOpen = 0;
 };
 

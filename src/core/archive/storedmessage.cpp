@@ -12,11 +12,28 @@ namespace tablovane {
 
 namespace {
 
+QJsonObject toJson(const Message &message);
+
+// A text argument as a string, a message argument as its object.
+QJsonValue argumentJson(const Message &argument)
+{
+    return argument.isLiteral() && argument.details().isEmpty() ? QJsonValue(argument.literalText())
+                                                                : QJsonValue(toJson(argument));
+}
+
 QJsonObject toJson(const Message &message)
 {
-    QJsonObject object{{QStringLiteral("id"), stringIdNumber(message.id())}};
-    if (!message.args().isEmpty())
-        object.insert(QStringLiteral("args"), QJsonArray::fromStringList(message.args()));
+    QJsonObject object;
+    if (message.isLiteral())
+        object.insert(QStringLiteral("text"), message.literalText());
+    else
+        object.insert(QStringLiteral("id"), stringIdNumber(message.id()));
+    if (!message.arguments().isEmpty()) {
+        QJsonArray args;
+        for (const Message &argument : message.arguments())
+            args.append(argumentJson(argument));
+        object.insert(QStringLiteral("args"), args);
+    }
     if (!message.details().isEmpty()) {
         QJsonArray details;
         for (const Message &detail : message.details())
@@ -31,16 +48,25 @@ std::optional<Message> fromJson(const QJsonValue &value)
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject object = value.toObject();
-    const int id = object.value(QStringLiteral("id")).toInt();
-    if (id <= 0 || id > 999)
-        return std::nullopt;
-    QStringList args;
-    for (const QJsonValue &arg : object.value(QStringLiteral("args")).toArray()) {
-        if (!arg.isString())
+    Message message;
+    if (const QJsonValue text = object.value(QStringLiteral("text")); text.isString()) {
+        message = Message::literal(text.toString());
+    } else {
+        const int id = object.value(QStringLiteral("id")).toInt();
+        if (id <= 0 || id > 999)
             return std::nullopt;
-        args << arg.toString();
+        message = Message(static_cast<StringId>(id));
     }
-    Message message(static_cast<StringId>(id), args);
+    for (const QJsonValue &arg : object.value(QStringLiteral("args")).toArray()) {
+        if (arg.isString()) {
+            message.addArg(arg.toString());
+            continue;
+        }
+        const std::optional<Message> nested = fromJson(arg);
+        if (!nested)
+            return std::nullopt;
+        message.addArg(*nested);
+    }
     for (const QJsonValue &detailValue : object.value(QStringLiteral("details")).toArray()) {
         const std::optional<Message> detail = fromJson(detailValue);
         if (!detail)

@@ -8,7 +8,6 @@
 #include "core/archive/archivetransaction.h"
 #include "core/archive/storedmessage.h"
 #include "core/i18n/stringids.h"
-#include "core/i18n/stringtable.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -59,9 +58,8 @@ public:
     {
     }
 
-    // The transfer on the query's current row; the reason a layout failed
-    // is told in the language `language`.
-    ArchivedTransfer read(const QSqlQuery &q, Language language) const
+    // The transfer on the query's current row.
+    ArchivedTransfer read(const QSqlQuery &q) const
     {
         ArchivedTransfer t;
         t.id = q.value(id).toLongLong();
@@ -80,12 +78,10 @@ public:
         t.summary.firstDate = QDate::fromString(q.value(firstDate).toString(), Qt::ISODate);
         t.summary.lastDate = QDate::fromString(q.value(lastDate).toString(), Qt::ISODate);
         t.summary.laidOut = q.value(laidOut).toInt() != 0;
-        if (const std::optional<Message> failure = decodeStoredMessage(q.value(layoutFailure).toString())) {
+        if (const std::optional<Message> failure = decodeStoredMessage(q.value(layoutFailure).toString()))
             t.summary.failure = *failure;
-            t.summary.message = failure->text(language);
-        } else {
-            t.summary.message = q.value(layoutMessage).toString();
-        }
+        else if (const QString kept = q.value(layoutMessage).toString(); !kept.isEmpty())
+            t.summary.failure = Message::literal(kept);
         t.stand = q.value(stand).toString();
         t.note = q.value(note).toString();
         t.deleted = q.value(deleted).toInt() != 0;
@@ -175,15 +171,14 @@ void TransferArchive::close()
     m_connection.clear();
 }
 
-bool TransferArchive::fail(const QString &reason)
+bool TransferArchive::fail(const Failure &failure)
 {
-    m_lastError = reason;
+    m_lastFailure = failure;
     return false;
 }
 
-QString TransferArchive::writeBlocker(const QString &path, Language language)
+Failure TransferArchive::writeBlocker(const QString &path)
 {
-    const StringTable &strings = StringTable::builtIn();
     const QFileInfo info(path);
     // The file, and its folder where SQLite creates its log files. A check by
     // the system, not by permission bits: a read-only file system stops even
@@ -193,24 +188,23 @@ QString TransferArchive::writeBlocker(const QString &path, Language language)
             continue;
 #ifdef Q_OS_WIN
         if (!QFileInfo(target).isWritable())
-            return strings.text(language, Msg::NoWritePermission);
+            return Failure(Msg::NoWritePermission);
 #else
         if (::access(QFile::encodeName(target).constData(), W_OK) != 0) {
             const int error = errno;
             if (error == EROFS)
-                return strings.text(language, Msg::ReadOnlyFileSystem);
+                return Failure(Msg::ReadOnlyFileSystem);
             if (error == EACCES || error == EPERM)
-                return strings.text(language, Msg::NoWritePermission);
-            return qt_error_string(error);
+                return Failure(Msg::NoWritePermission);
+            return Message::literal(qt_error_string(error));
         }
 #endif
     }
-    return QString();
+    return Failure();
 }
 
 bool TransferArchive::connectDatabase(bool readOnly, bool immutable)
 {
-    const StringTable &strings = StringTable::builtIn();
     const QString name = m_location.displayName();
     m_connection = QStringLiteral("tablovane-archive-%1").arg(++g_connectionCounter);
     QSqlDatabase db = QSqlDatabase::addDatabase(m_dialect->driver(), m_connection);
@@ -218,7 +212,7 @@ bool TransferArchive::connectDatabase(bool readOnly, bool immutable)
         const QString reason = db.lastError().text();
         db = QSqlDatabase();
         close();
-        return fail(strings.text(m_language, Msg::CannotOpenArchive).arg(name, reason));
+        return fail(Failure(Msg::CannotOpenArchive, {name, reason}));
     }
     using Access = ArchiveDialect::Access;
     m_dialect->configure(db, m_location, !readOnly ? Access::Write : immutable ? Access::Unlocked : Access::ReadOnly);
@@ -226,24 +220,28 @@ bool TransferArchive::connectDatabase(bool readOnly, bool immutable)
         const QString reason = db.lastError().text();
         db = QSqlDatabase();
         close();
-        return fail(strings.text(m_language, Msg::CannotOpenArchive).arg(name, reason));
+        return fail(Failure(Msg::CannotOpenArchive, {name, reason}));
     }
     return true;
 }
 
-QString TransferArchive::damage(bool *empty)
+TransferArchive::Soundness TransferArchive::damage(bool *empty, Failure *reason)
 {
-    const StringTable &strings = StringTable::builtIn();
     *empty = false;
     QSqlQuery q(database());
     q.setForwardOnly(true);
+    auto damaged = [&](Failure why) {
+        *reason = std::move(why);
+        return Soundness::Damaged;
+    };
+    auto queryFailed = [&]() { return damaged(Message::literal(q.lastError().text())); };
     if (!q.exec(QStringLiteral("PRAGMA quick_check(5)")))
-        return q.lastError().text();
+        return queryFailed();
     QStringList report;
     while (q.next())
         report << q.value(QStringLiteral("quick_check")).toString();
     if (q.lastError().isValid())
-        return q.lastError().text();
+        return queryFailed();
     if (report != QStringList{QStringLiteral("ok")}) {
         // The first fault is enough for the message; archive check lists them all.
         QString first = report.value(0);
@@ -253,39 +251,39 @@ QString TransferArchive::damage(bool *empty)
                 first = line;
                 break;
             }
-        return strings.text(m_language, Msg::IntegrityFault).arg(first);
+        return damaged(Failure(Msg::IntegrityFault, {first}));
     }
 
     QStringList tables;
     if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
-        return q.lastError().text();
+        return queryFailed();
     while (q.next())
         tables << q.value(QStringLiteral("name")).toString();
     if (tables.isEmpty()) {
         *empty = true;
-        return QString();
+        return Soundness::Sound;
     }
     // Another program's database: no detail, it is simply not ours.
     if (!tables.contains(QStringLiteral("schema_version")))
-        return QStringLiteral(" ");
+        return Soundness::Foreign;
     QList<int> versions;
     if (!q.exec(QStringLiteral("SELECT version FROM schema_version")))
-        return q.lastError().text();
+        return queryFailed();
     while (q.next())
         versions << q.value(QStringLiteral("version")).toInt();
     const int version = versions.size() == 1 ? versions.first() : 0;
     const int current = ArchiveSchema::currentVersion();
     if (version > current)
-        return QString(); // open() says the archive is too new
+        return Soundness::Sound; // open() says the archive is too new
     if (version < 1
         || !(tables.contains(QStringLiteral("transfers")) && tables.contains(QStringLiteral("transfer_bytes"))))
-        return strings.text(m_language, Msg::SchemaMismatch).arg(version).arg(current);
-    return QString();
+        return damaged(Failure(Msg::SchemaMismatch, {QString::number(version), QString::number(current)}));
+    return Soundness::Sound;
 }
 
 bool TransferArchive::failReadOnly()
 {
-    return fail(m_readOnlyMessage);
+    return fail(m_readOnly);
 }
 
 bool TransferArchive::open(const ArchiveLocation &location, Purpose purpose)
@@ -293,9 +291,8 @@ bool TransferArchive::open(const ArchiveLocation &location, Purpose purpose)
     close();
     m_location = location;
     m_dialect = ArchiveDialect::forKind(location.kind);
-    m_lastError.clear();
-    m_readOnlyMessage.clear();
-    const StringTable &strings = StringTable::builtIn();
+    m_lastFailure = Failure();
+    m_readOnly = Failure();
     const QString name = location.displayName();
     const bool sqlite = location.kind == ArchiveLocation::Kind::SQLite;
 
@@ -305,21 +302,20 @@ bool TransferArchive::open(const ArchiveLocation &location, Purpose purpose)
         const QFileInfo info(location.path);
         if (info.exists()) {
             if (!info.isFile())
-                return fail(strings.text(m_language, Msg::NotAnArchive).arg(name));
+                return fail(Failure(Msg::NotAnArchive, {name}));
             if (info.size() > 0) {
                 QFile file(location.path);
                 if (!file.open(QIODevice::ReadOnly))
-                    return fail(strings.text(m_language, Msg::CannotOpenArchive).arg(name, file.errorString()));
+                    return fail(Failure(Msg::CannotOpenArchive, {name, file.errorString()}));
                 const QByteArray header = file.read(16);
                 if (header != QByteArray(kSqliteHeader, sizeof kSqliteHeader))
-                    return fail(strings.text(m_language, Msg::NotAnArchive).arg(name));
+                    return fail(Failure(Msg::NotAnArchive, {name}));
                 file.close();
                 return openExistingSqlite(purpose);
             }
         } else if (!QDir().mkpath(info.absolutePath())) {
-            return fail(strings.text(m_language, Msg::CannotOpenArchive)
-                            .arg(name, QStringLiteral("cannot create the folder %1")
-                                           .arg(QDir::toNativeSeparators(info.absolutePath()))));
+            return fail(Failure(Msg::CannotOpenArchive, {name})
+                            .addArg(Failure(Msg::FolderNotCreated, {QDir::toNativeSeparators(info.absolutePath())})));
         }
     }
     return connectForWriting();
@@ -338,9 +334,8 @@ bool TransferArchive::connectForWriting()
 
 bool TransferArchive::openExistingSqlite(Purpose purpose)
 {
-    const StringTable &strings = StringTable::builtIn();
     const QString name = m_location.displayName();
-    const QString blocker = writeBlocker(m_location.path, m_language);
+    const Failure blocker = writeBlocker(m_location.path);
     // Looked at without a lock or a log file of its own unless another
     // connection has changes in the write-ahead log that the file itself
     // does not hold yet.
@@ -355,26 +350,28 @@ bool TransferArchive::openExistingSqlite(Purpose purpose)
             const QString reason = q.lastError().text();
             q = QSqlQuery();
             close();
-            return fail(strings.text(m_language, Msg::NotAnArchive).arg(name) + u'\n' + reason);
+            return fail(Failure(Msg::NotAnArchive, {name}).addDetail(Message::literal(reason)));
         }
-        m_readOnlyMessage = strings.text(m_language, Msg::ArchiveReadOnly)
-                                .arg(name, strings.text(m_language, Msg::OpenForCheck));
+        m_readOnly = Failure(Msg::ArchiveReadOnly, {name}).addArg(Failure(Msg::OpenForCheck));
         return true;
     }
     bool empty = false;
-    const QString fault = damage(&empty);
-    if (!fault.isEmpty()) {
+    Failure fault;
+    const Soundness soundness = damage(&empty, &fault);
+    if (soundness != Soundness::Sound) {
         close();
-        return fail(strings.text(m_language, Msg::NotAnArchive).arg(name)
-                    + (fault.trimmed().isEmpty() ? QString() : u'\n' + fault));
+        Failure notAnArchive(Msg::NotAnArchive, {name});
+        if (soundness == Soundness::Damaged)
+            notAnArchive.addDetail(fault);
+        return fail(notAnArchive);
     }
     if (!blocker.isEmpty()) {
         // Sound, but it cannot be written: it is read as it is.
         if (empty || schemaVersion() != ArchiveSchema::currentVersion()) {
             close();
-            return fail(strings.text(m_language, Msg::CannotOpenArchive).arg(name, blocker));
+            return fail(Failure(Msg::CannotOpenArchive, {name}).addArg(blocker));
         }
-        m_readOnlyMessage = strings.text(m_language, Msg::ArchiveReadOnly).arg(name, blocker);
+        m_readOnly = Failure(Msg::ArchiveReadOnly, {name}).addArg(blocker);
         return true;
     }
     close();
@@ -385,18 +382,18 @@ bool TransferArchive::migrate()
 {
     QSqlDatabase db = database();
     const ArchiveSchema::Outcome outcome = ArchiveSchema::bringUpToDate(db, *m_dialect);
-    const StringTable &strings = StringTable::builtIn();
     const QString name = m_location.displayName();
     switch (outcome.kind) {
     case ArchiveSchema::Outcome::Kind::UpToDate: return true;
-    case ArchiveSchema::Outcome::Kind::NotAnArchive:
-        return fail(strings.text(m_language, Msg::NotAnArchive).arg(name)
-                    + (outcome.reason.isEmpty() ? QString() : u'\n' + outcome.reason));
+    case ArchiveSchema::Outcome::Kind::NotAnArchive: {
+        Failure notAnArchive(Msg::NotAnArchive, {name});
+        if (!outcome.reason.isEmpty())
+            notAnArchive.addDetail(Message::literal(outcome.reason));
+        return fail(notAnArchive);
+    }
     case ArchiveSchema::Outcome::Kind::TooNew:
-        return fail(strings.text(m_language, Msg::ArchiveTooNew)
-                        .arg(name)
-                        .arg(outcome.version)
-                        .arg(ArchiveSchema::currentVersion()));
+        return fail(Failure(Msg::ArchiveTooNew, {name, QString::number(outcome.version),
+                                                 QString::number(ArchiveSchema::currentVersion())}));
     case ArchiveSchema::Outcome::Kind::Failed: break;
     }
     return failQuery(outcome.reason);
@@ -417,15 +414,14 @@ ArchiveStoreResult TransferArchive::store(const IncomingTransfer &transfer, cons
                                           bool notYetSent)
 {
     ArchiveStoreResult result;
-    const StringTable &strings = StringTable::builtIn();
     const QString name = m_location.displayName();
     if (!isOpen()) {
-        result.message = strings.text(m_language, Msg::ArchiveStoreFailed).arg(name, m_lastError);
+        result.failure = Failure(Msg::ArchiveStoreFailed, {name}).addArg(m_lastFailure);
         return result;
     }
     if (isReadOnly()) {
-        result.message = m_readOnlyMessage;
-        m_lastError = result.message;
+        result.failure = m_readOnly;
+        m_lastFailure = result.failure;
         return result;
     }
     const QString sha256 =
@@ -434,8 +430,8 @@ ArchiveStoreResult TransferArchive::store(const IncomingTransfer &transfer, cons
     QSqlQuery q(db);
     auto failWith = [&](const QString &reason) {
         result = ArchiveStoreResult();
-        result.message = strings.text(m_language, Msg::ArchiveStoreFailed).arg(name, reason);
-        m_lastError = result.message;
+        result.failure = Failure(Msg::ArchiveStoreFailed, {name, reason});
+        m_lastFailure = result.failure;
         return result;
     };
 
@@ -463,8 +459,9 @@ ArchiveStoreResult TransferArchive::store(const IncomingTransfer &transfer, cons
     q.addBindValue(summary.laidOut ? 1 : 0);
     // The reason as a value; a text only when an earlier version kept one
     // that could not be recognised (a transfer on its way to the team).
-    q.addBindValue(text(encodeStoredMessage(summary.failure)));
-    q.addBindValue(text(summary.failure.isEmpty() ? summary.message : QString()));
+    const bool keptText = summary.failure.isLiteral();
+    q.addBindValue(text(keptText ? QString() : encodeStoredMessage(summary.failure)));
+    q.addBindValue(text(keptText ? summary.failure.literalText() : QString()));
     q.addBindValue(notYetSent ? 1 : 0);
     if (!q.exec())
         return failWith(q.lastError().text());
@@ -510,7 +507,7 @@ std::optional<ArchivedTransfer> TransferArchive::transfer(qint64 id)
     QSqlQuery q(database());
     if (!selectById(q, QStringLiteral("SELECT %1 FROM transfers WHERE id = ?").arg(QLatin1String(kColumns)), id))
         return std::nullopt;
-    return TransferColumns(q.record()).read(q, m_language);
+    return TransferColumns(q.record()).read(q);
 }
 
 bool TransferArchive::selectById(QSqlQuery &q, const QString &sql, qint64 id)
@@ -520,7 +517,7 @@ bool TransferArchive::selectById(QSqlQuery &q, const QString &sql, qint64 id)
     if (!q.exec())
         return failQuery(q.lastError().text());
     if (!q.next())
-        return fail(StringTable::builtIn().text(m_language, Msg::NoSuchTransfer).arg(id));
+        return fail(Failure(Msg::NoSuchTransfer, {QString::number(id)}));
     return true;
 }
 
@@ -539,7 +536,7 @@ std::optional<QByteArray> TransferArchive::rawBytes(qint64 id)
     const QString sha256 =
         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     if (sha256 != q.value(QStringLiteral("sha256")).toString()) {
-        fail(StringTable::builtIn().text(m_language, Msg::TransferDamaged).arg(id).arg(m_location.displayName()));
+        fail(Failure(Msg::TransferDamaged, {QString::number(id), m_location.displayName()}));
         return std::nullopt;
     }
     return bytes;
@@ -590,7 +587,7 @@ QList<ArchivedTransfer> TransferArchive::list(const ListQuery &query)
     }
     const TransferColumns columns(q.record());
     while (q.next())
-        rows.append(columns.read(q, m_language));
+        rows.append(columns.read(q));
     return rows;
 }
 
@@ -602,9 +599,8 @@ Result<qint64> TransferArchive::count(const ListQuery &query)
     for (const QVariant &value : binds)
         q.addBindValue(value);
     if (!q.exec() || !q.next()) {
-        const Failure failure = queryFailure(q.lastError().text());
-        m_lastError = failure.text(m_language);
-        return failure;
+        fail(queryFailure(q.lastError().text()));
+        return m_lastFailure;
     }
     return q.value(QStringLiteral("found")).toLongLong();
 }
@@ -616,7 +612,7 @@ Failure TransferArchive::queryFailure(const QString &reason) const
 
 bool TransferArchive::failQuery(const QString &reason)
 {
-    return fail(queryFailure(reason).text(m_language));
+    return fail(queryFailure(reason));
 }
 
 int TransferArchive::updateColumn(qint64 id, const char *column, const QVariant &value)
@@ -642,7 +638,7 @@ bool TransferArchive::updateExisting(qint64 id, const char *column, const QVaria
     if (rows < 0)
         return false;
     if (rows < 1)
-        return fail(StringTable::builtIn().text(m_language, Msg::NoSuchTransfer).arg(id));
+        return fail(Failure(Msg::NoSuchTransfer, {QString::number(id)}));
     return true;
 }
 
@@ -676,9 +672,8 @@ Result<QList<qint64>> TransferArchive::notYetSent()
     while (read && q.next())
         ids.append(q.value(QStringLiteral("id")).toLongLong());
     if (!read || q.lastError().isValid()) {
-        const Failure failure = queryFailure(q.lastError().text());
-        m_lastError = failure.text(m_language);
-        return failure;
+        fail(queryFailure(q.lastError().text()));
+        return m_lastFailure;
     }
     return ids;
 }
@@ -721,17 +716,14 @@ bool TransferArchive::answers()
 ArchiveCheckResult TransferArchive::check()
 {
     ArchiveCheckResult result;
-    const StringTable &strings = StringTable::builtIn();
     QSqlDatabase db = database();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    auto fault = [&](const QString &text) {
-        result.faults << strings.text(m_language, Msg::CheckFault).arg(text);
-    };
+    auto fault = [&](const Message &found) { result.faults << Failure(Msg::CheckFault).addArg(found); };
+    auto queryFault = [&]() { fault(Message::literal(q.lastError().text())); };
     for (const ArchiveDialect::IntegrityFault &found : m_dialect->checkIntegrity(db))
-        fault(found.kind == ArchiveDialect::IntegrityFault::Kind::Integrity
-                  ? strings.text(m_language, Msg::IntegrityFault).arg(found.text)
-                  : found.text);
+        fault(found.kind == ArchiveDialect::IntegrityFault::Kind::Integrity ? Message(Msg::IntegrityFault, {found.text})
+                                                                            : Message::literal(found.text));
     // Exactly one version row: two would leave the version to chance.
     int version = 0;
     if (q.exec(QStringLiteral("SELECT COUNT(*) AS versions, MAX(version) AS version FROM schema_version"))
@@ -739,18 +731,18 @@ ArchiveCheckResult TransferArchive::check()
         version = q.value(QStringLiteral("version")).toInt();
     const int current = ArchiveSchema::currentVersion();
     if (version != current)
-        fault(strings.text(m_language, Msg::SchemaMismatch).arg(version).arg(current));
+        fault(Message(Msg::SchemaMismatch, {QString::number(version), QString::number(current)}));
 
     if (!q.exec(QStringLiteral("SELECT t.id, t.sha256, t.size, b.bytes FROM transfers t"
                                " LEFT JOIN transfer_bytes b ON b.transfer_id = t.id ORDER BY t.id"))) {
-        fault(q.lastError().text());
+        queryFault();
     } else {
         while (q.next()) {
             ++result.transfers;
             const qint64 id = q.value(QStringLiteral("id")).toLongLong();
             const QVariant stored = q.value(QStringLiteral("bytes"));
             if (stored.isNull()) {
-                fault(strings.text(m_language, Msg::BytesMissing).arg(id));
+                fault(Message(Msg::BytesMissing, {QString::number(id)}));
                 continue;
             }
             const QByteArray bytes = stored.toByteArray();
@@ -758,10 +750,10 @@ ArchiveCheckResult TransferArchive::check()
                 QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
             if (sha != q.value(QStringLiteral("sha256")).toString()
                 || bytes.size() != q.value(QStringLiteral("size")).toLongLong())
-                fault(strings.text(m_language, Msg::HashMismatch).arg(id));
+                fault(Message(Msg::HashMismatch, {QString::number(id)}));
         }
         if (q.lastError().isValid())
-            fault(q.lastError().text());
+            queryFault();
     }
     result.ok = result.faults.isEmpty();
     return result;

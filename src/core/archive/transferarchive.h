@@ -53,7 +53,7 @@ struct ArchiveStoreResult
     Status status = Status::Failed;
     qint64 id = 0;   // the new transfer, or the one with the same bytes
     bool restored = false; // Duplicate of a deleted transfer, which is now back in the list
-    QString message; // Failed: the user-visible reason
+    Failure failure; // Failed: why
     bool ok() const { return status != Status::Failed; }
 };
 
@@ -61,7 +61,7 @@ struct ArchiveCheckResult
 {
     bool ok = false;
     qint64 transfers = 0;
-    QStringList faults; // user-visible, one per fault found
+    QList<Failure> faults; // one per fault found
 };
 
 class TransferArchive
@@ -80,6 +80,7 @@ public:
         int offset = 0;
     };
 
+    // The language chooses the code page a transfer's summary is read in.
     explicit TransferArchive(Language language);
     ~TransferArchive();
     TransferArchive(const TransferArchive &) = delete;
@@ -94,18 +95,19 @@ public:
     // an archive of this program, or fails SQLite's quick check, or has no
     // valid schema version, is never written. A sound archive that cannot be
     // written (a read-only file or folder) opens for reading only. False with
-    // the reason in lastError().
+    // the reason in lastFailure().
     bool open(const ArchiveLocation &location, Purpose purpose = Purpose::Use);
     void close();
     bool isOpen() const;
-    // Open for reading only; readOnlyMessage() says why, for the user.
-    bool isReadOnly() const { return !m_readOnlyMessage.isEmpty(); }
-    QString readOnlyMessage() const { return m_readOnlyMessage; }
+    // Open for reading only; readOnlyReason() says so and why.
+    bool isReadOnly() const { return !m_readOnly.isEmpty(); }
+    const Failure &readOnlyReason() const { return m_readOnly; }
     // Why the SQLite file `path` (or its folder, which holds SQLite's log
-    // files) cannot be written: empty when it can.
-    static QString writeBlocker(const QString &path, Language language);
+    // files) cannot be written: none when it can.
+    static Failure writeBlocker(const QString &path);
     const ArchiveLocation &location() const { return m_location; }
-    QString lastError() const { return m_lastError; }
+    // Why the last call that failed did.
+    const Failure &lastFailure() const { return m_lastFailure; }
 
     // Stores a transfer in one transaction; a transfer whose bytes are already
     // in the archive is not stored again (Duplicate with that one's id). When
@@ -150,11 +152,13 @@ private:
     // A connection that writes, with the schema brought up to date.
     bool connectForWriting();
     // What makes an existing SQLite file unusable as an archive, read before
-    // anything is written: empty when it is sound (or still empty).
-    QString damage(bool *empty);
+    // anything is written: none when it is sound (or still empty), an
+    // unknown database without a further reason, or the reason.
+    enum class Soundness { Sound, Foreign, Damaged };
+    Soundness damage(bool *empty, Failure *reason);
     bool failReadOnly();
     bool openExistingSqlite(Purpose purpose);
-    bool fail(const QString &reason);
+    bool fail(const Failure &failure);
     // Runs a one-row query by transfer id; false (and the reason kept) when
     // it fails or finds no such transfer.
     bool selectById(QSqlQuery &q, const QString &sql, qint64 id);
@@ -171,8 +175,8 @@ private:
     ArchiveLocation m_location;
     std::unique_ptr<ArchiveDialect> m_dialect; // of m_location's kind
     QString m_connection;
-    QString m_lastError;
-    QString m_readOnlyMessage;
+    Failure m_lastFailure;
+    Failure m_readOnly;
 };
 
 } // namespace tablovane

@@ -45,7 +45,6 @@ TransferSummary summarizeTransfer(const QByteArray &bytes, Language language)
     if (!conversion.ok()) {
         summary.laidOut = false;
         summary.failure = conversion.failure;
-        summary.message = conversion.message;
         return summary;
     }
     summary.firstDate = conversion.table.firstDate;

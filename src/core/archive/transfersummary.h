@@ -22,13 +22,11 @@ struct TransferSummary
     QStringList fieldNames; // header, lot and measure field names in file order
     QDate firstDate, lastDate; // of the header and lot date fields
     // False when the conversion refuses the transfer; `failure` then holds
-    // the conversion's reason. `message` is the text shown for it: the
-    // failure in the language of whoever reads the summary, or, for a
-    // transfer archived by an earlier version whose text was not recognised,
-    // that text as it was kept.
+    // the conversion's reason, or, for a transfer archived by an earlier
+    // version whose text was not recognised, that text as it was kept (a
+    // literal).
     bool laidOut = true;
     Failure failure;
-    QString message;
 
     bool operator==(const TransferSummary &) const = default;
 };

@@ -5,16 +5,20 @@
 
 namespace tablovane {
 
-QString fillMessage(Language language, StringId id, const QStringList &args)
+namespace {
+
+// `pattern` with %1, %2 ... replaced in one pass by what `argument(n - 1)`
+// gives for the n-th of `count` arguments.
+template <typename ArgumentText>
+QString fill(const QString &pattern, qsizetype count, ArgumentText argument)
 {
-    const QString pattern = StringTable::builtIn().text(language, id);
     QString text;
     text.reserve(pattern.size());
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         if (pattern[i] == u'%' && i + 1 < pattern.size() && pattern[i + 1].isDigit()) {
             const int n = pattern[i + 1].digitValue();
-            if (n >= 1 && n <= args.size()) {
-                text += args[n - 1];
+            if (n >= 1 && n <= count) {
+                text += argument(n - 1);
                 ++i;
                 continue;
             }
@@ -24,11 +28,21 @@ QString fillMessage(Language language, StringId id, const QStringList &args)
     return text;
 }
 
+} // namespace
+
+QString fillMessage(Language language, StringId id, const QStringList &args)
+{
+    return fill(StringTable::builtIn().text(language, id), args.size(),
+                [&](qsizetype i) -> const QString & { return args[i]; });
+}
+
 QString Message::text(Language language) const
 {
     if (isEmpty())
         return QString();
-    QString text = fillMessage(language, m_id, m_args);
+    QString text = m_isLiteral ? m_text
+                               : fill(StringTable::builtIn().text(language, m_id), m_args.size(),
+                                      [&](qsizetype i) { return m_args[i].text(language); });
     for (const Message &detail : m_details)
         text += u'\n' + detail.text(language);
     return text;

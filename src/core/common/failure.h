@@ -21,12 +21,38 @@ class Message
 public:
     // No message.
     Message() = default;
-    explicit Message(StringId id, QStringList args = {}) : m_id(id), m_args(std::move(args)) {}
+    // The string `id` with the texts that fill its %1, %2 ...
+    explicit Message(StringId id, QStringList args = {}) : m_id(id)
+    {
+        for (QString &arg : args)
+            m_args.append(literal(std::move(arg)));
+    }
+    // A text that is the same in every language: the reason a system call
+    // or a database driver gave, a name. Empty text is still a message.
+    static Message literal(QString text)
+    {
+        Message message;
+        message.m_isLiteral = true;
+        message.m_text = std::move(text);
+        return message;
+    }
 
-    bool isEmpty() const { return m_id == StringId::None; }
-    // The string id, whose number some messages also show as the failure's.
+    bool isEmpty() const { return m_id == StringId::None && !m_isLiteral; }
+    // The string id, whose number some messages also show as the failure's
+    // (None for a literal).
     StringId id() const { return m_id; }
-    const QStringList &args() const { return m_args; }
+    bool isLiteral() const { return m_isLiteral; }
+    // A literal's text.
+    const QString &literalText() const { return m_text; }
+    // What fills %1, %2 ...: literals, or messages put into words in the
+    // language of the whole.
+    const QList<Message> &arguments() const { return m_args; }
+    Message &addArg(const Message &argument)
+    {
+        m_args.append(argument);
+        return *this;
+    }
+    Message &addArg(QString text) { return addArg(literal(std::move(text))); }
     // Further messages, each shown on a line of its own after this one
     // (where the failure was found, for example).
     const QList<Message> &details() const { return m_details; }
@@ -44,7 +70,9 @@ public:
 
 private:
     StringId m_id = StringId::None;
-    QStringList m_args;
+    bool m_isLiteral = false;
+    QString m_text;
+    QList<Message> m_args;
     QList<Message> m_details;
 };
 

@@ -3,7 +3,6 @@
 
 #include "core/common/fields.h"
 #include "core/i18n/stringids.h"
-#include "core/i18n/stringtable.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -51,21 +50,18 @@ bool isValidAskIf(const QString &condition)
     return askIfOperandOk(text.left(p)) && askIfOperandOk(text.mid(p + 1));
 }
 
-ValidationResult ValidateProgram(CaliperProgram &program, const StringTable &strings, Language language)
+ValidationResult ValidateProgram(CaliperProgram &program)
 {
-    auto text = [&](StringId id) { return strings.text(language, id); };
-    auto headerFail = [&](QString message, ValidationFocus::Target target, int row) {
+    auto headerFail = [](StringId failure, ValidationFocus::Target target, int row) {
         ValidationResult r;
-        r.ok = false;
-        r.message = std::move(message);
+        r.failure = Failure(failure);
         r.focus.target = target;
         r.focus.row = row;
         return r;
     };
-    auto measureFail = [&](QString message, int field, MeasureLine line) {
+    auto measureFail = [](StringId failure, int field, MeasureLine line) {
         ValidationResult r;
-        r.ok = false;
-        r.message = std::move(message);
+        r.failure = Failure(failure);
         r.focus.target = ValidationFocus::Target::MeasureCell;
         r.focus.field = field;
         r.focus.line = line;
@@ -78,7 +74,7 @@ ValidationResult ValidateProgram(CaliperProgram &program, const StringTable &str
         if (!isStoredField(h.name))
             continue;
         if (h.type < 0)
-            return headerFail(text(Msg::TypeIsRequired), T::HeaderType, row);
+            return headerFail(Msg::TypeIsRequired, T::HeaderType, row);
         if (h.type == headertype::Txt) {
             // Blanked only when it holds something: a blank one (" " as a
             // file read gives it) is empty already, and the program must
@@ -86,18 +82,18 @@ ValidationResult ValidateProgram(CaliperProgram &program, const StringTable &str
             if (!isBlank(h.decimals))
                 h.decimals.clear();
             if (!firstSlotFilled(program.headerList(row)))
-                return headerFail(text(Msg::TextTypeNeedsValue), T::HeaderValues, row);
+                return headerFail(Msg::TextTypeNeedsValue, T::HeaderValues, row);
         }
         const double length = readNumber(h.length);
         if (length < 1)
-            return headerFail(text(Msg::LengthIsRequired), T::HeaderLength, row);
+            return headerFail(Msg::LengthIsRequired, T::HeaderLength, row);
         if (h.type == headertype::Num && length > 8)
-            return headerFail(text(Msg::LengthOneToEight), T::HeaderLength, row);
+            return headerFail(Msg::LengthOneToEight, T::HeaderLength, row);
         if (h.type != headertype::Num && length > 10)
-            return headerFail(text(Msg::LengthOneToTen), T::HeaderLength, row);
+            return headerFail(Msg::LengthOneToTen, T::HeaderLength, row);
         const double decimals = readNumber(h.decimals);
         if (decimals > 0 && !(length > decimals + 1))
-            return headerFail(text(Msg::DecimalsTooMany), T::HeaderDecimals, row);
+            return headerFail(Msg::DecimalsTooMany, T::HeaderDecimals, row);
     }
 
     const QString blank = QStringLiteral(" ");
@@ -106,41 +102,40 @@ ValidationResult ValidateProgram(CaliperProgram &program, const StringTable &str
         if (!isStoredField(m.name))
             continue;
         if (m.type < 0)
-            return measureFail(text(Msg::TypeIsRequired), field, MeasureLine::Type);
+            return measureFail(Msg::TypeIsRequired, field, MeasureLine::Type);
         if (m.type == measuretype::Txt) {
             for (QString *unused : {&m.decimals, &m.minValue, &m.maxValue, &m.step})
                 if (!isBlank(*unused))
                     *unused = blank;
             if (!firstSlotFilled(program.measureList(field)))
-                return measureFail(text(Msg::TextTypeNeedsValue), field, MeasureLine::List);
+                return measureFail(Msg::TextTypeNeedsValue, field, MeasureLine::List);
         }
         if (m.type == measuretype::Gps && program.gpsKind(field) < 0)
-            return measureFail(QStringLiteral("GPS-data type not selected"), field, MeasureLine::List);
+            return measureFail(Msg::GpsKindNotSelected, field, MeasureLine::List);
         const double length = readNumber(m.length);
         if (length < 1)
-            return measureFail(text(Msg::LengthIsRequired), field, MeasureLine::Length);
+            return measureFail(Msg::LengthIsRequired, field, MeasureLine::Length);
         if (m.type != measuretype::Gps && length > 8)
-            return measureFail(text(Msg::LengthOneToEight), field, MeasureLine::Length);
+            return measureFail(Msg::LengthOneToEight, field, MeasureLine::Length);
         const double decimals = readNumber(m.decimals);
         if (decimals > 0 && !(length > decimals + 1))
-            return measureFail(text(Msg::DecimalsTooMany), field, MeasureLine::Decimals);
+            return measureFail(Msg::DecimalsTooMany, field, MeasureLine::Decimals);
         double digits = length;
         if (!isBlank(m.decimals))
             digits = length - decimals - 1;
         const double limit = std::pow(10.0, digits);
-        const QString exceeds = text(Msg::FieldTooLong);
         const double minValue = readNumber(m.minValue);
         const double maxValue = readNumber(m.maxValue);
         if (limit < minValue + 1)
-            return measureFail(text(Msg::Minimum) + u' ' + exceeds, field, MeasureLine::Min);
+            return measureFail(Msg::MinimumTooLong, field, MeasureLine::Min);
         if (limit < maxValue + 1)
-            return measureFail(text(Msg::Maximum) + u' ' + exceeds, field, MeasureLine::Max);
+            return measureFail(Msg::MaximumTooLong, field, MeasureLine::Max);
         if (maxValue > 0 && minValue > maxValue)
-            return measureFail(text(Msg::MaxBelowMin), field, MeasureLine::Max);
+            return measureFail(Msg::MaxBelowMin, field, MeasureLine::Max);
         if (limit < readNumber(m.defaultValue) + 1)
-            return measureFail(text(Msg::DefaultValue) + u' ' + exceeds, field, MeasureLine::Default);
+            return measureFail(Msg::DefaultTooLong, field, MeasureLine::Default);
         if (!isBlank(m.askIf) && !isValidAskIf(m.askIf))
-            return measureFail(text(Msg::AskIfError), field, MeasureLine::AskIf);
+            return measureFail(Msg::AskIfError, field, MeasureLine::AskIf);
     }
     return {};
 }

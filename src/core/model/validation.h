@@ -1,15 +1,13 @@
 // Checks a caliper program before it is saved or sent: the first failing
-// rule gives its message and the control the editor focuses.
+// rule gives its failure and the control the editor focuses.
 #pragma once
 
-#include "core/i18n/language.h"
+#include "core/common/failure.h"
 #include "core/model/caliperprogram.h"
 
 #include <QString>
 
 namespace tablovane {
-
-class StringTable;
 
 struct ValidationFocus
 {
@@ -23,16 +21,16 @@ struct ValidationFocus
 
 struct ValidationResult
 {
-    bool ok = true;
-    QString message;       // shown in a warning box with the application's title
+    Failure failure;       // none when the program passes; shown in a warning box with the application's title
     ValidationFocus focus; // where the editor puts the focus
-    explicit operator bool() const { return ok; }
+    bool ok() const { return failure.isEmpty(); }
+    explicit operator bool() const { return ok(); }
 };
 
 // Runs every rule in order and stops at the first failure. Blanks the
 // properties a TXT field does not use (header decimals; measure Des., Min.,
 // Max. and Step), even when a later rule fails.
-ValidationResult ValidateProgram(CaliperProgram &program, const StringTable &strings, Language language);
+ValidationResult ValidateProgram(CaliperProgram &program);
 
 // The Ask If condition: one of > < = ! between two numeric operands, each
 // optionally between two double quotes.

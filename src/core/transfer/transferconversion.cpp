@@ -169,7 +169,6 @@ TransferConversion Converter::run(QByteArrayView transfer)
         TransferConversion failed;
         failed.outcome = TransferConversion::Outcome::NoRecords;
         failed.failure = Failure(Msg::TransferLinesChanged);
-        failed.message = failed.failure.text(m_language);
         return failed;
     }
     TransferFile file(transfer, m_language);
@@ -191,7 +190,6 @@ TransferConversion Converter::run(QByteArrayView transfer)
                 failed.outcome = TransferConversion::Outcome::Malformed;
                 failed.failure = Failure(Msg::TransferFileError);
             }
-            failed.message = failed.failure.text(m_language);
             return failed;
         }
         passFinishedRows(m_rowCount - 1);

@@ -30,8 +30,7 @@ struct TransferConversion
         NoRecords,       // Msg::TransferLinesChanged: lines end with LF alone (information icon)
     };
     Outcome outcome = Outcome::Converted;
-    QString message; // the user-visible text when the conversion failed
-    Failure failure; // the same as a value
+    Failure failure; // why the conversion failed
     TransferTable table;
 
     bool ok() const { return outcome == Outcome::Converted; }

@@ -90,7 +90,7 @@ QVariant ArchiveModel::data(const QModelIndex &index, int role) const
     if (role == Qt::TextAlignmentRole && index.column() >= Batches && index.column() <= Trees)
         return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::ToolTipRole && index.column() == Program && !t->summary.laidOut)
-        return t->summary.message;
+        return t->summary.failure.text(m_language);
     if (role != Qt::DisplayRole)
         return {};
     const StringTable &strings = StringTable::builtIn();

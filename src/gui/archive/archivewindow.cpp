@@ -121,9 +121,9 @@ ArchiveWindow::ArchiveWindow(AppContext &context, Prompter &prompter, ArchiveSer
     TransferArchive *open = archive.reach();
     QString where;
     if (open) {
-        where = open->isReadOnly() ? open->readOnlyMessage() : open->location().displayName();
+        where = open->isReadOnly() ? open->readOnlyReason().text(context.language()) : open->location().displayName();
     } else {
-        where = context.loadText(Msg::ArchiveNotAvailable).arg(archive.openMessage());
+        where = context.loadText(Msg::ArchiveNotAvailable).arg(archive.openMessage().text(context.language()));
         if (TransferArchive *local = archive.waitingRoom()) {
             open = local;
             m_waitingRoom = true;
@@ -211,7 +211,7 @@ std::optional<QByteArray> ArchiveWindow::selectedBytes()
         return std::nullopt;
     std::optional<QByteArray> bytes = archive->rawBytes(t->id);
     if (!bytes)
-        m_prompter.message(this, applicationTitle(), archive->lastError(), Prompter::Icon::Critical);
+        m_prompter.message(this, applicationTitle(), archive->lastFailure().text(m_context.language()), Prompter::Icon::Critical);
     return bytes;
 }
 
@@ -248,13 +248,13 @@ void ArchiveWindow::importFiles(const QStringList &paths)
     QStringList failures;
     qint64 last = 0;
     for (const QString &path : paths) {
-        const ArchiveStoreResult result = importTransferFile(*archive, path, m_context.language());
+        const ArchiveStoreResult result = importTransferFile(*archive, path);
         if (result.status == ArchiveStoreResult::Status::Stored)
             ++stored;
         else if (result.status == ArchiveStoreResult::Status::Duplicate)
             ++(result.restored ? restored : known);
         else
-            failures << result.message;
+            failures << result.failure.text(m_context.language());
         if (result.ok())
             last = result.id;
     }
@@ -322,7 +322,7 @@ void ArchiveWindow::showResults()
     const TransferConversion conversion = layOutTransfer(*bytes, TransferLayout::Report, m_context.language(),
                                                          QLocale::system().dateFormat(QLocale::ShortFormat), rows);
     if (!conversion.ok()) {
-        m_prompter.message(this, applicationTitle(), conversion.message,
+        m_prompter.message(this, applicationTitle(), conversion.failure.text(m_context.language()),
                            conversion.outcome == TransferConversion::Outcome::VersionMismatch
                                ? Prompter::Icon::Critical
                                : Prompter::Icon::Information);
@@ -382,7 +382,7 @@ void ArchiveWindow::showStand()
     for (const ArchivedTransfer *t : chosen) {
         const std::optional<QByteArray> bytes = archive->rawBytes(t->id);
         if (!bytes) {
-            m_prompter.message(this, applicationTitle(), archive->lastError(), Prompter::Icon::Critical);
+            m_prompter.message(this, applicationTitle(), archive->lastFailure().text(m_context.language()), Prompter::Icon::Critical);
             return;
         }
         transfers.append({QString::number(t->id), *bytes});
@@ -429,7 +429,7 @@ void ArchiveWindow::editStandAndNote()
     if (dialog.result() != QDialog::Accepted)
         return;
     if (!archive->setStand(id, dialog.stand()) || !archive->setNote(id, dialog.note()))
-        m_prompter.message(this, applicationTitle(), archive->lastError(), Prompter::Icon::Critical);
+        m_prompter.message(this, applicationTitle(), archive->lastFailure().text(m_context.language()), Prompter::Icon::Critical);
     reloadKeeping(id);
 }
 
@@ -447,7 +447,7 @@ void ArchiveWindow::deleteOrRestore()
                != Prompter::Answer::Yes)
         return;
     if (!archive->setDeleted(id, !restoring))
-        m_prompter.message(this, applicationTitle(), archive->lastError(), Prompter::Icon::Critical);
+        m_prompter.message(this, applicationTitle(), archive->lastFailure().text(m_context.language()), Prompter::Icon::Critical);
     m_model->reload();
 }
 
@@ -471,7 +471,7 @@ void ArchiveWindow::emptyDeleted()
         != Prompter::Answer::Yes)
         return;
     if (archive->emptyDeleted() < 0)
-        m_prompter.message(this, applicationTitle(), archive->lastError(), Prompter::Icon::Critical);
+        m_prompter.message(this, applicationTitle(), archive->lastFailure().text(m_context.language()), Prompter::Icon::Critical);
     m_model->reload();
 }
 

@@ -599,18 +599,18 @@ bool MainWindow::validateProgram()
 {
     m_grid->commitEditing();
     const CaliperProgram before = m_program;
-    const ValidationResult result = ValidateProgram(m_program, m_context.strings(), m_context.language());
+    const ValidationResult result = ValidateProgram(m_program);
     // The check blanks properties a TXT field does not use; show them so.
     if (m_program != before) {
         showProgram();
         recordEdit();
     }
-    if (result.ok)
+    if (result.ok())
         return true;
     // The field at fault is shown and marked before the message, so the
     // user sees it while reading why.
     focusValidationTarget(result.focus);
-    m_prompter.message(this, applicationTitle(), result.message, Prompter::Icon::Warning);
+    m_prompter.message(this, applicationTitle(), result.failure.text(m_context.language()), Prompter::Icon::Warning);
     if (QWidget *focus = focusWidget())
         focus->setFocus(Qt::OtherFocusReason);
     return false;

@@ -242,7 +242,7 @@ void ReceiveWindow::keepInArchive(bool complete)
                                   && input.flush();
         input.close();
         m_prompter.message(this, applicationTitle(),
-                           kept.message + u'\n'
+                           kept.message.text(m_context.language()) + u'\n'
                                + m_context.loadText(inputWritten ? Msg::StaysInMemory
                                                                  : Msg::StaysInMemoryOnly),
                            Prompter::Icon::Warning);
@@ -258,7 +258,7 @@ void ReceiveWindow::keepInArchive(bool complete)
     m_archiveStatus->setText(text);
     m_archiveStatus->show();
     if (kept.notYetSent)
-        m_prompter.message(this, applicationTitle(), kept.message, Prompter::Icon::Warning);
+        m_prompter.message(this, applicationTitle(), kept.message.text(m_context.language()), Prompter::Icon::Warning);
 }
 
 void ReceiveWindow::keepWhenClosed()
@@ -282,7 +282,7 @@ void ReceiveWindow::keepWhenClosed()
             lines << line;
         }
         if (!kept.kept || kept.notYetSent) {
-            lines << kept.message;
+            lines << kept.message.text(language);
             alarming = true;
         }
     }
@@ -301,9 +301,9 @@ void ReceiveWindow::closeAndStore()
 void ReceiveWindow::sendProgram()
 {
     CaliperProgram program = m_program;
-    const ValidationResult valid = ValidateProgram(program, m_context.strings(), m_context.language());
+    const ValidationResult valid = ValidateProgram(program);
     if (!valid) {
-        m_prompter.message(this, applicationTitle(), valid.message, Prompter::Icon::Warning);
+        m_prompter.message(this, applicationTitle(), valid.failure.text(m_context.language()), Prompter::Icon::Warning);
         return;
     }
     UploadWindow upload(m_context, m_prompter, program, m_programBoxText, this);

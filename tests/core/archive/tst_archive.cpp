@@ -196,7 +196,7 @@ std::unique_ptr<TransferArchive> TestArchive::freshArchive()
     QString error;
     const auto location = ArchiveLocation::fromUrl(m_lastUrl, &error);
     if (!location || !archive->open(*location))
-        qWarning() << error << archive->lastError();
+        qWarning() << error << archive->lastFailure().text(kEnglish);
     return archive;
 }
 
@@ -250,7 +250,7 @@ void TestArchive::storesBytesSummaryAndFindsDuplicates_data()
 void TestArchive::storesBytesSummaryAndFindsDuplicates()
 {
     auto archive = freshArchive();
-    QVERIFY2(archive->isOpen(), qPrintable(archive->lastError()));
+    QVERIFY2(archive->isOpen(), qPrintable(archive->lastFailure().text(kEnglish)));
     const QByteArray bytes = readFile(kData + QStringLiteral("/transfer/forest.dat"));
     QVERIFY(!bytes.isEmpty());
 
@@ -300,15 +300,15 @@ void TestArchive::storesBytesSummaryAndFindsDuplicates()
 void TestArchive::keepsTransferThatCannotBeLaidOut()
 {
     auto archive = freshArchive();
-    QVERIFY2(archive->isOpen(), qPrintable(archive->lastError()));
+    QVERIFY2(archive->isOpen(), qPrintable(archive->lastFailure().text(kEnglish)));
     const QByteArray bytes = "V,CAL 2.4.0,OLD,x,0,1\r\nH,1,1\r\nD,0,0,12\r\n";
     const ArchiveStoreResult stored = archive->store(incoming(bytes));
     QCOMPARE(stored.status, ArchiveStoreResult::Status::Stored);
     const auto t = archive->transfer(stored.id);
     QVERIFY(t);
     QVERIFY(!t->summary.laidOut);
-    QVERIFY2(t->summary.message.contains(QStringLiteral("Caliper and Pc version not compatible")),
-             qPrintable(t->summary.message));
+    QVERIFY2(t->summary.failure.text(kEnglish).contains(QStringLiteral("Caliper and Pc version not compatible")),
+             qPrintable(t->summary.failure.text(kEnglish)));
     QCOMPARE(t->summary.program, QStringLiteral("OLD"));
     QCOMPARE(t->summary.trees, 1);
     QCOMPARE(archive->rawBytes(stored.id).value(), bytes);
@@ -317,7 +317,7 @@ void TestArchive::keepsTransferThatCannotBeLaidOut()
 void TestArchive::storesQuotesAndSqlAsText()
 {
     auto archive = freshArchive();
-    QVERIFY2(archive->isOpen(), qPrintable(archive->lastError()));
+    QVERIFY2(archive->isOpen(), qPrintable(archive->lastFailure().text(kEnglish)));
     const QString hostile = QStringLiteral("x'); DROP TABLE transfers; -- \"quoted\" 100% _x_ \\ ö");
     const ArchiveStoreResult stored = archive->store(incoming(numbered(1), hostile));
     QVERIFY(stored.ok());
@@ -346,7 +346,7 @@ void TestArchive::storesQuotesAndSqlAsText()
 void TestArchive::listsFiltersSortsAndPages()
 {
     auto archive = freshArchive();
-    QVERIFY2(archive->isOpen(), qPrintable(archive->lastError()));
+    QVERIFY2(archive->isOpen(), qPrintable(archive->lastFailure().text(kEnglish)));
     QList<qint64> ids;
     for (int n = 1; n <= 7; ++n) {
         IncomingTransfer t = incoming(numbered(n), QStringLiteral("file%1.RAW").arg(n));
@@ -397,7 +397,7 @@ void TestArchive::listsFiltersSortsAndPages()
 void TestArchive::deletesRestoresAndEmpties()
 {
     auto archive = freshArchive();
-    QVERIFY2(archive->isOpen(), qPrintable(archive->lastError()));
+    QVERIFY2(archive->isOpen(), qPrintable(archive->lastFailure().text(kEnglish)));
     const qint64 a = archive->store(incoming(numbered(1))).id;
     const qint64 b = archive->store(incoming(numbered(2))).id;
     const qint64 c = archive->store(incoming(numbered(3))).id;
@@ -417,7 +417,7 @@ void TestArchive::deletesRestoresAndEmpties()
     QCOMPARE(archive->rawBytes(b).value(), numbered(2));
     QCOMPARE(archive->rawBytes(c).value(), numbered(3));
     QVERIFY(!archive->setDeleted(a, false)); // gone for good
-    QVERIFY(archive->lastError().contains(QString::number(a)));
+    QVERIFY(archive->lastFailure().text(kEnglish).contains(QString::number(a)));
     // Removed for good, the same bytes can come in again.
     QCOMPARE(archive->store(incoming(numbered(1))).status, ArchiveStoreResult::Status::Stored);
     QVERIFY(archive->check().ok);
@@ -426,11 +426,11 @@ void TestArchive::deletesRestoresAndEmpties()
 void TestArchive::checkFindsChangedBytes()
 {
     auto archive = freshArchive();
-    QVERIFY2(archive->isOpen(), qPrintable(archive->lastError()));
+    QVERIFY2(archive->isOpen(), qPrintable(archive->lastFailure().text(kEnglish)));
     const qint64 a = archive->store(incoming(numbered(1))).id;
     archive->store(incoming(numbered(2)));
     ArchiveCheckResult checked = archive->check();
-    QVERIFY2(checked.ok, qPrintable(checked.faults.join(u'\n')));
+    QVERIFY2(checked.ok, qPrintable(checked.faults.value(0).text(kEnglish)));
     QCOMPARE(checked.transfers, 2);
 
     directSql(QStringLiteral("UPDATE transfer_bytes SET bytes = ? WHERE transfer_id = ?"),
@@ -438,8 +438,8 @@ void TestArchive::checkFindsChangedBytes()
     checked = archive->check();
     QVERIFY(!checked.ok);
     QCOMPARE(checked.faults.size(), 1);
-    QVERIFY2(checked.faults.first().contains(QStringLiteral("transfer %1:").arg(a)),
-             qPrintable(checked.faults.first()));
+    QVERIFY2(checked.faults.first().text(kEnglish).contains(QStringLiteral("transfer %1:").arg(a)),
+             qPrintable(checked.faults.first().text(kEnglish)));
 }
 
 void TestArchive::sqliteUsesWriteAheadLogAndForeignKeys()
@@ -495,7 +495,7 @@ void TestArchive::migratesFirstVersion()
     QSqlDatabase::removeDatabase(QStringLiteral("v1"));
 
     TransferArchive archive(kEnglish);
-    QVERIFY2(archive.open(ArchiveLocation::sqlite(path)), qPrintable(archive.lastError()));
+    QVERIFY2(archive.open(ArchiveLocation::sqlite(path)), qPrintable(archive.lastFailure().text(kEnglish)));
     QCOMPARE(archive.schemaVersion(), TransferArchive::currentSchemaVersion());
     const auto t = archive.transfer(7);
     QVERIFY(t);
@@ -551,6 +551,12 @@ void TestArchive::recognisesMessagesOfEveryLanguage()
     QVERIFY(!recogniseMessage(QString(), shapes));
     QVERIFY(!recogniseMessage(Message(Msg::NoSuchTransfer, {"3"}).text(language), shapes));
     QCOMPARE(encodeStoredMessage(Message()), QString());
+    // Messages inside messages, and texts kept as they are, read back as
+    // themselves.
+    for (const Message &kept : {Message(Msg::ImportFailed, {"a.RAW"}).addArg(Message(Msg::ImportEmpty)),
+                                Message(Msg::NotAnArchive, {"b"}).addDetail(Message::literal("disk I/O error")),
+                                Message::literal(QStringLiteral("Ein alter Text")), Message::literal(QString())})
+        QCOMPARE(decodeStoredMessage(encodeStoredMessage(kept)), std::optional<Message>(kept));
     QVERIFY(!decodeStoredMessage(QString()));
     QVERIFY(!decodeStoredMessage(QStringLiteral("{\"args\":[\"x\"]}")));
 }
@@ -629,32 +635,33 @@ void TestArchive::migratesKeptTextsToMessages()
     QVERIFY2(location, qPrintable(error));
     {
         TransferArchive archive(kEnglish);
-        QVERIFY2(archive.open(*location), qPrintable(archive.lastError()));
+        QVERIFY2(archive.open(*location), qPrintable(archive.lastFailure().text(kEnglish)));
         QCOMPARE(archive.schemaVersion(), TransferArchive::currentSchemaVersion());
         for (int n = 1; n <= kept.size(); ++n) {
             const auto t = archive.transfer(n);
             QVERIFY(t);
             const Kept &expected = kept[n - 1];
-            QCOMPARE(t->summary.failure, expected.message);
-            QCOMPARE(t->summary.message,
+            QCOMPARE(t->summary.failure,
+                     expected.message.isEmpty() ? Message::literal(expected.text) : expected.message);
+            QCOMPARE(t->summary.failure.text(kEnglish),
                      expected.message.isEmpty() ? expected.text : expected.message.text(kEnglish));
             // A recognised text is no longer kept; any other text is kept as it was.
             QCOMPARE(directSql("SELECT layout_message FROM transfers WHERE id = ?", {n}),
                      expected.message.isEmpty() ? expected.text : QString());
         }
-        QCOMPARE(archive.transfer(1)->summary.message,
+        QCOMPARE(archive.transfer(1)->summary.failure.text(kEnglish),
                  QStringLiteral("Caliper and Pc version not compatible!\nCal v.2.4.0\nPc v.2.5"));
         QVERIFY(archive.check().ok);
     }
     // Another desktop reads the same reasons in its own language.
     TransferArchive german(Language::German);
-    QVERIFY2(german.open(*location), qPrintable(german.lastError()));
+    QVERIFY2(german.open(*location), qPrintable(german.lastFailure().text(Language::German)));
     for (int n = 1; n <= kept.size(); ++n) {
         const Kept &expected = kept[n - 1];
         if (!expected.german.isEmpty())
-            QCOMPARE(german.transfer(n)->summary.message, expected.german);
+            QCOMPARE(german.transfer(n)->summary.failure.text(Language::German), expected.german);
         if (expected.message.isEmpty())
-            QCOMPARE(german.transfer(n)->summary.message, expected.text);
+            QCOMPARE(german.transfer(n)->summary.failure.text(Language::German), expected.text);
     }
 }
 
@@ -672,11 +679,11 @@ void TestArchive::keepsReasonNotItsText()
     qint64 linesId = 0;
     {
         TransferArchive german(Language::German);
-        QVERIFY2(german.open(*location), qPrintable(german.lastError()));
+        QVERIFY2(german.open(*location), qPrintable(german.lastFailure().text(Language::German)));
         oldId = german.store(incoming(old)).id;
         linesId = german.store(incoming(lines)).id;
         QVERIFY(oldId > 0 && linesId > 0);
-        const QString shown = german.transfer(oldId)->summary.message;
+        const QString shown = german.transfer(oldId)->summary.failure.text(Language::German);
         QVERIFY2(shown.startsWith(QStringLiteral("Versionen von Kluppe und PC sind nicht kompatibel!")),
                  qPrintable(shown));
     }
@@ -688,11 +695,12 @@ void TestArchive::keepsReasonNotItsText()
     QCOMPARE(directSql("SELECT layout_message FROM transfers WHERE id = ?", {oldId}), QString());
 
     TransferArchive english(kEnglish);
-    QVERIFY2(english.open(*location), qPrintable(english.lastError()));
+    QVERIFY2(english.open(*location), qPrintable(english.lastFailure().text(kEnglish)));
     const auto t = english.transfer(oldId);
     QVERIFY(t);
     QVERIFY(!t->summary.laidOut);
-    QCOMPARE(t->summary.message, QStringLiteral("Caliper and Pc version not compatible!\nCal v.2.4\nPc v.2.5"));
+    QCOMPARE(t->summary.failure.text(kEnglish),
+             QStringLiteral("Caliper and Pc version not compatible!\nCal v.2.4\nPc v.2.5"));
     QCOMPARE(t->summary.failure, Message(Msg::VersionsIncompatible)
                                      .addDetail(Message(Msg::CaliperVersionLine, {"2.4"}))
                                      .addDetail(Message(Msg::ProgramVersionLine, {"2.5"})));
@@ -700,12 +708,12 @@ void TestArchive::keepsReasonNotItsText()
     // The summary of a transfer archived by an earlier version whose text was
     // not recognised travels to another archive as that text.
     TransferSummary summary = t->summary;
-    summary.failure = Failure();
-    summary.message = QStringLiteral("Ein alter Text");
+    summary.failure = Message::literal(QStringLiteral("Ein alter Text"));
     const ArchiveStoreResult copied = english.store(incoming(numbered(1)), summary, false);
-    QVERIFY2(copied.ok(), qPrintable(copied.message));
-    QCOMPARE(english.transfer(copied.id)->summary.message, QStringLiteral("Ein alter Text"));
-    QCOMPARE(english.transfer(copied.id)->summary.failure, Failure());
+    QVERIFY2(copied.ok(), qPrintable(copied.failure.text(kEnglish)));
+    QCOMPARE(english.transfer(copied.id)->summary.failure.text(kEnglish), QStringLiteral("Ein alter Text"));
+    QCOMPARE(english.transfer(copied.id)->summary.failure, Message::literal(QStringLiteral("Ein alter Text")));
+    QCOMPARE(directSql("SELECT layout_message FROM transfers WHERE id = ?", {copied.id}), QStringLiteral("Ein alter Text"));
 }
 
 // A count or the list of waiting transfers that cannot be read says why,
@@ -713,7 +721,7 @@ void TestArchive::keepsReasonNotItsText()
 void TestArchive::countAndWaitingReportFailures()
 {
     auto archive = freshArchive();
-    QVERIFY2(archive->isOpen(), qPrintable(archive->lastError()));
+    QVERIFY2(archive->isOpen(), qPrintable(archive->lastFailure().text(kEnglish)));
     const ArchiveStoreResult stored = archive->store(incoming(numbered(1)), true);
     QVERIFY(stored.ok());
     QCOMPARE(archive->count({}), 1);
@@ -747,7 +755,7 @@ void TestArchive::refusesNewerArchive()
     directSql(QStringLiteral("UPDATE schema_version SET version = 99"));
     TransferArchive archive(kEnglish);
     QVERIFY(!archive.open(ArchiveLocation::sqlite(path)));
-    QVERIFY2(archive.lastError().contains(QStringLiteral("newer version")), qPrintable(archive.lastError()));
+    QVERIFY2(archive.lastFailure().text(kEnglish).contains(QStringLiteral("newer version")), qPrintable(archive.lastFailure().text(kEnglish)));
     QCOMPARE(directSql(QStringLiteral("SELECT version FROM schema_version")), QStringLiteral("99"));
 }
 
@@ -769,7 +777,7 @@ void TestArchive::fullDiskLeavesArchiveSound()
         stored = archive.store(incoming(big));
     }
     QCOMPARE(stored.status, ArchiveStoreResult::Status::Failed);
-    QVERIFY2(stored.message.contains(QDir::toNativeSeparators(path)), qPrintable(stored.message));
+    QVERIFY2(stored.failure.text(kEnglish).contains(QDir::toNativeSeparators(path)), qPrintable(stored.failure.text(kEnglish)));
     QCOMPARE(archive.count({}), 1);
     QVERIFY(archive.check().ok);
     QCOMPARE(archive.store(incoming(big)).status, ArchiveStoreResult::Status::Stored);
@@ -813,7 +821,11 @@ void TestArchive::damagedFileIsNeverTouched()
     TransferArchive archive(kEnglish);
     QVERIFY(!archive.open(ArchiveLocation::sqlite(path)));
     QVERIFY(!archive.isOpen());
-    QVERIFY2(archive.lastError().contains(QDir::toNativeSeparators(path)), qPrintable(archive.lastError()));
+    const QString reason = archive.lastFailure().text(kEnglish);
+    QVERIFY2(reason.contains(QDir::toNativeSeparators(path)), qPrintable(reason));
+    // The reason is a value: whoever shows it chooses the language.
+    const QString german = archive.lastFailure().text(Language::German);
+    QVERIFY2(german.contains(QDir::toNativeSeparators(path)) && german != reason, qPrintable(german));
     QVERIFY(!archive.store(incoming(numbered(1))).ok());
     if (kind != QLatin1String("folder")) {
         QCOMPARE(readFile(path), content);
@@ -868,24 +880,24 @@ void TestArchive::damagedPagesAreNeverWritten()
     TransferArchive archive(kEnglish);
     QVERIFY(!archive.open(ArchiveLocation::sqlite(path)));
     QVERIFY(!archive.isOpen());
-    QVERIFY2(archive.lastError().contains(QDir::toNativeSeparators(path))
-                 && archive.lastError().contains(QStringLiteral("damaged")),
-             qPrintable(archive.lastError()));
+    QVERIFY2(archive.lastFailure().text(kEnglish).contains(QDir::toNativeSeparators(path))
+                 && archive.lastFailure().text(kEnglish).contains(QStringLiteral("damaged")),
+             qPrintable(archive.lastFailure().text(kEnglish)));
     QVERIFY(!archive.store(incoming(numbered(500))).ok());
 
     // The program's own way in: no archive, the reason, nothing kept.
     ArchiveService service(ArchiveSettings(), path, kEnglish);
     QVERIFY(!service.open());
-    QVERIFY2(service.openMessage().contains(QDir::toNativeSeparators(path)), qPrintable(service.openMessage()));
+    QVERIFY2(service.openMessage().text(kEnglish).contains(QDir::toNativeSeparators(path)), qPrintable(service.openMessage().text(kEnglish)));
     QVERIFY(!service.archive());
     const ArchiveService::KeepResult kept = service.keep(incoming(numbered(501)));
     QVERIFY(!kept.kept);
-    QVERIFY2(kept.message.contains(QDir::toNativeSeparators(path)), qPrintable(kept.message));
+    QVERIFY2(kept.message.text(kEnglish).contains(QDir::toNativeSeparators(path)), qPrintable(kept.message.text(kEnglish)));
 
     // The full check reads it as it is and finds the fault.
     TransferArchive checking(kEnglish);
     QVERIFY2(checking.open(ArchiveLocation::sqlite(path), TransferArchive::Purpose::Check),
-             qPrintable(checking.lastError()));
+             qPrintable(checking.lastFailure().text(kEnglish)));
     QVERIFY(checking.isReadOnly());
     const ArchiveCheckResult checked = checking.check();
     QVERIFY(!checked.ok);
@@ -902,7 +914,7 @@ void TestArchive::changedBytesAreRefused()
 {
     QFETCH(bool, postgres);
     auto archive = freshArchive();
-    QVERIFY2(archive->isOpen(), qPrintable(archive->lastError()));
+    QVERIFY2(archive->isOpen(), qPrintable(archive->lastFailure().text(kEnglish)));
     const QByteArray original = readFile(kData + QStringLiteral("/transfer/forest.dat"));
     const qint64 changed = archive->store(incoming(original)).id;
     const qint64 sound = archive->store(incoming(numbered(2))).id;
@@ -923,10 +935,10 @@ void TestArchive::changedBytesAreRefused()
         QCOMPARE(file.indexOf(original, at + 1), -1);
         overwrite(path, at + 100, flipped.mid(100, 40));
         QCOMPARE(directSql(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-        QVERIFY2(archive->open(location), qPrintable(archive->lastError()));
+        QVERIFY2(archive->open(location), qPrintable(archive->lastFailure().text(kEnglish)));
     }
     QVERIFY(!archive->rawBytes(changed));
-    const QString message = archive->lastError();
+    const QString message = archive->lastFailure().text(kEnglish);
     QVERIFY2(message.contains(QStringLiteral("Transfer %1 ").arg(changed)) && message.contains(QStringLiteral("damaged"))
                  && message.contains(archive->location().displayName()),
              qPrintable(message));
@@ -940,7 +952,7 @@ void TestArchive::changedBytesAreRefused()
 void TestArchive::sameBytesRestoreDeletedTransfer()
 {
     auto archive = freshArchive();
-    QVERIFY2(archive->isOpen(), qPrintable(archive->lastError()));
+    QVERIFY2(archive->isOpen(), qPrintable(archive->lastFailure().text(kEnglish)));
     const qint64 a = archive->store(incoming(numbered(1))).id;
     const qint64 b = archive->store(incoming(numbered(2))).id;
     QVERIFY(archive->setDeleted(a, true));
@@ -993,7 +1005,7 @@ void TestArchive::readOnlyArchiveIsReadNotWritten()
         QVERIFY(archive.store(incoming(numbered(2))).ok());
         QVERIFY(archive.setNote(a, QStringLiteral("kept")));
     }
-    QCOMPARE(TransferArchive::writeBlocker(path, kEnglish), QString());
+    QCOMPARE(TransferArchive::writeBlocker(path).text(kEnglish), QString());
     if (administrator) {
         QVERIFY(mount({QStringLiteral("-o"), QStringLiteral("remount,ro"), folder}));
     } else {
@@ -1002,36 +1014,36 @@ void TestArchive::readOnlyArchiveIsReadNotWritten()
     }
     const QString reason = administrator ? QStringLiteral("the file system is mounted read-only")
                                          : QStringLiteral("there is no permission to write");
-    QVERIFY2(TransferArchive::writeBlocker(path, kEnglish).startsWith(reason),
-             qPrintable(TransferArchive::writeBlocker(path, kEnglish)));
+    QVERIFY2(TransferArchive::writeBlocker(path).text(kEnglish).startsWith(reason),
+             qPrintable(TransferArchive::writeBlocker(path).text(kEnglish)));
     const QByteArray before = readFile(path);
 
     TransferArchive archive(kEnglish);
-    QVERIFY2(archive.open(ArchiveLocation::sqlite(path)), qPrintable(archive.lastError()));
+    QVERIFY2(archive.open(ArchiveLocation::sqlite(path)), qPrintable(archive.lastFailure().text(kEnglish)));
     QVERIFY(archive.isReadOnly());
-    QVERIFY2(archive.readOnlyMessage().contains(QDir::toNativeSeparators(path))
-                 && archive.readOnlyMessage().contains(reason),
-             qPrintable(archive.readOnlyMessage()));
+    QVERIFY2(archive.readOnlyReason().text(kEnglish).contains(QDir::toNativeSeparators(path))
+                 && archive.readOnlyReason().text(kEnglish).contains(reason),
+             qPrintable(archive.readOnlyReason().text(kEnglish)));
     QCOMPARE(archive.count({}), 2);
     QCOMPARE(archive.transfer(a)->note, QStringLiteral("kept"));
     QCOMPARE(archive.rawBytes(a).value(), numbered(1));
 
     const ArchiveStoreResult stored = archive.store(incoming(numbered(3)));
     QCOMPARE(stored.status, ArchiveStoreResult::Status::Failed);
-    QVERIFY2(stored.message.contains(reason), qPrintable(stored.message));
+    QVERIFY2(stored.failure.text(kEnglish).contains(reason), qPrintable(stored.failure.text(kEnglish)));
     QVERIFY(!archive.setNote(a, QStringLiteral("changed")));
-    QVERIFY2(archive.lastError().contains(reason), qPrintable(archive.lastError()));
+    QVERIFY2(archive.lastFailure().text(kEnglish).contains(reason), qPrintable(archive.lastFailure().text(kEnglish)));
     QVERIFY(!archive.setDeleted(a, true));
     QCOMPARE(archive.emptyDeleted(), -1);
 
     // The program opens it and says why nothing new goes in.
     ArchiveService service(ArchiveSettings(), path, kEnglish);
     QVERIFY(service.open());
-    QVERIFY2(service.openMessage().contains(reason), qPrintable(service.openMessage()));
+    QVERIFY2(service.openMessage().text(kEnglish).contains(reason), qPrintable(service.openMessage().text(kEnglish)));
     QCOMPARE(service.archive()->count({}), 2);
     const ArchiveService::KeepResult kept = service.keep(incoming(numbered(4)));
     QVERIFY(!kept.kept);
-    QVERIFY2(kept.message.contains(reason), qPrintable(kept.message));
+    QVERIFY2(kept.message.text(kEnglish).contains(reason), qPrintable(kept.message.text(kEnglish)));
     archive.close();
     QCOMPARE(readFile(path), before);
 }
@@ -1056,12 +1068,15 @@ void TestArchive::importKeepsUpToEndMarkAndRefusesEmpty()
     writeFile(path, content);
     TransferArchive archive(kEnglish);
     QVERIFY(archive.open(ArchiveLocation::sqlite(m_dir.filePath(QStringLiteral("import-%1.sqlite").arg(++m_databases)))));
-    const ArchiveStoreResult stored = importTransferFile(archive, path, kEnglish);
+    const ArchiveStoreResult stored = importTransferFile(archive, path);
     if (kept.isEmpty()) {
         QCOMPARE(stored.status, ArchiveStoreResult::Status::Failed);
-        QVERIFY2(stored.message.contains(QDir::toNativeSeparators(path))
-                     && stored.message.contains(QStringLiteral("no transfer")),
-                 qPrintable(stored.message));
+        QVERIFY2(stored.failure.text(kEnglish).contains(QDir::toNativeSeparators(path))
+                     && stored.failure.text(kEnglish).contains(QStringLiteral("no transfer")),
+                 qPrintable(stored.failure.text(kEnglish)));
+        // The reason inside the message is told in the message's language.
+        const QString german = stored.failure.text(Language::German);
+        QVERIFY2(german.contains(StringTable::builtIn().text(Language::German, Msg::ImportEmpty)), qPrintable(german));
         QCOMPARE(archive.count({}), 0);
     } else {
         QCOMPARE(stored.status, ArchiveStoreResult::Status::Stored);
@@ -1109,13 +1124,13 @@ void TestArchive::unreachableTeamArchiveKeepsLocallyAndSendsLater()
 
     ArchiveService service(settings, localPath, kEnglish);
     QVERIFY(!service.open());
-    QVERIFY(!service.openMessage().isEmpty());
+    QVERIFY(!service.openMessage().text(kEnglish).isEmpty());
     QVERIFY(!service.archive());
 
     const ArchiveService::KeepResult kept = service.keep(incoming(numbered(9), QStringLiteral("ttyUSB1")));
     QVERIFY(kept.kept);
     QVERIFY(kept.notYetSent);
-    QVERIFY2(kept.message.contains(QStringLiteral("not yet sent")), qPrintable(kept.message));
+    QVERIFY2(kept.message.text(kEnglish).contains(QStringLiteral("not yet sent")), qPrintable(kept.message.text(kEnglish)));
     QCOMPARE(service.waitingCount(), 1);
     ArchiveService::SendResult sent = service.sendNotYetSent();
     QVERIFY(!sent.ok);
@@ -1125,7 +1140,7 @@ void TestArchive::unreachableTeamArchiveKeepsLocallyAndSendsLater()
     QVERIFY2(m_server.createDatabase(QStringLiteral("team_later"), &why), qPrintable(why));
     // A new start finds the database and sends what waited.
     ArchiveService restarted(settings, localPath, kEnglish);
-    QVERIFY2(restarted.open(), qPrintable(restarted.openMessage()));
+    QVERIFY2(restarted.open(), qPrintable(restarted.openMessage().text(kEnglish)));
     QCOMPARE(restarted.sentAtOpen(), 1);
     QCOMPARE(restarted.waitingCount(), 0);
     TransferArchive *team = restarted.archive();
@@ -1155,22 +1170,22 @@ void TestArchive::teamDatabaseComesBackAfterRestart()
     QVERIFY2(m_server.createDatabase(QStringLiteral("team_restart"), &why), qPrintable(why));
     const ArchiveSettings settings = teamSettings(m_server.port(), QStringLiteral("team_restart"));
     ArchiveService service(settings, m_dir.filePath(QStringLiteral("restart-local.sqlite")), kEnglish);
-    QVERIFY2(service.open(), qPrintable(service.openMessage()));
+    QVERIFY2(service.open(), qPrintable(service.openMessage().text(kEnglish)));
     QVERIFY(service.keep(incoming(numbered(20))).kept);
 
     m_server.stop();
     QVERIFY2(m_server.startAgain(&why), qPrintable(why));
     const ArchiveService::KeepResult afterRestart = service.keep(incoming(numbered(21)));
     QVERIFY(afterRestart.kept);
-    QVERIFY2(!afterRestart.notYetSent, qPrintable(afterRestart.message));
+    QVERIFY2(!afterRestart.notYetSent, qPrintable(afterRestart.message.text(kEnglish)));
     QCOMPARE(service.reach()->count({}), 2);
     QCOMPARE(service.waitingCount(), 0);
 
     m_server.stop();
     const auto restart = qScopeGuard([&] { m_server.startAgain(&why); });
     QVERIFY(!service.reach());
-    QVERIFY(!service.openMessage().isEmpty());
-    QVERIFY2(service.openMessage().contains(settings.teamLocation().displayName()), qPrintable(service.openMessage()));
+    QVERIFY(!service.openMessage().text(kEnglish).isEmpty());
+    QVERIFY2(service.openMessage().text(kEnglish).contains(settings.teamLocation().displayName()), qPrintable(service.openMessage().text(kEnglish)));
     const ArchiveService::KeepResult away = service.keep(incoming(numbered(22)));
     QVERIFY(away.kept);
     QVERIFY(away.notYetSent);
@@ -1178,7 +1193,7 @@ void TestArchive::teamDatabaseComesBackAfterRestart()
     QVERIFY(local);
     QCOMPARE(local->notYetSent(), QList<qint64>{away.id});
     QCOMPARE(local->rawBytes(away.id).value(), numbered(22));
-    QVERIFY(!service.openMessage().isEmpty());
+    QVERIFY(!service.openMessage().text(kEnglish).isEmpty());
 
     QVERIFY2(m_server.startAgain(&why), qPrintable(why));
     QVERIFY(service.reach());
@@ -1207,8 +1222,8 @@ void TestArchive::unreadableWaitingRoomIsReported()
              qPrintable(waiting.failure().text(kEnglish)));
     const ArchiveService::SendResult sent = service.sendNotYetSent();
     QVERIFY(!sent.ok);
-    QVERIFY2(sent.message.startsWith("The archive " + QDir::toNativeSeparators(localPath) + " could not be read:"),
-             qPrintable(sent.message));
+    QVERIFY2(sent.message.text(kEnglish).startsWith("The archive " + QDir::toNativeSeparators(localPath) + " could not be read:"),
+             qPrintable(sent.message.text(kEnglish)));
 }
 
 QTEST_GUILESS_MAIN(TestArchive)

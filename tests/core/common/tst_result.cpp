@@ -14,6 +14,7 @@ class TestResult : public QObject
 private slots:
     void successAndFailureAgree();
     void failureWordedWhenShown();
+    void messagesInsideMessages();
 };
 
 namespace {
@@ -65,6 +66,28 @@ void TestResult::failureWordedWhenShown()
     // An argument that holds "%2" stays as it is.
     QCOMPARE(Failure(Msg::NoSuchField, {QStringLiteral("%2")}).text(Language::English),
              strings.text(Language::English, Msg::NoSuchField).replace(QStringLiteral("%1"), QStringLiteral("%2")));
+}
+
+// A message can fill a %n with another message, worded in the same language,
+// and hold a text that is the same in every language (a system's reason).
+void TestResult::messagesInsideMessages()
+{
+    const StringTable &strings = StringTable::builtIn();
+    const Failure nested = Failure(Msg::NoSuchField).addArg(Failure(Msg::NoSuchField, {QStringLiteral("Dbh")}));
+    const Failure system = Failure(Msg::NoSuchField).addArg(QStringLiteral("disk full (%1)"));
+    for (const Language language : {Language::Finnish, Language::German, Language::Russian}) {
+        const QString inner = strings.text(language, Msg::NoSuchField).replace(QStringLiteral("%1"), QStringLiteral("Dbh"));
+        QCOMPARE(nested.text(language), strings.text(language, Msg::NoSuchField).replace(QStringLiteral("%1"), inner));
+        QCOMPARE(system.text(language),
+                 strings.text(language, Msg::NoSuchField).replace(QStringLiteral("%1"), QStringLiteral("disk full (%1)")));
+        QCOMPARE(Message::literal(QStringLiteral("errno 28")).text(language), QStringLiteral("errno 28"));
+    }
+    // A literal is a message even when its text is empty; it has no id.
+    QVERIFY(!Message::literal(QString()).isEmpty());
+    QCOMPARE(Message::literal(QStringLiteral("x")).id(), StringId::None);
+    QCOMPARE(Message(Msg::NoSuchField, {QStringLiteral("Dbh")}),
+             Message(Msg::NoSuchField).addArg(QStringLiteral("Dbh")));
+    QVERIFY(Message(Msg::NoSuchField).addArg(Message::literal(QStringLiteral("Dbh"))) != nested);
 }
 
 QTEST_GUILESS_MAIN(TestResult)

@@ -98,11 +98,11 @@ void TestValidation::headerRules()
     QFETCH(QString, message);
     QFETCH(ValidationFocus::Target, target);
     CaliperProgram p = headerProgram(type, length, decimals, firstValue);
-    const ValidationResult r = ValidateProgram(p, StringTable::builtIn(), Language::English);
-    QCOMPARE(r.ok, message.isEmpty());
-    QCOMPARE(r.message, message);
+    const ValidationResult r = ValidateProgram(p);
+    QCOMPARE(r.ok(), message.isEmpty());
+    QCOMPARE(r.failure.text(Language::English), message);
     QCOMPARE(r.focus.target, target);
-    if (!r.ok)
+    if (!r.ok())
         QCOMPARE(r.focus.row, 4);
 }
 
@@ -146,10 +146,10 @@ void TestValidation::measureRules()
     QFETCH(QString, message);
     QFETCH(MeasureLine, line);
     CaliperProgram p = measureProgram(field, gpsKind, firstValue);
-    const ValidationResult r = ValidateProgram(p, StringTable::builtIn(), Language::English);
-    QCOMPARE(r.message, message);
-    QCOMPARE(r.ok, message.isEmpty());
-    if (!r.ok) {
+    const ValidationResult r = ValidateProgram(p);
+    QCOMPARE(r.failure.text(Language::English), message);
+    QCOMPARE(r.ok(), message.isEmpty());
+    if (!r.ok()) {
         QCOMPARE(r.focus.target, ValidationFocus::Target::MeasureCell);
         QCOMPARE(r.focus.field, 7);
         QCOMPARE(r.focus.line, line);
@@ -183,13 +183,13 @@ void TestValidation::txtFieldsAreBlanked()
 {
     CaliperProgram p = measureProgram(M{1, "2", "7", "1", "5"}, -1, true);
     p.measure(7).step = QStringLiteral("3");
-    QVERIFY(ValidateProgram(p, StringTable::builtIn(), Language::English).ok);
+    QVERIFY(ValidateProgram(p).ok());
     const MeasureField &f = p.measure(7);
     for (const QString &s : {f.decimals, f.minValue, f.maxValue, f.step})
         QCOMPARE(s, QStringLiteral(" "));
     // The header TXT row loses its decimals even when a later rule fails.
     CaliperProgram h = headerProgram(1, "", "4", true);
-    QVERIFY(!ValidateProgram(h, StringTable::builtIn(), Language::English).ok);
+    QVERIFY(!ValidateProgram(h).ok());
     QCOMPARE(h.headers[4].decimals, QString());
 }
 
@@ -198,7 +198,7 @@ void TestValidation::emptyNamesAreSkipped()
     CaliperProgram p = NewProgram();
     p.headers[3] = {QStringLiteral("  "), -1, QString(), QStringLiteral("99"), QString()};
     p.measure(2).length = QStringLiteral("99");
-    QVERIFY(ValidateProgram(p, StringTable::builtIn(), Language::English).ok);
+    QVERIFY(ValidateProgram(p).ok());
 }
 
 void TestValidation::messagesInChosenLanguage()
@@ -206,9 +206,25 @@ void TestValidation::messagesInChosenLanguage()
     CaliperProgram p = headerProgram(-1, "3", "", false);
     const StringTable &t = StringTable::builtIn();
     for (Language offset : {Language::Finnish, Language::German, Language::Russian, Language::Latvian}) {
-        const ValidationResult r = ValidateProgram(p, t, offset);
-        QCOMPARE(r.message, t.text(offset, Msg::TypeIsRequired));
-        QVERIFY(!r.message.isEmpty());
+        const ValidationResult r = ValidateProgram(p);
+        QCOMPARE(r.failure.text(offset), t.text(offset, Msg::TypeIsRequired));
+        QVERIFY(!r.failure.text(offset).isEmpty());
+    }
+    // A value too long for its field is named by the property's caption, the
+    // same words in every language as the caption and the rule on their own.
+    const struct
+    {
+        M field;
+        StringId caption;
+    } tooLong[] = {{M{0, "2", "", "100"}, Msg::Minimum},
+                   {M{0, "2", "", "", "100"}, Msg::Maximum},
+                   {M{0, "2", "", "", "", "100"}, Msg::DefaultValue}};
+    for (const auto &[field, caption] : tooLong) {
+        CaliperProgram m = measureProgram(field);
+        const ValidationResult r = ValidateProgram(m);
+        for (const LanguageOption &option : kLanguages)
+            QCOMPARE(r.failure.text(option.language),
+                     t.text(option.language, caption) + u' ' + t.text(option.language, Msg::FieldTooLong));
     }
 }
 

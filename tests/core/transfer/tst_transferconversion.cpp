@@ -88,7 +88,7 @@ void TestTransferConversion::fixtureLayouts()
     QFETCH(QList<int>, headerStarts);
     QFETCH(QList<int>, lotStarts);
     const TransferConversion result = convert(readFile(kData + "forest.dat"), layout);
-    QVERIFY2(result.ok(), qPrintable(result.message));
+    QVERIFY2(result.ok(), qPrintable(result.failure.text(kEnglish)));
     QCOMPARE(result.table.headerColumnStarts, headerStarts);
     QCOMPARE(result.table.lotColumnStarts, lotStarts);
 
@@ -127,7 +127,7 @@ void TestTransferConversion::treeAfterTreeFixture()
 {
     const QByteArray transfer = readFile(kData + "lot-key-back.dat");
     const TransferConversion flat = convert(transfer, TransferLayout::Flat);
-    QVERIFY2(flat.ok(), qPrintable(flat.message));
+    QVERIFY2(flat.ok(), qPrintable(flat.failure.text(kEnglish)));
     QTemporaryDir dir;
     const QString out = dir.filePath("out");
     QVERIFY(writeTabSeparated(flat.table.cells, out, kEnglish).ok());
@@ -216,7 +216,7 @@ void TestTransferConversion::shapes()
     QFETCH(Language, language);
     QFETCH(QStringList, rows);
     const TransferConversion result = convert(transfer, layout, language);
-    QVERIFY2(result.ok(), qPrintable(result.message));
+    QVERIFY2(result.ok(), qPrintable(result.failure.text(kEnglish)));
     QCOMPARE(rowsOf(result.table.cells), rows);
 }
 
@@ -277,7 +277,7 @@ void TestTransferConversion::rendering()
     QFETCH(QString, dateFormat);
     QFETCH(QString, expected);
     const TransferConversion result = convert(transfer, TransferLayout::Flat, kEnglish, dateFormat);
-    QVERIFY2(result.ok(), qPrintable(result.message));
+    QVERIFY2(result.ok(), qPrintable(result.failure.text(kEnglish)));
     const int row = transfer.startsWith("E,") ? 2 : 3;
     QCOMPARE(result.table.cells.cell(1, row), expected);
 }
@@ -300,7 +300,7 @@ void TestTransferConversion::versions()
     QFETCH(QByteArray, version);
     QFETCH(QString, message);
     const TransferConversion result = convert(version + "\r\n");
-    QCOMPARE(result.message, message);
+    QCOMPARE(result.failure.text(kEnglish), message);
     QCOMPARE(result.outcome, message.isEmpty() ? TransferConversion::Outcome::Converted
                                                : TransferConversion::Outcome::VersionMismatch);
 }
@@ -354,7 +354,7 @@ void TestTransferConversion::failures()
     for (TransferLayout layout : {TransferLayout::Report, TransferLayout::Flat}) {
         const TransferConversion result = convert(transfer + "\r\n", layout);
         QCOMPARE(result.ok(), !fails);
-        QCOMPARE(result.message, fails ? QStringLiteral("Error on transferfile") : QString());
+        QCOMPARE(result.failure.text(kEnglish), fails ? QStringLiteral("Error on transferfile") : QString());
         QCOMPARE(result.outcome, fails ? TransferConversion::Outcome::Malformed : TransferConversion::Outcome::Converted);
     }
 }
@@ -386,7 +386,7 @@ void TestTransferConversion::linesEndingWithLfAlone()
         QCOMPARE(result.ok(), !refused);
         QCOMPARE(result.outcome, refused ? TransferConversion::Outcome::NoRecords
                                          : TransferConversion::Outcome::Converted);
-        QCOMPARE(result.message, refused ? QStringLiteral("No record was found in the transfer. Its lines end with "
+        QCOMPARE(result.failure.text(kEnglish), refused ? QStringLiteral("No record was found in the transfer. Its lines end with "
                                                           "LF alone instead of CR LF: the file may have been changed "
                                                           "by another program.")
                                          : QString());

@@ -420,7 +420,7 @@ void TestTransferWriters::workbookDatesPerCell()
     const QString twoDigitYear = QStringLiteral("d.M.yy");
     const TransferConversion shown =
         convertTransfer(readFile(kData + "century.dat"), TransferLayout::Flat, kEnglish, twoDigitYear);
-    QVERIFY2(shown.ok(), qPrintable(shown.message));
+    QVERIFY2(shown.ok(), qPrintable(shown.failure.text(kEnglish)));
     QCOMPARE(shown.table.cells.cell(2, 3), QStringLiteral("15.3.14"));
     QCOMPARE(shown.table.cells.cell(2, 5), QStringLiteral("15.3.14"));
 

@@ -214,7 +214,7 @@ void TestArchiveWindow::receptionKeepsBeforeSaveDialogs()
         settings = teamSettings(name);
     }
     ArchiveService archive(settings, m_case->filePath("local.sqlite"), Language::English);
-    QVERIFY2(archive.open(), qPrintable(archive.openMessage()));
+    QVERIFY2(archive.open(), qPrintable(archive.openMessage().text(Language::English)));
     QList<qint64> countAtDialogs;
     m_prompter.beforeSave = [&] {
         const Result<qint64> count = archive.archive()->count({});
@@ -264,7 +264,7 @@ void TestArchiveWindow::receptionWithDamagedArchiveStillStores()
     writeFile(damaged, junk);
     ArchiveService archive(ArchiveSettings(), damaged, Language::English);
     QVERIFY(!archive.open());
-    QVERIFY(archive.openMessage().contains(damaged));
+    QVERIFY(archive.openMessage().text(Language::English).contains(damaged));
     m_prompter.fileNames.enqueue(m_case->filePath("plot.RAW"));
     QCOMPARE(receive(&archive, kTransfer), QString());
     QCOMPARE(readFile(m_case->filePath("plot.RAW")), readFile(kTransfer));
@@ -384,7 +384,7 @@ void TestArchiveWindow::teamAwayShowsReasonAndLocalTransfers()
     QString why;
     QVERIFY2(m_server.createDatabase(name, &why), qPrintable(why));
     ArchiveService archive(teamSettings(name), m_case->filePath("local.sqlite"), Language::English);
-    QVERIFY2(archive.open(), qPrintable(archive.openMessage()));
+    QVERIFY2(archive.open(), qPrintable(archive.openMessage().text(Language::English)));
     QVERIFY(archive.keep({numbered(1), QDateTime::currentDateTimeUtc(), "team", true}).kept);
 
     m_server.stop();

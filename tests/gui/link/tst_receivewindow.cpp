@@ -299,7 +299,7 @@ void TestReceiveWindow::closingDuringReceptionKeepsWhatArrived()
         old.write("an older transfer");
     }
     ArchiveService archive({}, m_dir->filePath(QStringLiteral("archive.sqlite")), Language::English);
-    QVERIFY2(archive.open(), qPrintable(archive.openMessage()));
+    QVERIFY2(archive.open(), qPrintable(archive.openMessage().text(Language::English)));
 
     QMainWindow main;
     main.show();
