@@ -48,7 +48,7 @@ int runCubing(Invocation &call)
     const CubingResult results =
         RunCubing(data, coefficients, u'.', QLocale::system().dateFormat(QLocale::ShortFormat));
     if (!results.ok) {
-        printErr(cubingRefusalText(results, language));
+        printErr(results.failure.text(language));
         return kExitFailure;
     }
     if (call.isSet("table")) {

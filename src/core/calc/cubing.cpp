@@ -155,9 +155,10 @@ CubingResult RunCubing(const CalculationData &data, const CubingCoefficients &co
                                 QStringLiteral("VOLUMEN TOTAL")};
     bool firstLot = true;
     const auto refuse = [&result](StringId id, const QList<qint64> &numbers = {}) {
-        result.refusalId = id;
+        QStringList args;
         for (qint64 n : numbers)
-            result.refusalArgs.append(QString::number(n));
+            args.append(QString::number(n));
+        result.failure = Failure(Msg::TransferFileError).addDetail(Failure(id, args));
         return result;
     };
     // The field whose value cannot be shown, or too many fields.
@@ -257,14 +258,6 @@ CubingResult RunCubing(const CalculationData &data, const CubingCoefficients &co
     result.table = rows.take();
     result.ok = true;
     return result;
-}
-
-QString cubingRefusalText(const CubingResult &result, Language language)
-{
-    QString text = fillMessage(language, Msg::TransferFileError, {});
-    if (result.refusalId != StringId::None)
-        text += u'\n' + fillMessage(language, result.refusalId, result.refusalArgs);
-    return text;
 }
 
 } // namespace tablovane

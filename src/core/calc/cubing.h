@@ -3,6 +3,7 @@
 // cubing workbook is made from.
 #pragma once
 
+#include "core/common/failure.h"
 #include "core/common/textgrid.h"
 #include "core/i18n/language.h"
 #include "core/i18n/stringids.h"
@@ -35,19 +36,16 @@ struct CubingResult
     TextGrid table;       // 8 columns
     QList<int> hdrRows;   // the column-title row of each species table
     QList<int> totRows;   // the "Total" row of each species table
-    // Why the data was refused (`ok` false): a string id and its arguments.
-    StringId refusalId = StringId::None;
-    QStringList refusalArgs;
+    // Why the data was refused (`ok` false): Msg::TransferFileError with
+    // the reason below it.
+    Failure failure;
 };
 
 // Builds the results table from the data of the calculation and the
 // coefficient texts; `decimalSeparator` is the user's, turned into "." in the
 // coefficients. On failure `ok` is false, the table is not to be used and
-// the refusal says why.
+// the failure says why.
 CubingResult RunCubing(const CalculationData &data, const CubingCoefficients &coefficients, QChar decimalSeparator,
                        const QString &shortDateFormat);
-
-// What a refused cubing shows: Msg::TransferFileError and, below it, the reason.
-QString cubingRefusalText(const CubingResult &result, Language language);
 
 } // namespace tablovane

@@ -201,7 +201,7 @@ void CalculationCommands::cubingFrom(CalculationData &data)
                                            QLocale().dateFormat(QLocale::ShortFormat));
     discardCoefficientWindow();
     if (!results.ok) {
-        m_prompter.message(m_parent, applicationTitle(), cubingRefusalText(results, m_context.language()),
+        m_prompter.message(m_parent, applicationTitle(), results.failure.text(m_context.language()),
                            Prompter::Icon::None);
         return;
     }

@@ -371,7 +371,7 @@ void TestCubing::failures()
     QFETCH(QString, reason);
     const CubingResult result = cube(raw);
     QVERIFY(!result.ok);
-    QCOMPARE(cubingRefusalText(result, Language::English), QStringLiteral("Error on transferfile\n") + reason);
+    QCOMPARE(result.failure.text(Language::English), QStringLiteral("Error on transferfile\n") + reason);
 }
 
 void TestCubing::countLimit()
@@ -395,7 +395,7 @@ void TestCubing::countLimit()
     oneMore.values[3] = 1;
     const CubingResult refused = RunCubing(data, {}, u'.', kDateFormat);
     QVERIFY(!refused.ok);
-    QCOMPARE(cubingRefusalText(refused, Language::English),
+    QCOMPARE(refused.failure.text(Language::English),
              QStringLiteral("Error on transferfile\nTrozal cannot be calculated: lot 1 of header 1 has more than 32767 "
                             "trees of one species, form and class, or their heights add up to too much."));
 }
