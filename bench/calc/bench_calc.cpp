@@ -123,17 +123,17 @@ int main(int argc, char *argv[])
     if (!LoadCalculationData(kAnyCalculation, rawPath, CodePage::Windows1252, data))
         return 1;
     lap("read for the stock");
-    const StockClassTableResult classes = ReadStockClassTable(kData + QStringLiteral("/reports/sovel1.dat"));
-    if (!classes.ok)
+    const Result<StockClassTable> classes = ReadStockClassTable(kData + QStringLiteral("/reports/sovel1.dat"));
+    if (!classes.ok())
         return 1;
     lap("stock class table");
-    const StockResult stock = ComputeStock(data, classes.table);
-    if (!stock.ok)
+    const Result<StockTotals> stock = ComputeStock(data, classes.value());
+    if (!stock.ok())
         return 1;
     lap("stock counts and volumes");
-    const StockReportResult report = WriteStockReport(data, stock.totals, kData + QStringLiteral("/reports/sovel1.dev"),
+    const Result<void> report = WriteStockReport(data, stock.value(), kData + QStringLiteral("/reports/sovel1.dev"),
                                                       dir.filePath(QStringLiteral("s.xlsx")));
-    if (!report.ok)
+    if (!report.ok())
         return 1;
     lap("stock report (15 worksheets)");
 

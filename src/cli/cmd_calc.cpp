@@ -27,7 +27,7 @@ bool loadRaw(qint16 calculationNumber, const QString &path, Language language, C
     const CalculationLoadResult loaded = LoadCalculationData(calculationNumber, path, codePageForLanguage(language), data);
     if (loaded)
         return true;
-    printErr(loaded.text(path, language));
+    printErr(loaded.failure(path).text(language));
     return false;
 }
 
@@ -79,25 +79,25 @@ int runStock(Invocation &call)
     CalculationData data;
     if (!loadRaw(kAnyCalculation, call.argument(0), language, data))
         return kExitFailure;
-    const StockClassTableResult classes =
+    const Result<StockClassTable> classes =
         ReadStockClassTable(reports.filePath(QStringLiteral("sovel1.dat")));
-    if (!classes.ok) {
-        printErr(classTableFailureText(classes.error, language));
+    if (!classes.ok()) {
+        printErr(classTableFailureText(classes.failure(), language));
         return kExitFailure;
     }
-    const StockResult stock = ComputeStock(data, classes.table);
-    if (!stock.ok) {
-        printErr(numberedText(stock.error, language));
+    const Result<StockTotals> stock = ComputeStock(data, classes.value());
+    if (!stock.ok()) {
+        printErr(numberedText(stock.failure(), language));
         return kExitFailure;
     }
     const QString output = call.value("output");
-    const StockReportResult report =
-        WriteStockReport(data, stock.totals, reports.filePath(QStringLiteral("sovel1.dev")), output);
-    if (!report.ok) {
-        printErr(numberedText(report.error, language));
+    const Result<void> report =
+        WriteStockReport(data, stock.value(), reports.filePath(QStringLiteral("sovel1.dev")), output);
+    if (!report.ok()) {
+        printErr(numberedText(report.failure(), language));
         return kExitFailure;
     }
-    if (const Message notice = unclassifiedTreesNotice(stock.totals); !notice.isEmpty())
+    if (const Message notice = unclassifiedTreesNotice(stock.value()); !notice.isEmpty())
         printErr(notice.text(language));
     return kExitOk;
 }

@@ -56,15 +56,15 @@ void checkCubing(const CalculationData &data)
 
 void checkStock(const CalculationData &data)
 {
-    const StockResult stock = ComputeStock(data, kClasses);
-    if (!stock.ok) {
-        if (stringIdNumber(stock.error.id()) < 422 || stringIdNumber(stock.error.id()) > 425 || stock.error.text(Language::English).isEmpty())
+    const Result<StockTotals> stock = ComputeStock(data, kClasses);
+    if (!stock.ok()) {
+        if (stringIdNumber(stock.failure().id()) < 422 || stringIdNumber(stock.failure().id()) > 425 || stock.failure().text(Language::English).isEmpty())
             std::abort();
         return;
     }
     for (int h = 1; h <= CalculationData::kHeaders; ++h)
         for (const QString &code : kPlaceholders)
-            if (!placeholderValue(code, h, stock.totals))
+            if (!placeholderValue(code, h, stock.value()))
                 std::abort(); // every placeholder above is well formed
 }
 

@@ -70,11 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                               {QStringLiteral("xl/_rels/workbook.xml.rels"), part(3, kWorkbookRels)}});
     }
 
-    const StockClassTableResult read = ReadStockClassTable(path);
-    if (read.ok) {
-        if (read.table.isEmpty() || !read.error.isEmpty())
+    const Result<StockClassTable> read = ReadStockClassTable(path);
+    if (read.ok()) {
+        if (read.value().isEmpty() || !read.failure().isEmpty())
             std::abort();
-    } else if (stringIdNumber(read.error.id()) < 414 || stringIdNumber(read.error.id()) > 416 || read.error.text(Language::English).isEmpty()) {
+    } else if (stringIdNumber(read.failure().id()) < 414 || stringIdNumber(read.failure().id()) > 416 || read.failure().text(Language::English).isEmpty()) {
         std::abort(); // a table that cannot be used is said so
     }
     return 0;

@@ -98,10 +98,10 @@ bool computeFigures(const QByteArray &raw, Figures &figures)
 {
     if (!readCalculationData(kAnyCalculation, raw, CodePage::Windows1252, figures.data))
         return false;
-    StockResult stock = ComputeStock(figures.data, {{8, 70, 89}, {10, 90, 109}, {12, 110, 129}});
-    if (!stock.ok)
+    Result<StockTotals> stock = ComputeStock(figures.data, {{8, 70, 89}, {10, 90, 109}, {12, 110, 129}});
+    if (!stock.ok())
         return false;
-    figures.totals = std::move(stock.totals);
+    figures.totals = std::move(stock.value());
     return true;
 }
 
@@ -162,10 +162,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     QFile::remove(reportPath);
 
-    const StockReportResult report =
+    const Result<void> report =
         WriteStockReport(figures->data, figures->totals, templatePath, reportPath);
-    if (!report.ok) {
-        if (stringIdNumber(report.error.id()) < 417 || stringIdNumber(report.error.id()) > 421 || report.error.text(Language::English).isEmpty())
+    if (!report.ok()) {
+        if (stringIdNumber(report.failure().id()) < 417 || stringIdNumber(report.failure().id()) > 421 || report.failure().text(Language::English).isEmpty())
             std::abort();
         if (QFile::exists(reportPath))
             std::abort(); // a failed report leaves no file behind

@@ -96,12 +96,12 @@ StringId CalculationLoadResult::messageId() const
     return Msg::TransferFileError;
 }
 
-QString CalculationLoadResult::text(const QString &path, Language language) const
+Failure CalculationLoadResult::failure(const QString &path) const
 {
-    QString shown = fillMessage(language, messageId(), {});
+    Failure failure(messageId());
     if (status == Status::ReadError && line > 0)
-        shown += u'\n' + fillMessage(language, Msg::AtFileLine, {QDir::toNativeSeparators(path), QString::number(line)});
-    return shown;
+        failure.addDetail(Message(Msg::AtFileLine, {QDir::toNativeSeparators(path), QString::number(line)}));
+    return failure;
 }
 
 namespace {

@@ -126,7 +126,7 @@ struct CalculationLoadResult
     StringId messageId() const;
     // That string, and for a line the reading stopped at, the file and the
     // line below it (Msg::AtFileLine), as the windows and the tool show it.
-    QString text(const QString &path, Language language) const;
+    Failure failure(const QString &path) const;
 };
 
 // Reads the raw transfer in `bytes` into `data` (replacing everything in

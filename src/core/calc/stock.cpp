@@ -59,25 +59,19 @@ std::optional<float> lotFactor(const QString &text)
 
 } // namespace
 
-StockClassTableResult ReadStockClassTable(const QString &path)
+Result<StockClassTable> ReadStockClassTable(const QString &path)
 {
-    StockClassTableResult result;
+    StockClassTable table;
     WorkbookPackage package;
     QString error;
-    if (!package.load(path, &error)) {
-        result.error = Failure(Msg::ClassTableUnreadable, {path, error});
-        return result;
-    }
+    if (!package.load(path, &error))
+        return Failure(Msg::ClassTableUnreadable, {path, error});
     const QList<WorkbookPackage::Sheet> sheets = package.worksheets();
-    if (sheets.isEmpty()) {
-        result.error = Failure(Msg::ClassTableUnreadable, {path, QStringLiteral("no worksheet")});
-        return result;
-    }
+    if (sheets.isEmpty())
+        return Failure(Msg::ClassTableUnreadable, {path, QStringLiteral("no worksheet")});
     const QList<WorksheetCell> cells = readWorksheetCells(package.entry(sheets.first().path), &error);
-    if (!error.isEmpty()) {
-        result.error = Failure(Msg::ClassTableUnreadable, {path, error});
-        return result;
-    }
+    if (!error.isEmpty())
+        return Failure(Msg::ClassTableUnreadable, {path, error});
     QHash<quint64, qsizetype> byPosition;
     for (qsizetype i = 0; i < cells.size(); ++i)
         byPosition.insert(cellKey(cells[i].column, cells[i].row), i);
@@ -88,24 +82,19 @@ StockClassTableResult ReadStockClassTable(const QString &path)
     };
 
     const auto count = classTableNumber(cellAt(1, 2), sharedStrings);
-    if (!count || *count < 1) {
-        result.error = Failure(Msg::ClassCountMissing);
-        return result;
-    }
-    result.table.resize(*count);
+    if (!count || *count < 1)
+        return Failure(Msg::ClassCountMissing);
+    table.resize(*count);
     for (int row = 4; row <= *count + 3; ++row) {
-        StockClassEntry &entry = result.table[row - 4];
+        StockClassEntry &entry = table[row - 4];
         for (int column = 1; column <= 3; ++column) {
             const auto value = classTableNumber(cellAt(column, row), sharedStrings);
-            if (!value) {
-                result.error = Failure(Msg::ClassTableCellNotNumber, {cellName(column, row)});
-                return result;
-            }
+            if (!value)
+                return Failure(Msg::ClassTableCellNotNumber, {cellName(column, row)});
             (column == 1 ? entry.code : column == 2 ? entry.lower : entry.upper) = *value;
         }
     }
-    result.ok = true;
-    return result;
+    return table;
 }
 
 Message unclassifiedTreesNotice(const StockTotals &totals)
@@ -115,14 +104,10 @@ Message unclassifiedTreesNotice(const StockTotals &totals)
     return Message(Msg::TreesOutsideClasses, {QString::number(totals.unclassifiedTrees)});
 }
 
-StockResult ComputeStock(const CalculationData &data, const StockClassTable &table)
+Result<StockTotals> ComputeStock(const CalculationData &data, const StockClassTable &table)
 {
-    StockResult result;
-    StockTotals &totals = result.totals;
-    const auto fail = [&](StringId id, const QStringList &args = {}) {
-        result.error = Failure(id, args);
-        return result;
-    };
+    StockTotals totals;
+    const auto fail = [](StringId id, const QStringList &args = {}) { return Failure(id, args); };
 
     for (int h = 1; h <= CalculationData::kHeaders; ++h) {
         const HeaderValues &header = data.header(h);
@@ -194,8 +179,7 @@ StockResult ComputeStock(const CalculationData &data, const StockClassTable &tab
             }
         }
     }
-    result.ok = true;
-    return result;
+    return totals;
 }
 
 } // namespace tablovane

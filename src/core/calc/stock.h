@@ -52,29 +52,15 @@ private:
     std::vector<StockLotTotals> m_lots;
 };
 
-struct StockClassTableResult
-{
-    bool ok = false;
-    StockClassTable table;
-    Failure error; // empty on success
-};
-
 // Reads the class table from the first worksheet of the workbook at
 // `path`: the number of classes n in A2, then code, lower and upper limit
 // in columns A to C of rows 4 to n + 3.
-StockClassTableResult ReadStockClassTable(const QString &path);
+Result<StockClassTable> ReadStockClassTable(const QString &path);
 
-
-struct StockResult
-{
-    bool ok = false;
-    StockTotals totals;
-    Failure error; // empty on success
-};
 
 // Counts the trees of every lot by class code and adds up the volumes
 // (factor B x factor A / 1000 x code / 100 per tree, in single precision).
-StockResult ComputeStock(const CalculationData &data, const StockClassTable &table);
+Result<StockTotals> ComputeStock(const CalculationData &data, const StockClassTable &table);
 
 // What the user is told about the trees that fell in no class (empty when
 // every tree was counted).

@@ -598,14 +598,10 @@ QByteArray rewriteWorkbook(const QByteArray &xml, const QSet<int> &hide, int new
 
 } // namespace
 
-StockReportResult WriteStockReport(const CalculationData &data, const StockTotals &totals,
-                                   const QString &templatePath, const QString &outputPath)
+Result<void> WriteStockReport(const CalculationData &data, const StockTotals &totals, const QString &templatePath,
+                              const QString &outputPath)
 {
-    StockReportResult result;
-    const auto fail = [&](StringId id, const QStringList &args = {}) {
-        result.error = Failure(id, args);
-        return result;
-    };
+    const auto fail = [](StringId id, const QStringList &args = {}) { return Failure(id, args); };
     WorkbookPackage package;
     QString error;
     if (!package.load(templatePath, &error))
@@ -675,8 +671,7 @@ StockReportResult WriteStockReport(const CalculationData &data, const StockTotal
     const SaveOutcome saved = saveFileAtomically(outputPath, bytes);
     if (!saved)
         return fail(Msg::ReportNotWritten, {outputPath, saved.error});
-    result.ok = true;
-    return result;
+    return {};
 }
 
 } // namespace tablovane

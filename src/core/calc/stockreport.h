@@ -30,19 +30,13 @@ struct PlaceholderValue
 // numbers or out of range.
 std::optional<PlaceholderValue> placeholderValue(const QString &code, int header, const StockTotals &totals);
 
-struct StockReportResult
-{
-    bool ok = false;
-    Failure error; // empty on success
-};
-
 // Fills the template at `templatePath` and writes the report to
 // `outputPath` (replaced only once the report is complete). Worksheet g
 // belongs to header g: it is hidden when the transfer has no header g,
 // otherwise its placeholders in rows 1 to 60 and columns A to AI are
 // replaced and its gridlines turned off. Everything else in the template is
 // kept. Volumes are numbers shown with the number format "#0.000".
-StockReportResult WriteStockReport(const CalculationData &data, const StockTotals &totals,
-                                   const QString &templatePath, const QString &outputPath);
+Result<void> WriteStockReport(const CalculationData &data, const StockTotals &totals, const QString &templatePath,
+                              const QString &outputPath);
 
 } // namespace tablovane

@@ -35,12 +35,12 @@ QByteArray valueListFileBytes(const QStringList &entries, Language language)
     return out;
 }
 
-ValueListReadResult readValueListFile(const QString &path, Language language)
+Result<QStringList> readValueListFile(const QString &path, Language language)
 {
     const ReadOutcome read = readWholeFile(path);
     if (!read)
-        return {false, {}, Failure(Msg::ValueListUnreadable, {QDir::toNativeSeparators(path)})};
-    return {true, parseValueListFile(read.bytes, language), {}};
+        return Failure(Msg::ValueListUnreadable, {QDir::toNativeSeparators(path)});
+    return parseValueListFile(read.bytes, language);
 }
 
 Result<void> writeValueListFile(const QString &path, const QStringList &entries, Language language)

@@ -20,13 +20,7 @@ QStringList parseValueListFile(const QByteArray &bytes, Language language);
 // CR LF, in the language's code page.
 QByteArray valueListFileBytes(const QStringList &entries, Language language);
 
-struct ValueListReadResult
-{
-    bool ok = false;
-    QStringList lines;
-    Failure failure; // why the file could not be read (empty when ok)
-};
-ValueListReadResult readValueListFile(const QString &path, Language language);
+Result<QStringList> readValueListFile(const QString &path, Language language);
 // Replaces the file only once all of it is written.
 Result<void> writeValueListFile(const QString &path, const QStringList &entries, Language language);
 

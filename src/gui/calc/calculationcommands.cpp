@@ -83,7 +83,7 @@ bool CalculationCommands::reportLoad(const CalculationLoadResult &loaded, const 
 {
     if (loaded)
         return true;
-    const QString text = loaded.text(path, m_context.language());
+    const QString text = loaded.failure(path).text(m_context.language());
     if (loaded.status == CalculationLoadResult::Status::WrongCalculation)
         m_prompter.message(m_parent, applicationTitle(), text, Prompter::Icon::None);
     else
@@ -125,17 +125,17 @@ void CalculationCommands::runStockOn(const QByteArray &raw, const QString &name)
 void CalculationCommands::stockFrom(CalculationData &data)
 {
     const Language language = m_context.language();
-    const StockClassTableResult classes =
+    const Result<StockClassTable> classes =
         ReadStockClassTable(m_context.dataFile(QStringLiteral("reports/sovel1.dat")));
-    if (!classes.ok) {
-        m_prompter.message(m_parent, applicationTitle(), classTableFailureText(classes.error, language),
+    if (!classes.ok()) {
+        m_prompter.message(m_parent, applicationTitle(), classTableFailureText(classes.failure(), language),
                            Prompter::Icon::None);
         return;
     }
-    const StockResult stock = ComputeStock(data, classes.table);
-    if (!stock.ok) {
+    const Result<StockTotals> stock = ComputeStock(data, classes.value());
+    if (!stock.ok()) {
         // The transfer cannot be counted: say why (the tool prints the same).
-        showStockReportError(stock.error);
+        showStockReportError(stock.failure());
         return;
     }
     const QString output =
@@ -144,16 +144,16 @@ void CalculationCommands::stockFrom(CalculationData &data)
         showStockReportError(Message(Msg::Canceled));
         return;
     }
-    StockReportResult report;
+    Result<void> report;
     {
         BusyCursor busy;
-        report = WriteStockReport(data, stock.totals, m_context.dataFile(QStringLiteral("reports/sovel1.dev")), output);
+        report = WriteStockReport(data, stock.value(), m_context.dataFile(QStringLiteral("reports/sovel1.dev")), output);
     }
-    if (!report.ok) {
-        showStockReportError(report.error);
+    if (!report.ok()) {
+        showStockReportError(report.failure());
         return;
     }
-    if (const Message notice = unclassifiedTreesNotice(stock.totals); !notice.isEmpty())
+    if (const Message notice = unclassifiedTreesNotice(stock.value()); !notice.isEmpty())
         m_prompter.message(m_parent, applicationTitle(), notice.text(language), Prompter::Icon::Information);
     m_open(output);
 }

@@ -217,17 +217,18 @@ void ValuesWindow::loadList()
         chooseOpenFile(m_context, m_prompter, this, m_context.loadText(Msg::LoadList), filekind::valueList());
     if (path.isEmpty())
         return;
-    const ValueListReadResult read = readValueListFile(path, m_context.language());
-    if (!read.ok) {
-        m_prompter.message(this, applicationTitle(), read.failure.text(m_context.language()),
+    const Result<QStringList> read = readValueListFile(path, m_context.language());
+    if (!read) {
+        m_prompter.message(this, applicationTitle(), read.failure().text(m_context.language()),
                            Prompter::Icon::Warning);
         return;
     }
     // A comma or a line break would end up as a field or line separator in
     // the program file, so they are dropped from loaded entries.
     int line = 0;
-    for (; line < kValueSlotCount && line < read.lines.size(); ++line)
-        m_grid->item(line, 0)->setText(cleanProgramText(read.lines[line]));
+    const QStringList &entries = read.value();
+    for (; line < kValueSlotCount && line < entries.size(); ++line)
+        m_grid->item(line, 0)->setText(cleanProgramText(entries[line]));
     for (; line < kValueSlotCount; ++line)
         m_grid->item(line, 0)->setText(QStringLiteral(" "));
 }

@@ -69,25 +69,25 @@ void TestBundledSample::stock()
     CalculationData data;
     const CalculationLoadResult loaded = LoadCalculationData(kAnyCalculation, kSample, CodePage::Windows1252, data);
     QVERIFY2(loaded, qPrintable(QString::number(loaded.line)));
-    const StockClassTableResult classes = ReadStockClassTable(kBin + QStringLiteral("/reports/sovel1.dat"));
-    QVERIFY(classes.ok);
-    const StockResult stock = ComputeStock(data, classes.table);
-    QVERIFY2(stock.ok, qPrintable(stock.error.text(kEnglish)));
+    const Result<StockClassTable> classes = ReadStockClassTable(kBin + QStringLiteral("/reports/sovel1.dat"));
+    QVERIFY(classes.ok());
+    const Result<StockTotals> stock = ComputeStock(data, classes.value());
+    QVERIFY2(stock.ok(), qPrintable(stock.failure().text(kEnglish)));
     // Measure field 2 is the form (1..6): the shipped diameter classes put
     // every counted tree under code 0; the tree of form 0 is not counted.
-    QCOMPARE(stock.totals.lot(1, 1).treeCount[0], qint16(6));
-    QCOMPARE(stock.totals.lot(1, 2).treeCount[0], qint16(4));
-    QCOMPARE(stock.totals.lot(2, 1).treeCount[0], qint16(4));
-    QCOMPARE(stock.totals.unclassifiedTrees, 0);
-    QCOMPARE(stock.totals.lot(1, 2).factorA, 25.0f);
-    QCOMPARE(stock.totals.lot(1, 2).factorB, 0.4f);
-    QCOMPARE(stock.totals.headerText(2, 2), QStringLiteral("Norte SL"));
+    QCOMPARE(stock.value().lot(1, 1).treeCount[0], qint16(6));
+    QCOMPARE(stock.value().lot(1, 2).treeCount[0], qint16(4));
+    QCOMPARE(stock.value().lot(2, 1).treeCount[0], qint16(4));
+    QCOMPARE(stock.value().unclassifiedTrees, 0);
+    QCOMPARE(stock.value().lot(1, 2).factorA, 25.0f);
+    QCOMPARE(stock.value().lot(1, 2).factorB, 0.4f);
+    QCOMPARE(stock.value().headerText(2, 2), QStringLiteral("Norte SL"));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("stock.xlsx"));
-    const StockReportResult report =
-        WriteStockReport(data, stock.totals, kBin + QStringLiteral("/reports/sovel1.dev"), path);
-    QVERIFY2(report.ok, qPrintable(report.error.text(kEnglish)));
+    const Result<void> report =
+        WriteStockReport(data, stock.value(), kBin + QStringLiteral("/reports/sovel1.dev"), path);
+    QVERIFY2(report.ok(), qPrintable(report.failure().text(kEnglish)));
     const WorkbookReadBack book(path);
     QVERIFY(book.ok());
     QCOMPARE(book.package().worksheets()[0].state, QString());

@@ -200,14 +200,14 @@ void TestStock::classTable()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sovel1.dat"));
     writeWorkbook(path, {classSheet(rows, count)});
-    const StockClassTableResult result = ReadStockClassTable(path);
-    QCOMPARE(result.ok, errorId == 0);
-    QCOMPARE(stringIdNumber(result.error.id()), errorId);
+    const Result<StockClassTable> result = ReadStockClassTable(path);
+    QCOMPARE(result.ok(), errorId == 0);
+    QCOMPARE(stringIdNumber(result.failure().id()), errorId);
     if (!errorCell.isEmpty())
-        QVERIFY2(result.error.text(kEnglish).contains(errorCell), qPrintable(result.error.text(kEnglish)));
-    if (result.ok) {
+        QVERIFY2(result.failure().text(kEnglish).contains(errorCell), qPrintable(result.failure().text(kEnglish)));
+    if (result.ok()) {
         QStringList got;
-        for (const StockClassEntry &e : result.table)
+        for (const StockClassEntry &e : result.value())
             got.append(QStringLiteral("%1:%2:%3").arg(e.code).arg(e.lower).arg(e.upper));
         QCOMPARE(got.join(u' '), entries);
     }
@@ -215,27 +215,27 @@ void TestStock::classTable()
 
 void TestStock::shippedClassTable()
 {
-    const StockClassTableResult shipped = ReadStockClassTable(kShippedTable);
-    QVERIFY(shipped.ok);
-    QCOMPARE(shipped.table.size(), 27);
-    QCOMPARE(shipped.table[1], (StockClassEntry{8, 70, 89}));
+    const Result<StockClassTable> shipped = ReadStockClassTable(kShippedTable);
+    QVERIFY(shipped.ok());
+    QCOMPARE(shipped.value().size(), 27);
+    QCOMPARE(shipped.value()[1], (StockClassEntry{8, 70, 89}));
 
     QTemporaryDir dir;
-    const StockClassTableResult missing = ReadStockClassTable(dir.filePath(QStringLiteral("sovel1.dat")));
-    QVERIFY(!missing.ok);
-    QCOMPARE(stringIdNumber(missing.error.id()), 414);
+    const Result<StockClassTable> missing = ReadStockClassTable(dir.filePath(QStringLiteral("sovel1.dat")));
+    QVERIFY(!missing.ok());
+    QCOMPARE(stringIdNumber(missing.failure().id()), 414);
     QFile notZip(dir.filePath(QStringLiteral("text.dat")));
     QVERIFY(notZip.open(QIODevice::WriteOnly) && notZip.write("12\r\n") == 4);
     notZip.close();
-    QCOMPARE(stringIdNumber(ReadStockClassTable(notZip.fileName()).error.id()), 414);
+    QCOMPARE(stringIdNumber(ReadStockClassTable(notZip.fileName()).failure().id()), 414);
 }
 
 void TestStock::countsAndVolumes()
 {
     const CalculationData data = loadStockFixture();
-    const StockResult stock = ComputeStock(data, threeClassTable());
-    QVERIFY(stock.ok);
-    const StockTotals &totals = stock.totals;
+    const Result<StockTotals> stock = ComputeStock(data, threeClassTable());
+    QVERIFY(stock.ok());
+    const StockTotals &totals = stock.value();
     // Lot 1 of header 1: 75, 95, 100, 129 count; 0 does not; 200 is in no class.
     const StockLotTotals &lot = totals.lot(1, 1);
     QCOMPARE(lot.treeCount[8], qint16(1));
@@ -263,12 +263,12 @@ void TestStock::countsAndVolumes()
     QCOMPARE(totals.headerText(4, 1), QString());
 
     // A lot without a W record keeps its factors at 0 but counts its trees.
-    const StockResult noLot = ComputeStock(readRaw({"E,Lot,0,2", "E,Name,0,4", "H,0,1", "D,0,3,1,95", "D,0,3,2,-4"}),
+    const Result<StockTotals> noLot = ComputeStock(readRaw({"E,Lot,0,2", "E,Name,0,4", "H,0,1", "D,0,3,1,95", "D,0,3,2,-4"}),
                                            threeClassTable());
-    QVERIFY(noLot.ok);
-    QCOMPARE(noLot.totals.lot(1, 4).treeCount[10], qint16(1));
-    QCOMPARE(noLot.totals.lot(1, 4).volume, 0.0f);
-    QCOMPARE(noLot.totals.unclassifiedTrees, 0);
+    QVERIFY(noLot.ok());
+    QCOMPARE(noLot.value().lot(1, 4).treeCount[10], qint16(1));
+    QCOMPARE(noLot.value().lot(1, 4).volume, 0.0f);
+    QCOMPARE(noLot.value().unclassifiedTrees, 0);
 }
 
 void TestStock::singlePrecision()
@@ -279,10 +279,10 @@ void TestStock::singlePrecision()
     CalculationData data = readRaw({"E,Lot,0,2", "E,Name,0,4", "E,A,0,4", "E,B,0,4", "W,0,,1,x,0.3,1.7"});
     for (int r = 1; r <= 30000; ++r)
         data.measureSlot(1, 1, r).values[1] = 5;
-    const StockResult stock = ComputeStock(data, {{7, 1, 9}});
-    QVERIFY(stock.ok);
-    QCOMPARE(stock.totals.lot(1, 1).treeCount[7], qint16(30000));
-    QCOMPARE(stock.totals.lot(1, 1).volume, 1.0709705352783203f);
+    const Result<StockTotals> stock = ComputeStock(data, {{7, 1, 9}});
+    QVERIFY(stock.ok());
+    QCOMPARE(stock.value().lot(1, 1).treeCount[7], qint16(30000));
+    QCOMPARE(stock.value().lot(1, 1).volume, 1.0709705352783203f);
 }
 
 void TestStock::computeFailures_data()
@@ -307,9 +307,9 @@ void TestStock::computeFailures()
 {
     QFETCH(QStringList, lines);
     QFETCH(int, errorId);
-    const StockResult stock = ComputeStock(readRaw(lines), {{8, 70, 89}, {100, 140, 160}});
-    QCOMPARE(stock.ok, errorId == 0);
-    QCOMPARE(stringIdNumber(stock.error.id()), errorId);
+    const Result<StockTotals> stock = ComputeStock(readRaw(lines), {{8, 70, 89}, {100, 140, 160}});
+    QCOMPARE(stock.ok(), errorId == 0);
+    QCOMPARE(stringIdNumber(stock.failure().id()), errorId);
 }
 
 void TestStock::placeholders_data()
@@ -344,8 +344,8 @@ void TestStock::placeholders()
 {
     QFETCH(QString, code);
     QFETCH(QString, value);
-    const StockResult stock = ComputeStock(loadStockFixture(), threeClassTable());
-    const auto got = placeholderValue(code, 1, stock.totals);
+    const Result<StockTotals> stock = ComputeStock(loadStockFixture(), threeClassTable());
+    const auto got = placeholderValue(code, 1, stock.value());
     if (value == QLatin1String("invalid")) {
         QVERIFY(!got);
         return;
@@ -358,13 +358,13 @@ void TestStock::placeholders()
 void TestStock::shippedTemplateReport()
 {
     const CalculationData data = loadStockFixture();
-    const StockClassTableResult classes = ReadStockClassTable(kShippedTable);
-    const StockResult stock = ComputeStock(data, classes.table);
-    QVERIFY(stock.ok);
+    const Result<StockClassTable> classes = ReadStockClassTable(kShippedTable);
+    const Result<StockTotals> stock = ComputeStock(data, classes.value());
+    QVERIFY(stock.ok());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
-    const StockReportResult report = WriteStockReport(data, stock.totals, kShippedTemplate, path);
-    QVERIFY2(report.ok, qPrintable(report.error.text(kEnglish)));
+    const Result<void> report = WriteStockReport(data, stock.value(), kShippedTemplate, path);
+    QVERIFY2(report.ok(), qPrintable(report.failure().text(kEnglish)));
 
     const WorkbookReadBack book(path);
     QVERIFY(book.ok());
@@ -418,10 +418,10 @@ void TestStock::shippedTemplateReport()
 void TestStock::reportKeepsTemplate()
 {
     const CalculationData data = loadStockFixture();
-    const StockResult stock = ComputeStock(data, threeClassTable());
+    const Result<StockTotals> stock = ComputeStock(data, threeClassTable());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
-    QVERIFY(WriteStockReport(data, stock.totals, kShippedTemplate, path).ok);
+    QVERIFY(WriteStockReport(data, stock.value(), kShippedTemplate, path).ok());
     const WorkbookReadBack filled(path);
     const WorkbookReadBack original(kShippedTemplate);
     const WorkbookPackage &out = filled.package();
@@ -465,10 +465,10 @@ void TestStock::reportEdgeCells()
     const QString templatePath = dir.filePath(QStringLiteral("inline.dev"));
     writeWorkbook(templatePath, sheets, true);
     const CalculationData data = loadStockFixture();
-    const StockResult stock = ComputeStock(data, threeClassTable());
+    const Result<StockTotals> stock = ComputeStock(data, threeClassTable());
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
-    const StockReportResult report = WriteStockReport(data, stock.totals, templatePath, path);
-    QVERIFY2(report.ok, qPrintable(report.error.text(kEnglish)));
+    const Result<void> report = WriteStockReport(data, stock.value(), templatePath, path);
+    QVERIFY2(report.ok(), qPrintable(report.failure().text(kEnglish)));
     const WorkbookReadBack book(path);
     const auto cells = book.cells(0);
     QCOMPARE(cells["A1"].type, QStringLiteral("inlineStr"));
@@ -510,25 +510,25 @@ void TestStock::reportFailures()
     const QString templatePath = dir.filePath(QStringLiteral("test.dev"));
     writeWorkbook(templatePath, sheets);
     const CalculationData data = anyHeader ? loadStockFixture() : readRaw({"W,0,,1"});
-    const StockResult stock = ComputeStock(data, threeClassTable());
+    const Result<StockTotals> stock = ComputeStock(data, threeClassTable());
     // A failed report leaves an existing file as it was.
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
     QFile old(path);
     QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
     old.close();
-    const StockReportResult report = WriteStockReport(data, stock.totals, templatePath, path);
-    QCOMPARE(stringIdNumber(report.error.id()), errorId);
-    QCOMPARE(report.ok, errorId == 0);
+    const Result<void> report = WriteStockReport(data, stock.value(), templatePath, path);
+    QCOMPARE(stringIdNumber(report.failure().id()), errorId);
+    QCOMPARE(report.ok(), errorId == 0);
     if (errorId == 419)
-        QVERIFY(report.error.text(kEnglish).contains(placeholder) && report.error.text(kEnglish).contains(QLatin1String("B7")));
+        QVERIFY(report.failure().text(kEnglish).contains(placeholder) && report.failure().text(kEnglish).contains(QLatin1String("B7")));
     QFile after(path);
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll() == "old", errorId != 0);
 
     QTemporaryDir other;
     QCOMPARE(stringIdNumber(
-                 WriteStockReport(data, stock.totals, other.filePath(QStringLiteral("missing.dev")), path)
-                     .error.id()),
+                 WriteStockReport(data, stock.value(), other.filePath(QStringLiteral("missing.dev")), path)
+                     .failure().id()),
              417);
 }
 
@@ -542,9 +542,9 @@ void TestStock::activeSheetMovesOffHiddenSheet()
     const QString templatePath = dir.filePath(QStringLiteral("test.dev"));
     writeWorkbook(templatePath, sheets);
     const CalculationData data = readRaw({"T,Plot,0,3", "T,Name,0,5", "H,0,2,Second"});
-    const StockResult stock = ComputeStock(data, threeClassTable());
+    const Result<StockTotals> stock = ComputeStock(data, threeClassTable());
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
-    QVERIFY(WriteStockReport(data, stock.totals, templatePath, path).ok);
+    QVERIFY(WriteStockReport(data, stock.value(), templatePath, path).ok());
     const WorkbookReadBack book(path);
     QCOMPARE(sheetState(book, 0), QStringLiteral("hidden"));
     QCOMPARE(sheetState(book, 1), QString());
@@ -570,11 +570,11 @@ void TestStock::headerTextsAsTyped()
     const QString templatePath = dir.filePath(QStringLiteral("typed.dev"));
     writeWorkbook(templatePath, sheets);
     const CalculationData data = readRaw({"T,Stand,0", "T,Note,0", "H,0,1," + text});
-    const StockResult stock = ComputeStock(data, threeClassTable());
-    QVERIFY(stock.ok);
+    const Result<StockTotals> stock = ComputeStock(data, threeClassTable());
+    QVERIFY(stock.ok());
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
-    const StockReportResult report = WriteStockReport(data, stock.totals, templatePath, path);
-    QVERIFY2(report.ok, qPrintable(report.error.text(kEnglish)));
+    const Result<void> report = WriteStockReport(data, stock.value(), templatePath, path);
+    QVERIFY2(report.ok(), qPrintable(report.failure().text(kEnglish)));
     const WorkbookReadBack book(path);
     const auto cells = book.cells(0);
     QCOMPARE(cells["A1"].type.isEmpty() || cells["A1"].type == u"n", number);

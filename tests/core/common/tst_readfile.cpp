@@ -57,14 +57,14 @@ void TestReadFile::notAFile()
     QCOMPARE(read.error, QStringLiteral("not a file"));
 
     QCOMPARE(ReadProgramFile(path, Language::English, QStringLiteral("Gps")).status, ProgramReadResult::Status::CannotOpen);
-    QVERIFY(!readValueListFile(path, Language::English).ok);
+    QVERIFY(!readValueListFile(path, Language::English).ok());
     CalculationData data;
     const CalculationLoadResult loaded = LoadCalculationData(kAnyCalculation, path, CodePage::Windows1252, data);
     QCOMPARE(loaded.status, CalculationLoadResult::Status::ReadError);
     QCOMPARE(stringIdNumber(loaded.messageId()), 186);
-    const StockClassTableResult classes = ReadStockClassTable(path);
-    QVERIFY(!classes.ok);
-    QCOMPARE(classes.error.text(Language::English), QStringLiteral("The class table %1 cannot be read: not a file").arg(path));
+    const Result<StockClassTable> classes = ReadStockClassTable(path);
+    QVERIFY(!classes.ok());
+    QCOMPARE(classes.failure().text(Language::English), QStringLiteral("The class table %1 cannot be read: not a file").arg(path));
 }
 
 void TestReadFile::sizeLimit()
