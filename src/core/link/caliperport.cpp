@@ -51,7 +51,7 @@ QString accessAdvice(const QString &device, Language language)
     return strings.text(language, Msg::PortJoinGroup).arg(device, groupName, userName);
 }
 #else
-QString accessAdvice(const QString &, int)
+QString accessAdvice(const QString &, Language)
 {
     return QString();
 }
