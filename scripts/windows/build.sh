@@ -81,8 +81,20 @@ done
 bash scripts/windows/copy-dlls.sh "$STAGE" "$STAGE"/*.exe "$STAGE"/*/*.dll
 
 # A qt.conf beside the programs keeps Qt from looking for its plugins in the
-# build machine's folders.
-printf '[Paths]\nPlugins = .\n' > "$STAGE/qt.conf"
+# build machine's folders; Qt's own texts (buttons, file dialogs) in the
+# program's languages are then found in the folder translations beside them.
+# The test programs get the same, so that they find the texts as the program
+# does.
+QT_CATALOGS=/usr/share/qt6/translations
+for dir in "$STAGE" "$BUILD/tests"; do
+  printf '[Paths]\nPlugins = .\n' > "$dir/qt.conf"
+  mkdir -p "$dir/translations"
+  for variant in fi es de cs ru fr pt_PT pt_BR pl; do
+    for catalog in "$QT_CATALOGS/qt_$variant.qm" "$QT_CATALOGS/qtbase_$variant.qm"; do
+      if [ -f "$catalog" ]; then cp "$catalog" "$dir/translations/"; fi
+    done
+  done
+done
 
 ZIP=$BUILD/Tablovane-$VERSION-win64.zip
 rm -f "$ZIP"

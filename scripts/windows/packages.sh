@@ -5,7 +5,8 @@
 # What cross-building, packaging and testing under Wine need.
 WINDOWS_BUILD_PACKAGES=(cmake ninja-build pkg-config zip
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 nsis
-  libboost-dev) # header-only Boost.Math (Student's t of the stand estimate), used from /usr/include
+  libboost-dev  # header-only Boost.Math (Student's t of the stand estimate), used from /usr/include
+  qt6-translations-l10n) # Qt's own texts (buttons, file dialogs): the same .qm files on every system
 
 # install_missing PACKAGE...: installs those of the packages that are not installed.
 install_missing() {

@@ -822,6 +822,23 @@ QString printToPdf(StandWindow &window, ScriptedPrompter &prompter, const QStrin
     return pdf;
 }
 
+// Whether the printout is a whole PDF file.
+bool isPdf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    return bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF");
+}
+
+// pdftotext is a Linux program: the printout's text is read in the Linux run.
+#ifdef Q_OS_WIN
+#define SKIP_WITHOUT_PDFTOTEXT() QSKIP("pdftotext (a Linux program) reads the printout in the Linux run of this test")
+#else
+#define SKIP_WITHOUT_PDFTOTEXT()
+#endif
+
 // Whether a line of the text holds all the cells, in their order.
 bool hasRow(const QString &page, const QStringList &cells)
 {
@@ -854,7 +871,10 @@ void TestStandWindow::printedSummary()
     choose(window, "cmbHeight", QStringLiteral("Height"));
     typeAndCompute(window, "txtPlotSize", "500");
     QVERIFY(window.estimate());
-    const QStringList pages = pdfPages(printToPdf(window, prompter, m_dir->filePath("summary.pdf")));
+    const QString pdf = printToPdf(window, prompter, m_dir->filePath("summary.pdf"));
+    QVERIFY(isPdf(pdf));
+    SKIP_WITHOUT_PDFTOTEXT();
+    const QStringList pages = pdfPages(pdf);
     QCOMPARE(pages.size(), 3);
     const QString &first = pages[0];
     for (const QString &expected :
@@ -906,13 +926,16 @@ void TestStandWindow::printedLongTable()
     choose(window, "cmbSpecies", QStringLiteral("Species"));
     typeAndCompute(window, "txtPlotSize", "100");
     QCOMPARE(window.summaryTable()->rowCount(), kSpecies + 1);
-    const QStringList pages = pdfPages(printToPdf(window, prompter, m_dir->filePath("long.pdf")));
+    const QString pdf = printToPdf(window, prompter, m_dir->filePath("long.pdf"));
+    QVERIFY(isPdf(pdf));
     // Kept to be looked at with the window's pictures.
     if (const QString folder = qEnvironmentVariable("TABLOVANE_STAND_PICTURES"); !folder.isEmpty()) {
         QDir().mkpath(folder);
         QFile::remove(QDir(folder).filePath(QStringLiteral("stand-print-long.pdf")));
-        QFile::copy(m_dir->filePath("long.pdf"), QDir(folder).filePath(QStringLiteral("stand-print-long.pdf")));
+        QFile::copy(pdf, QDir(folder).filePath(QStringLiteral("stand-print-long.pdf")));
     }
+    SKIP_WITHOUT_PDFTOTEXT();
+    const QStringList pages = pdfPages(pdf);
     QVERIFY2(pages.size() >= 4, qPrintable(QString::number(pages.size())));
     const int summaryPages = int(pages.size()) - 2;
     QTableWidget *table = window.summaryTable();
