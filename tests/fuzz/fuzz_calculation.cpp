@@ -58,7 +58,7 @@ void checkStock(const CalculationData &data)
 {
     const Result<StockTotals> stock = ComputeStock(data, kClasses);
     if (!stock.ok()) {
-        if (stringIdNumber(stock.failure().id()) < 422 || stringIdNumber(stock.failure().id()) > 425 || stock.failure().text(Language::English).isEmpty())
+        if (!fuzz::isFailureBetween(stock.failure(), 422, 425))
             std::abort();
         return;
     }

@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (read.ok()) {
         if (read.value().isEmpty() || !read.failure().isEmpty())
             std::abort();
-    } else if (stringIdNumber(read.failure().id()) < 414 || stringIdNumber(read.failure().id()) > 416 || read.failure().text(Language::English).isEmpty()) {
+    } else if (!fuzz::isFailureBetween(read.failure(), 414, 416)) {
         std::abort(); // a table that cannot be used is said so
     }
     return 0;

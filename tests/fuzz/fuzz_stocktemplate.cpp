@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const Result<void> report =
         WriteStockReport(figures->data, figures->totals, templatePath, reportPath);
     if (!report.ok()) {
-        if (stringIdNumber(report.failure().id()) < 417 || stringIdNumber(report.failure().id()) > 421 || report.failure().text(Language::English).isEmpty())
+        if (!fuzz::isFailureBetween(report.failure(), 417, 421))
             std::abort();
         if (QFile::exists(reportPath))
             std::abort(); // a failed report leaves no file behind

@@ -3,6 +3,8 @@
 // fuzz input into the parts of a workbook package.
 #pragma once
 
+#include "core/common/failure.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -15,6 +17,14 @@
 #include <zip.h>
 
 namespace fuzz {
+
+// Whether `failure` is one of the string ids `first` to `last` and is
+// worded: the calculations refuse an input only with their own failures.
+inline bool isFailureBetween(const tablovane::Failure &failure, int first, int last)
+{
+    const int id = tablovane::stringIdNumber(failure.id());
+    return id >= first && id <= last && !failure.text(tablovane::Language::English).isEmpty();
+}
 
 // The run's scratch folder, under /dev/shm when there is one so that every
 // execution's files stay in memory; removed when the fuzzer exits. It is

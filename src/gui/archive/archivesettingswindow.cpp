@@ -137,7 +137,8 @@ bool ArchiveSettingsWindow::testConnection()
 {
     TransferArchive archive(m_context.language());
     const bool ok = archive.open(settings().teamLocation());
-    m_prompter.message(this, windowTitle(), ok ? m_context.loadText(Msg::TeamReachable) : archive.lastFailure().text(m_context.language()),
+    m_prompter.message(this, windowTitle(),
+                       ok ? m_context.loadText(Msg::TeamReachable) : archive.lastFailure().text(m_context.language()),
                        ok ? Prompter::Icon::Information : Prompter::Icon::Warning);
     return ok;
 }

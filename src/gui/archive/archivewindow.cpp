@@ -121,7 +121,8 @@ ArchiveWindow::ArchiveWindow(AppContext &context, Prompter &prompter, ArchiveSer
     TransferArchive *open = archive.reach();
     QString where;
     if (open) {
-        where = open->isReadOnly() ? open->readOnlyReason().text(context.language()) : open->location().displayName();
+        where = open->isReadOnly() ? open->readOnlyReason().text(context.language())
+                                   : open->location().displayName();
     } else {
         where = context.loadText(Msg::ArchiveNotAvailable).arg(archive.openMessage().text(context.language()));
         if (TransferArchive *local = archive.waitingRoom()) {
@@ -211,7 +212,7 @@ std::optional<QByteArray> ArchiveWindow::selectedBytes()
         return std::nullopt;
     std::optional<QByteArray> bytes = archive->rawBytes(t->id);
     if (!bytes)
-        m_prompter.message(this, applicationTitle(), archive->lastFailure().text(m_context.language()), Prompter::Icon::Critical);
+        showFailure(archive->lastFailure());
     return bytes;
 }
 
@@ -229,6 +230,11 @@ void ArchiveWindow::updateButtons()
     m_trozal->setEnabled(one && m_calculations);
     m_emptyDeleted->setEnabled(writable);
     m_stand->setEnabled(shown() != nullptr && m_view->selectionModel()->hasSelection());
+}
+
+void ArchiveWindow::showFailure(const Failure &failure)
+{
+    m_prompter.message(this, applicationTitle(), failure.text(m_context.language()), Prompter::Icon::Critical);
 }
 
 void ArchiveWindow::reloadKeeping(qint64 id)
@@ -382,7 +388,7 @@ void ArchiveWindow::showStand()
     for (const ArchivedTransfer *t : chosen) {
         const std::optional<QByteArray> bytes = archive->rawBytes(t->id);
         if (!bytes) {
-            m_prompter.message(this, applicationTitle(), archive->lastFailure().text(m_context.language()), Prompter::Icon::Critical);
+            showFailure(archive->lastFailure());
             return;
         }
         transfers.append({QString::number(t->id), *bytes});
@@ -413,8 +419,7 @@ void ArchiveWindow::exportRaw()
         return;
     const Result<void> written = writeRawTransfer(*bytes, path);
     if (!written)
-        m_prompter.message(this, applicationTitle(), written.failure().text(m_context.language()),
-                           Prompter::Icon::Critical);
+        showFailure(written.failure());
 }
 
 void ArchiveWindow::editStandAndNote()
@@ -429,7 +434,7 @@ void ArchiveWindow::editStandAndNote()
     if (dialog.result() != QDialog::Accepted)
         return;
     if (!archive->setStand(id, dialog.stand()) || !archive->setNote(id, dialog.note()))
-        m_prompter.message(this, applicationTitle(), archive->lastFailure().text(m_context.language()), Prompter::Icon::Critical);
+        showFailure(archive->lastFailure());
     reloadKeeping(id);
 }
 
@@ -447,7 +452,7 @@ void ArchiveWindow::deleteOrRestore()
                != Prompter::Answer::Yes)
         return;
     if (!archive->setDeleted(id, !restoring))
-        m_prompter.message(this, applicationTitle(), archive->lastFailure().text(m_context.language()), Prompter::Icon::Critical);
+        showFailure(archive->lastFailure());
     m_model->reload();
 }
 
@@ -460,8 +465,7 @@ void ArchiveWindow::emptyDeleted()
     deleted.deleted = TransferArchive::Deleted::Only;
     const Result<qint64> count = archive->count(deleted);
     if (!count) {
-        m_prompter.message(this, applicationTitle(), count.failure().text(m_context.language()),
-                           Prompter::Icon::Critical);
+        showFailure(count.failure());
         return;
     }
     if (count.value() <= 0)
@@ -471,7 +475,7 @@ void ArchiveWindow::emptyDeleted()
         != Prompter::Answer::Yes)
         return;
     if (archive->emptyDeleted() < 0)
-        m_prompter.message(this, applicationTitle(), archive->lastFailure().text(m_context.language()), Prompter::Icon::Critical);
+        showFailure(archive->lastFailure());
     m_model->reload();
 }
 

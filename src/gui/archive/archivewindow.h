@@ -4,6 +4,8 @@
 // stand and note, deletion, and import of transfer files by menu or drop.
 #pragma once
 
+#include "core/common/failure.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <optional>
@@ -72,6 +74,8 @@ private:
     void runCalculation(void (CalculationCommands::*run)(const QByteArray &, const QString &));
     void updateButtons();
     void reloadKeeping(qint64 id);
+    // Shows why an archive operation failed, with the error icon.
+    void showFailure(const Failure &failure);
 
     AppContext &m_context;
     Prompter &m_prompter;

@@ -713,7 +713,8 @@ void TestArchive::keepsReasonNotItsText()
     QVERIFY2(copied.ok(), qPrintable(copied.failure.text(kEnglish)));
     QCOMPARE(english.transfer(copied.id)->summary.failure.text(kEnglish), QStringLiteral("Ein alter Text"));
     QCOMPARE(english.transfer(copied.id)->summary.failure, Message::literal(QStringLiteral("Ein alter Text")));
-    QCOMPARE(directSql("SELECT layout_message FROM transfers WHERE id = ?", {copied.id}), QStringLiteral("Ein alter Text"));
+    QCOMPARE(directSql("SELECT layout_message FROM transfers WHERE id = ?", {copied.id}),
+             QStringLiteral("Ein alter Text"));
 }
 
 // A count or the list of waiting transfers that cannot be read says why,
@@ -755,7 +756,8 @@ void TestArchive::refusesNewerArchive()
     directSql(QStringLiteral("UPDATE schema_version SET version = 99"));
     TransferArchive archive(kEnglish);
     QVERIFY(!archive.open(ArchiveLocation::sqlite(path)));
-    QVERIFY2(archive.lastFailure().text(kEnglish).contains(QStringLiteral("newer version")), qPrintable(archive.lastFailure().text(kEnglish)));
+    QVERIFY2(archive.lastFailure().text(kEnglish).contains(QStringLiteral("newer version")),
+             qPrintable(archive.lastFailure().text(kEnglish)));
     QCOMPARE(directSql(QStringLiteral("SELECT version FROM schema_version")), QStringLiteral("99"));
 }
 
@@ -777,7 +779,8 @@ void TestArchive::fullDiskLeavesArchiveSound()
         stored = archive.store(incoming(big));
     }
     QCOMPARE(stored.status, ArchiveStoreResult::Status::Failed);
-    QVERIFY2(stored.failure.text(kEnglish).contains(QDir::toNativeSeparators(path)), qPrintable(stored.failure.text(kEnglish)));
+    QVERIFY2(stored.failure.text(kEnglish).contains(QDir::toNativeSeparators(path)),
+             qPrintable(stored.failure.text(kEnglish)));
     QCOMPARE(archive.count({}), 1);
     QVERIFY(archive.check().ok);
     QCOMPARE(archive.store(incoming(big)).status, ArchiveStoreResult::Status::Stored);
@@ -888,11 +891,13 @@ void TestArchive::damagedPagesAreNeverWritten()
     // The program's own way in: no archive, the reason, nothing kept.
     ArchiveService service(ArchiveSettings(), path, kEnglish);
     QVERIFY(!service.open());
-    QVERIFY2(service.openMessage().text(kEnglish).contains(QDir::toNativeSeparators(path)), qPrintable(service.openMessage().text(kEnglish)));
+    QVERIFY2(service.openMessage().text(kEnglish).contains(QDir::toNativeSeparators(path)),
+             qPrintable(service.openMessage().text(kEnglish)));
     QVERIFY(!service.archive());
     const ArchiveService::KeepResult kept = service.keep(incoming(numbered(501)));
     QVERIFY(!kept.kept);
-    QVERIFY2(kept.message.text(kEnglish).contains(QDir::toNativeSeparators(path)), qPrintable(kept.message.text(kEnglish)));
+    QVERIFY2(kept.message.text(kEnglish).contains(QDir::toNativeSeparators(path)),
+             qPrintable(kept.message.text(kEnglish)));
 
     // The full check reads it as it is and finds the fault.
     TransferArchive checking(kEnglish);
@@ -1130,7 +1135,8 @@ void TestArchive::unreachableTeamArchiveKeepsLocallyAndSendsLater()
     const ArchiveService::KeepResult kept = service.keep(incoming(numbered(9), QStringLiteral("ttyUSB1")));
     QVERIFY(kept.kept);
     QVERIFY(kept.notYetSent);
-    QVERIFY2(kept.message.text(kEnglish).contains(QStringLiteral("not yet sent")), qPrintable(kept.message.text(kEnglish)));
+    QVERIFY2(kept.message.text(kEnglish).contains(QStringLiteral("not yet sent")),
+             qPrintable(kept.message.text(kEnglish)));
     QCOMPARE(service.waitingCount(), 1);
     ArchiveService::SendResult sent = service.sendNotYetSent();
     QVERIFY(!sent.ok);
@@ -1185,7 +1191,8 @@ void TestArchive::teamDatabaseComesBackAfterRestart()
     const auto restart = qScopeGuard([&] { m_server.startAgain(&why); });
     QVERIFY(!service.reach());
     QVERIFY(!service.openMessage().text(kEnglish).isEmpty());
-    QVERIFY2(service.openMessage().text(kEnglish).contains(settings.teamLocation().displayName()), qPrintable(service.openMessage().text(kEnglish)));
+    QVERIFY2(service.openMessage().text(kEnglish).contains(settings.teamLocation().displayName()),
+             qPrintable(service.openMessage().text(kEnglish)));
     const ArchiveService::KeepResult away = service.keep(incoming(numbered(22)));
     QVERIFY(away.kept);
     QVERIFY(away.notYetSent);
@@ -1222,7 +1229,8 @@ void TestArchive::unreadableWaitingRoomIsReported()
              qPrintable(waiting.failure().text(kEnglish)));
     const ArchiveService::SendResult sent = service.sendNotYetSent();
     QVERIFY(!sent.ok);
-    QVERIFY2(sent.message.text(kEnglish).startsWith("The archive " + QDir::toNativeSeparators(localPath) + " could not be read:"),
+    QVERIFY2(sent.message.text(kEnglish).startsWith("The archive " + QDir::toNativeSeparators(localPath)
+                                                     + " could not be read:"),
              qPrintable(sent.message.text(kEnglish)));
 }
 
